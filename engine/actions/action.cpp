@@ -1,0 +1,649 @@
+#include "engine/actions/action.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+
+namespace vexel {
+
+namespace {
+constexpr double kEpsilon = 1e-9;
+
+template <class T>
+T* autoreleased(T* a) {
+  a->autorelease();
+  return a;
+}
+}  // namespace
+
+// ---- base ----
+
+void Action::startWithTarget(Node* target) {
+  target_ = originalTarget_ = target;
+  done_ = false;
+}
+
+void Action::stop() { target_ = nullptr; }
+
+bool ActionInterval::initWithDuration(float d) {
+  setDuration(d);
+  return true;
+}
+
+void ActionInterval::startWithTarget(Node* target) {
+  Action::startWithTarget(target);
+  elapsed_ = 0;
+}
+
+double ActionInterval::step(double dt) {
+  if (done_) return dt;
+  elapsed_ += dt;
+  if (elapsed_ + kEpsilon >= duration_) {
+    const double leftover = elapsed_ - duration_;
+    elapsed_ = duration_;
+    update(1.0f);
+    done_ = true;
+    return leftover > 0 ? leftover : 0;
+  }
+  update(float(elapsed_ / duration_));
+  return 0;
+}
+
+void ActionInstant::startWithTarget(Node* target) { Action::startWithTarget(target); }
+
+double ActionInstant::step(double dt) {
+  if (!done_) {
+    done_ = true;
+    update(1.0f);
+  }
+  return dt;
+}
+
+// ---- moves ----
+
+MoveTo* MoveTo::create(float duration, const Vec2& to) {
+  auto* a = new MoveTo();
+  a->initWithDuration(duration);
+  a->end_ = to;
+  return autoreleased(a);
+}
+void MoveTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+  delta_ = end_ - start_;
+}
+void MoveTo::update(float t) {
+  if (target_) target_->setPosition(t == 1.0f ? end_ : start_ + delta_ * t);
+}
+MoveTo* MoveTo::clone() const { return create(duration_, end_); }
+MoveTo* MoveTo::reverse() const { return create(duration_, start_); }
+
+MoveBy* MoveBy::create(float duration, const Vec2& by) {
+  auto* a = new MoveBy();
+  a->initWithDuration(duration);
+  a->delta_ = by;
+  return autoreleased(a);
+}
+void MoveBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+}
+void MoveBy::update(float t) {
+  if (target_) target_->setPosition(start_ + delta_ * t);
+}
+MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
+MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
+
+JumpBy* JumpBy::create(float duration, const Vec2& by, float height, int jumps) {
+  auto* a = new JumpBy();
+  a->initWithDuration(duration);
+  a->delta_ = by;
+  a->height_ = height;
+  a->jumps_ = jumps < 1 ? 1 : jumps;
+  return autoreleased(a);
+}
+void JumpBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getPosition();
+}
+void JumpBy::update(float t) {
+  if (!target_) return;
+  if (t >= 1.0f) {
+    // Exactly back on the line, however the hops divided the time.
+    target_->setPosition(start_ + delta_);
+    return;
+  }
+  const double frac = std::fmod(double(t) * jumps_, 1.0);
+  const double y = height_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
+  target_->setPosition(Vec2(start_.x + delta_.x * t, float(start_.y + y)));
+}
+JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
+JumpBy* JumpBy::reverse() const { return create(duration_, -delta_, height_, jumps_); }
+
+JumpTo* JumpTo::create(float duration, const Vec2& to, float height, int jumps) {
+  auto* a = new JumpTo();
+  a->initWithDuration(duration);
+  a->end_ = to;
+  a->height_ = height;
+  a->jumps_ = jumps < 1 ? 1 : jumps;
+  return autoreleased(a);
+}
+void JumpTo::startWithTarget(Node* target) {
+  JumpBy::startWithTarget(target);
+  delta_ = end_ - start_;
+}
+JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_); }
+JumpTo* JumpTo::reverse() const { return create(duration_, start_, height_, jumps_); }
+
+// ---- scale, rotate, fade ----
+
+ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+  auto* a = new ScaleTo();
+  a->initWithDuration(duration);
+  a->endX_ = sx;
+  a->endY_ = sy;
+  return autoreleased(a);
+}
+void ScaleTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  startX_ = target->getScaleX();
+  startY_ = target->getScaleY();
+}
+void ScaleTo::update(float t) {
+  if (!target_) return;
+  if (t == 1.0f) {
+    target_->setScaleX(endX_);
+    target_->setScaleY(endY_);
+    return;
+  }
+  target_->setScaleX(startX_ + (endX_ - startX_) * t);
+  target_->setScaleY(startY_ + (endY_ - startY_) * t);
+}
+ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::reverse() const { return create(duration_, startX_, startY_); }
+
+ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
+ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
+  auto* a = new ScaleBy();
+  a->initWithDuration(duration);
+  a->byX_ = sx;
+  a->byY_ = sy;
+  return autoreleased(a);
+}
+void ScaleBy::startWithTarget(Node* target) {
+  ScaleTo::startWithTarget(target);
+  endX_ = startX_ * byX_;
+  endY_ = startY_ * byY_;
+}
+ScaleBy* ScaleBy::clone() const { return create(duration_, byX_, byY_); }
+ScaleBy* ScaleBy::reverse() const {
+  return create(duration_, byX_ != 0 ? 1.0f / byX_ : 0.0f, byY_ != 0 ? 1.0f / byY_ : 0.0f);
+}
+
+RotateTo* RotateTo::create(float duration, float degrees) {
+  auto* a = new RotateTo();
+  a->initWithDuration(duration);
+  a->dst_ = degrees;
+  return autoreleased(a);
+}
+void RotateTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  // Turn the short way round.
+  start_ = std::fmod(target->getRotation(), 360.0f);
+  diff_ = dst_ - start_;
+  while (diff_ > 180) diff_ -= 360;
+  while (diff_ < -180) diff_ += 360;
+}
+void RotateTo::update(float t) {
+  if (target_) target_->setRotation(t == 1.0f ? start_ + diff_ : start_ + diff_ * t);
+}
+RotateTo* RotateTo::clone() const { return create(duration_, dst_); }
+RotateTo* RotateTo::reverse() const { return create(duration_, start_); }
+
+RotateBy* RotateBy::create(float duration, float degrees) {
+  auto* a = new RotateBy();
+  a->initWithDuration(duration);
+  a->angle_ = degrees;
+  return autoreleased(a);
+}
+void RotateBy::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  start_ = target->getRotation();
+}
+void RotateBy::update(float t) {
+  if (target_) target_->setRotation(start_ + angle_ * t);
+}
+RotateBy* RotateBy::clone() const { return create(duration_, angle_); }
+RotateBy* RotateBy::reverse() const { return create(duration_, -angle_); }
+
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+  auto* a = new FadeTo();
+  a->initWithDuration(duration);
+  a->to_ = opacity;
+  return autoreleased(a);
+}
+void FadeTo::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  from_ = target->getOpacity();
+}
+void FadeTo::update(float t) {
+  if (!target_) return;
+  float v = from_ + (float(to_) - float(from_)) * t;
+  v = v < 0 ? 0 : (v > 255 ? 255 : v);
+  target_->setOpacity(t == 1.0f ? to_ : uint8_t(std::lround(v)));
+}
+FadeTo* FadeTo::clone() const { return create(duration_, to_); }
+FadeTo* FadeTo::reverse() const { return create(duration_, from_); }
+
+DelayTime* DelayTime::create(float duration) {
+  auto* a = new DelayTime();
+  a->initWithDuration(duration);
+  return autoreleased(a);
+}
+DelayTime* DelayTime::clone() const { return create(duration_); }
+DelayTime* DelayTime::reverse() const { return create(duration_); }
+
+// ---- animate ----
+
+Animate* Animate::create(Animation* animation) {
+  auto* a = new Animate();
+  a->animation_ = animation;
+  a->initWithDuration(animation ? animation->getDuration() : 0);
+  return autoreleased(a);
+}
+void Animate::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  lastFrame_ = -1;
+  if (auto* s = dynamic_cast<Sprite*>(target)) original_ = s->displayFrame();
+}
+void Animate::stop() {
+  // Only a sprite still on screen gets its picture back; one being cleaned up is left alone.
+  auto* s = dynamic_cast<Sprite*>(target_);
+  if (s && s->isRunning() && animation_ && animation_->getRestoreOriginalFrame()) s->setDisplayFrame(original_);
+  ActionInterval::stop();
+}
+void Animate::update(float t) {
+  auto* s = dynamic_cast<Sprite*>(target_);
+  if (!s || !animation_) return;
+  const auto& frames = animation_->getFrames();
+  if (frames.empty()) return;
+  const double total = double(frames.size()) * animation_->getLoops();
+  long idx = long(std::floor(double(t) * total));
+  if (idx >= long(total)) idx = long(total) - 1;
+  if (idx < 0) idx = 0;
+  const int frame = int(idx % long(frames.size()));
+  if (frame != lastFrame_) {
+    s->setDisplayFrame(frames[size_t(frame)]);
+    lastFrame_ = frame;
+  }
+}
+Animate* Animate::clone() const { return create(animation_.get()); }
+Animate* Animate::reverse() const {
+  Animation* r = Animation::create();
+  const auto& frames = animation_->getFrames();
+  for (auto it = frames.rbegin(); it != frames.rend(); ++it) r->addSpriteFrame(*it);
+  r->setDelayPerUnit(animation_->getDelayPerUnit());
+  r->setLoops(animation_->getLoops());
+  r->setRestoreOriginalFrame(animation_->getRestoreOriginalFrame());
+  return create(r);
+}
+
+// ---- sequence ----
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
+  auto* a = new Sequence();
+  float total = 0;
+  for (FiniteTimeAction* f : actions)
+    if (f) {
+      a->actions_.emplace_back(f);
+      total += f->getDuration();
+    }
+  a->initWithDuration(total);
+  return autoreleased(a);
+}
+void Sequence::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  index_ = 0;
+  currentStarted_ = false;
+}
+double Sequence::step(double dt) {
+  if (done_) return dt;
+  elapsed_ += dt;
+  double rest = dt;
+  while (index_ < actions_.size()) {
+    FiniteTimeAction* a = actions_[index_].get();
+    if (!currentStarted_) {
+      a->startWithTarget(target_);
+      currentStarted_ = true;
+    }
+    rest = a->step(rest);
+    if (!a->isDone()) return 0;
+    a->stop();
+    if (!target_) return 0;  // a part stopped the whole sequence
+    ++index_;
+    currentStarted_ = false;
+  }
+  done_ = true;
+  if (elapsed_ > duration_) elapsed_ = duration_;
+  return rest;
+}
+void Sequence::update(float t) {
+  // Driven by an ease: move forward to the eased time (an ease that goes back is held).
+  const double want = double(t) * duration_;
+  if (want > elapsed_) step(want - elapsed_);
+  else if (t >= 1.0f && !done_) step(0);
+}
+void Sequence::stop() {
+  if (index_ < actions_.size() && currentStarted_) actions_[index_]->stop();
+  currentStarted_ = false;
+  ActionInterval::stop();
+}
+Sequence* Sequence::clone() const {
+  std::vector<FiniteTimeAction*> c;
+  for (auto& a : actions_) c.push_back(a->clone());
+  return create(c);
+}
+Sequence* Sequence::reverse() const {
+  std::vector<FiniteTimeAction*> r;
+  for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) r.push_back((*it)->reverse());
+  return create(r);
+}
+
+// ---- spawn ----
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
+  auto* a = new Spawn();
+  float longest = 0;
+  for (FiniteTimeAction* f : actions)
+    if (f) {
+      a->actions_.emplace_back(f);
+      longest = std::max(longest, f->getDuration());
+    }
+  a->finished_.assign(a->actions_.size(), false);
+  a->initWithDuration(longest);
+  return autoreleased(a);
+}
+void Spawn::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  finished_.assign(actions_.size(), false);
+  for (auto& a : actions_) a->startWithTarget(target);
+}
+double Spawn::step(double dt) {
+  if (done_) return dt;
+  elapsed_ += dt;
+  double leftover = std::numeric_limits<double>::max();
+  bool all = true;
+  for (std::size_t i = 0; i < actions_.size(); ++i) {
+    if (finished_[i]) continue;
+    const double rest = actions_[i]->step(dt);
+    if (actions_[i]->isDone()) {
+      finished_[i] = true;
+      actions_[i]->stop();
+      if (!target_) return 0;
+      leftover = std::min(leftover, rest);
+    } else {
+      all = false;
+    }
+  }
+  if (!all) return 0;
+  done_ = true;
+  if (elapsed_ > duration_) elapsed_ = duration_;
+  // The longest part finished last and used the most of this step.
+  const double fromTotal = elapsed_ - duration_;
+  (void)fromTotal;
+  return leftover == std::numeric_limits<double>::max() ? dt : leftover;
+}
+void Spawn::update(float t) {
+  const double want = double(t) * duration_;
+  if (want > elapsed_) step(want - elapsed_);
+  else if (t >= 1.0f && !done_) step(0);
+}
+void Spawn::stop() {
+  for (std::size_t i = 0; i < actions_.size(); ++i)
+    if (!finished_[i]) actions_[i]->stop();
+  ActionInterval::stop();
+}
+Spawn* Spawn::clone() const {
+  std::vector<FiniteTimeAction*> c;
+  for (auto& a : actions_) c.push_back(a->clone());
+  return create(c);
+}
+Spawn* Spawn::reverse() const {
+  std::vector<FiniteTimeAction*> r;
+  for (auto& a : actions_) r.push_back(a->reverse());
+  return create(r);
+}
+
+// ---- repeat ----
+
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+  auto* a = new Repeat();
+  a->inner_ = action;
+  a->times_ = times == 0 ? 1 : times;
+  // Duration only describes the action; stepping never depends on it, so huge counts are free.
+  a->initWithDuration(float(double(action ? action->getDuration() : 0) * a->times_));
+  return autoreleased(a);
+}
+void Repeat::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  count_ = 0;
+  if (inner_) inner_->startWithTarget(target);
+}
+double Repeat::step(double dt) {
+  if (done_ || !inner_) {
+    done_ = true;
+    return dt;
+  }
+  elapsed_ += dt;
+  double rest = dt;
+  // An inner action of no duration repeats at most once a frame.
+  const bool instant = inner_->getDuration() <= 0;
+  while (true) {
+    rest = inner_->step(rest);
+    if (!inner_->isDone()) return 0;
+    inner_->stop();
+    if (!target_) return 0;
+    if (++count_ >= times_) {
+      done_ = true;
+      return rest;
+    }
+    inner_->startWithTarget(target_);
+    if (instant) return 0;
+  }
+}
+void Repeat::update(float t) {
+  const double want = double(t) * duration_;
+  if (want > elapsed_) step(want - elapsed_);
+}
+void Repeat::stop() {
+  if (inner_ && !done_) inner_->stop();
+  ActionInterval::stop();
+}
+Repeat* Repeat::clone() const { return create(inner_->clone(), times_); }
+Repeat* Repeat::reverse() const { return create(inner_->reverse(), times_); }
+
+RepeatForever* RepeatForever::create(FiniteTimeAction* action) {
+  auto* a = new RepeatForever();
+  a->inner_ = action;
+  a->initWithDuration(0);
+  return autoreleased(a);
+}
+void RepeatForever::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  if (inner_) inner_->startWithTarget(target);
+}
+double RepeatForever::step(double dt) {
+  if (!inner_) return 0;
+  elapsed_ += dt;
+  double rest = dt;
+  const bool instant = inner_->getDuration() <= 0;
+  while (true) {
+    rest = inner_->step(rest);
+    if (!inner_->isDone()) return 0;
+    inner_->stop();
+    if (!target_) return 0;
+    inner_->startWithTarget(target_);
+    if (instant || rest <= 0) return 0;
+  }
+}
+void RepeatForever::stop() {
+  if (inner_) inner_->stop();
+  ActionInterval::stop();
+}
+RepeatForever* RepeatForever::clone() const { return create(inner_->clone()); }
+RepeatForever* RepeatForever::reverse() const { return create(inner_->reverse()); }
+
+// ---- eases ----
+
+float easeValue(EaseCurve curve, float tf, float rate) {
+  const double t = tf;
+  constexpr double s = 1.70158;
+  switch (curve) {
+    case EaseCurve::BackIn:
+      return tf == 1.0f ? 1.0f : float(t * t * ((s + 1) * t - s));
+    case EaseCurve::BackOut: {
+      if (tf == 1.0f) return 1.0f;
+      const double u = t - 1;
+      return float(u * u * ((s + 1) * u + s) + 1);
+    }
+    case EaseCurve::BackInOut: {
+      if (tf == 1.0f) return 1.0f;
+      const double s2 = s * 1.525;
+      double u = t * 2;
+      if (u < 1) return float((u * u * ((s2 + 1) * u - s2)) / 2);
+      u -= 2;
+      return float((u * u * ((s2 + 1) * u + s2)) / 2 + 1);
+    }
+    case EaseCurve::In:
+      return float(std::pow(t, double(rate)));
+    case EaseCurve::Out:
+      return float(std::pow(t, 1.0 / rate));
+    case EaseCurve::InOut: {
+      const double u = t * 2;
+      if (u < 1) return float(0.5 * std::pow(u, double(rate)));
+      return float(1.0 - 0.5 * std::pow(2 - u, double(rate)));
+    }
+    case EaseCurve::SineIn:
+      return tf == 1.0f ? 1.0f : float(1 - std::cos(t * M_PI / 2));
+    case EaseCurve::SineOut:
+      return float(std::sin(t * M_PI / 2));
+    case EaseCurve::SineInOut:
+      return tf == 1.0f ? 1.0f : float(-0.5 * (std::cos(M_PI * t) - 1));
+    case EaseCurve::BounceOut: {
+      double u = t;
+      if (u < 1 / 2.75) return float(7.5625 * u * u);
+      if (u < 2 / 2.75) { u -= 1.5 / 2.75; return float(7.5625 * u * u + 0.75); }
+      if (u < 2.5 / 2.75) { u -= 2.25 / 2.75; return float(7.5625 * u * u + 0.9375); }
+      if (tf == 1.0f) return 1.0f;
+      u -= 2.625 / 2.75;
+      return float(7.5625 * u * u + 0.984375);
+    }
+    case EaseCurve::ElasticOut: {
+      if (tf == 0.0f || tf == 1.0f) return tf;
+      const double period = rate > 0 ? rate : 0.3;
+      return float(std::pow(2, -10 * t) * std::sin((t - period / 4) * M_PI * 2 / period) + 1);
+    }
+  }
+  return tf;
+}
+
+EaseAction* EaseAction::create(EaseCurve curve, FiniteTimeAction* inner, float rate) {
+  auto* a = new EaseAction();
+  a->curve_ = curve;
+  a->rate_ = rate;
+  a->inner_ = inner;
+  a->initWithDuration(inner ? inner->getDuration() : 0);
+  return autoreleased(a);
+}
+void EaseAction::startWithTarget(Node* target) {
+  ActionInterval::startWithTarget(target);
+  if (inner_) inner_->startWithTarget(target);
+}
+void EaseAction::stop() {
+  if (inner_) inner_->stop();
+  ActionInterval::stop();
+}
+void EaseAction::update(float t) {
+  if (inner_) inner_->update(easeValue(curve_, t, rate_));
+}
+EaseAction* EaseAction::clone() const { return create(curve_, inner_->clone(), rate_); }
+EaseAction* EaseAction::reverse() const {
+  EaseCurve r = curve_;
+  switch (curve_) {
+    case EaseCurve::BackIn: r = EaseCurve::BackOut; break;
+    case EaseCurve::BackOut: r = EaseCurve::BackIn; break;
+    case EaseCurve::In: r = EaseCurve::Out; break;
+    case EaseCurve::Out: r = EaseCurve::In; break;
+    case EaseCurve::SineIn: r = EaseCurve::SineOut; break;
+    case EaseCurve::SineOut: r = EaseCurve::SineIn; break;
+    default: break;
+  }
+  return create(r, inner_->reverse(), rate_);
+}
+
+// ---- instants ----
+
+Show* Show::create() { return autoreleased(new Show()); }
+void Show::update(float) { if (target_) target_->setVisible(true); }
+Show* Show::clone() const { return create(); }
+ActionInstant* Show::reverse() const { return Hide::create(); }
+
+Hide* Hide::create() { return autoreleased(new Hide()); }
+void Hide::update(float) { if (target_) target_->setVisible(false); }
+Hide* Hide::clone() const { return create(); }
+ActionInstant* Hide::reverse() const { return Show::create(); }
+
+Place* Place::create(const Vec2& p) {
+  auto* a = new Place();
+  a->pos_ = p;
+  return autoreleased(a);
+}
+void Place::update(float) { if (target_) target_->setPosition(pos_); }
+Place* Place::clone() const { return create(pos_); }
+Place* Place::reverse() const { return create(pos_); }
+
+CallFunc* CallFunc::create(std::function<void()> fn) {
+  auto* a = new CallFunc();
+  a->fn_ = std::move(fn);
+  return autoreleased(a);
+}
+void CallFunc::update(float) {
+  if (fn_) {
+    auto fn = fn_;  // the call may release this action
+    RefPtr<CallFunc> keep(this);
+    fn();
+  }
+}
+CallFunc* CallFunc::clone() const { return create(fn_); }
+CallFunc* CallFunc::reverse() const { return create(fn_); }
+
+CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
+  auto* a = new CallFuncN();
+  a->fn_ = std::move(fn);
+  return autoreleased(a);
+}
+void CallFuncN::update(float) {
+  if (fn_ && target_) {
+    auto fn = fn_;
+    RefPtr<CallFuncN> keep(this);
+    fn(target_);
+  }
+}
+CallFuncN* CallFuncN::clone() const { return create(fn_); }
+CallFuncN* CallFuncN::reverse() const { return create(fn_); }
+
+RemoveSelf* RemoveSelf::create(bool cleanup) {
+  auto* a = new RemoveSelf();
+  a->cleanup_ = cleanup;
+  return autoreleased(a);
+}
+void RemoveSelf::update(float) {
+  if (target_) target_->removeFromParentAndCleanup(cleanup_);
+}
+RemoveSelf* RemoveSelf::clone() const { return create(cleanup_); }
+RemoveSelf* RemoveSelf::reverse() const { return create(cleanup_); }
+
+}  // namespace vexel

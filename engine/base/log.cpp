@@ -1,0 +1,161 @@
+#include "engine/base/log.h"
+
+#include <cstdlib>
+
+namespace vexel {
+
+namespace {
+std::string vformat(const char* fmt, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  char small[512];
+  int n = std::vsnprintf(small, sizeof small, fmt, copy);
+  va_end(copy);
+  if (n < 0) return std::string();
+  if (size_t(n) < sizeof small) return std::string(small, size_t(n));
+  std::string big(size_t(n) + 1, '\0');
+  std::vsnprintf(big.data(), big.size(), fmt, args);
+  big.resize(size_t(n));
+  return big;
+}
+}  // namespace
+
+void logv(const char* format, va_list args) {
+  const std::string text = vformat(format, args);
+  Trace& t = Trace::instance();
+  if (t.verbose()) std::fprintf(stderr, "%s\n", text.c_str());
+  t.event("log", Trace::quote(text));
+}
+
+void log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  logv(format, args);
+  va_end(args);
+}
+
+void warn(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  const std::string text = vformat(format, args);
+  va_end(args);
+  std::fprintf(stderr, "vexel: %s\n", text.c_str());
+  Trace::instance().recordWarning(text);
+}
+
+Trace& Trace::instance() {
+  static Trace* trace = new Trace();  // never destroyed: usable from any static destructor
+  return *trace;
+}
+
+bool Trace::open(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (out_ && ownsOut_) std::fclose(out_);
+  out_ = nullptr;
+  ownsOut_ = false;
+  if (path == "-") {
+    out_ = stdout;
+    return true;
+  }
+  out_ = std::fopen(path.c_str(), "w");
+  ownsOut_ = out_ != nullptr;
+  return out_ != nullptr;
+}
+
+void Trace::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (out_) std::fflush(out_);
+  if (out_ && ownsOut_) std::fclose(out_);
+  out_ = nullptr;
+  ownsOut_ = false;
+}
+
+void Trace::setCapture(bool on) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  capture_ = on;
+}
+
+std::vector<std::string> Trace::captured() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lines_;
+}
+
+std::vector<std::string> Trace::capturedWarnings() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return warnings_;
+}
+
+void Trace::clearCaptured() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.clear();
+  warnings_.clear();
+}
+
+void Trace::setTime(double seconds) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  time_ = seconds;
+}
+
+double Trace::time() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return time_;
+}
+
+void Trace::event(std::string_view kind, std::string_view details) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!out_ && !capture_) return;
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%.3f ", time_);
+  std::string line = stamp;
+  line.append(kind);
+  if (!details.empty()) {
+    line.push_back(' ');
+    line.append(details);
+  }
+  if (capture_) lines_.push_back(line);
+  if (out_) {
+    std::fputs(line.c_str(), out_);
+    std::fputc('\n', out_);
+    if (out_ == stdout) std::fflush(out_);
+  }
+}
+
+void Trace::missing(std::string_view file) { event("missing", quote(file)); }
+
+void Trace::recordWarning(const std::string& text) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (capture_) warnings_.push_back(text);
+}
+
+std::string Trace::quote(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20 || ch == 0x7f) {
+          char esc[8];
+          std::snprintf(esc, sizeof esc, "\\x%02x", ch);
+          out += esc;
+        } else {
+          out.push_back(char(ch));  // UTF-8 passes through unchanged
+        }
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+std::string Trace::format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  std::string s = vformat(fmt, args);
+  va_end(args);
+  return s;
+}
+
+}  // namespace vexel

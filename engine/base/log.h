@@ -1,0 +1,68 @@
+#pragma once
+// Logging and the event trace.
+//
+// log() is the game's debug log: printf-style, written to stderr when verbose and recorded in
+// the trace as a `log` event. warn() is for the engine's own diagnostics (a corrupt file, a
+// clamped value): stderr and the in-memory capture, never the trace.
+//
+// The trace is the run's machine-readable record (see docs/architecture.md): one event a line,
+// "<game time, 3 decimals> <kind> <details>". Subsystems add their own kinds through event().
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexel {
+
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void logv(const char* format, va_list args);
+void warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+class Trace {
+ public:
+  static Trace& instance();
+
+  // Writes events to `path` ("-" = stdout). Returns false when the file cannot be opened.
+  bool open(const std::string& path);
+  void close();
+  // Keeps every event (and every warning) in memory as well, for tests.
+  void setCapture(bool on);
+  std::vector<std::string> captured() const;
+  std::vector<std::string> capturedWarnings() const;
+  void clearCaptured();
+  // Echo log() lines to stderr.
+  void setVerbose(bool on) { verbose_ = on; }
+  bool verbose() const { return verbose_; }
+
+  // The game time stamped on each event; the director advances it every frame.
+  void setTime(double seconds);
+  double time() const;
+
+  // One event line: kind, then the details exactly as given (callers quote strings).
+  void event(std::string_view kind, std::string_view details);
+  // `missing "F"`: the game asked for an asset that does not exist.
+  void missing(std::string_view file);
+  void recordWarning(const std::string& text);
+
+  // Double-quoted with C escapes.
+  static std::string quote(std::string_view text);
+  // printf into a std::string.
+  static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+ private:
+  Trace() = default;
+  mutable std::mutex mutex_;
+  FILE* out_ = nullptr;
+  bool ownsOut_ = false;
+  bool capture_ = false;
+  bool verbose_ = false;
+  double time_ = 0;
+  std::vector<std::string> lines_;
+  std::vector<std::string> warnings_;
+};
+
+}  // namespace vexel

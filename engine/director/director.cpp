@@ -1,0 +1,308 @@
+#include "engine/director/director.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/base/thread_queue.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/transition.h"
+#include "engine/texture/texture.h"
+
+namespace vexel {
+
+namespace {
+Director* g_director = nullptr;
+Application* g_application = nullptr;
+std::string& languageCode() {
+  static std::string code = "en";
+  return code;
+}
+}  // namespace
+
+// ---- clocks ----
+
+static double nowSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+RealClock::RealClock() = default;
+
+double RealClock::nextDelta() {
+  const double now = nowSeconds();
+  if (first_) {
+    first_ = false;
+    last_ = now;
+    return 1.0 / 60.0;
+  }
+  double dt = now - last_;
+  last_ = now;
+  if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) must not make the game jump
+  if (dt < 0) dt = 0;
+  return dt;
+}
+
+// ---- view ----
+
+void GLView::setFrameSize(float width, float height) { frame_ = Size(width, height); }
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) { design_ = Size(width, height); }
+
+Vec2 GLView::convertToGL(const Vec2& viewPoint) const {
+  // Exact fit: the design area is stretched over the whole frame.
+  const float sx = getScaleX(), sy = getScaleY();
+  return Vec2(viewPoint.x / sx, design_.height - viewPoint.y / sy);
+}
+
+Vec2 GLView::convertToView(const Vec2& glPoint) const {
+  return Vec2(glPoint.x * getScaleX(), (design_.height - glPoint.y) * getScaleY());
+}
+
+// ---- director ----
+
+Director* Director::getInstance() {
+  if (!g_director) g_director = new Director();
+  return g_director;
+}
+
+Director::Director() : clock_(std::make_unique<FixedClock>()) {}
+Director::~Director() = default;
+
+void Director::destroyInstance() {
+  if (!g_director) return;
+  Director* d = g_director;
+  for (RefPtr<Scene>* slot : {&d->running_, &d->next_}) {
+    RefPtr<Scene> s = *slot;
+    *slot = RefPtr<Scene>();
+    if (s && s->isRunning()) s->onExit();
+    if (s) s->cleanup();
+  }
+  d->touches_.clear();
+  AutoreleasePool::instance().clear();
+  TextureCache::instance().removeAllTextures();
+  NotificationCenter::getInstance().clear();
+  DrawThreadQueue::instance().clear();
+  AutoreleasePool::instance().clear();
+  d->scheduler_.clear();
+  d->actionManager_.clear();
+  g_director = nullptr;
+  delete d;
+}
+
+GLView* Director::getOpenGLView() { return &view_; }
+
+Size Director::getWinSize() const { return view_.getDesignResolutionSize(); }
+Vec2 Director::convertToGL(const Vec2& viewPoint) const { return view_.convertToGL(viewPoint); }
+Vec2 Director::convertToUI(const Vec2& glPoint) const { return view_.convertToView(glPoint); }
+
+void Director::runWithScene(Scene* scene) {
+  if (!scene) return;
+  if (running_ || next_) {
+    replaceScene(scene);
+    return;
+  }
+  next_ = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+  if (!scene) return;
+  next_ = scene;
+}
+
+void Director::setClock(std::unique_ptr<Clock> clock) {
+  clock_ = clock ? std::move(clock) : std::make_unique<FixedClock>();
+}
+
+void Director::setNextScene() {
+  RefPtr<Scene> incoming = next_;
+  next_ = RefPtr<Scene>();
+  RefPtr<Scene> outgoing = running_;
+  auto* runningTransition = dynamic_cast<TransitionScene*>(outgoing.get());
+  const bool newIsTransition = dynamic_cast<TransitionScene*>(incoming.get()) != nullptr;
+
+  if (outgoing && !newIsTransition) {
+    if (outgoing->isRunning()) {
+      outgoing->onExitTransitionDidStart();
+      outgoing->onExit();
+    }
+    outgoing->cleanup();
+    // A transition cut short by another replace: its incoming scene has entered and must go too.
+    if (runningTransition && runningTransition->getInScene() != incoming.get()) {
+      Scene* in = runningTransition->getInScene();
+      if (in->isRunning()) in->onExit();
+      in->cleanup();
+    }
+  }
+  running_ = incoming;
+  const bool alreadyEntered = runningTransition && runningTransition->getInScene() == incoming.get();
+  if (!alreadyEntered && !incoming->isRunning()) {
+    incoming->onEnter();
+    if (!newIsTransition) incoming->onEnterTransitionDidFinish();
+  }
+  if (!newIsTransition) Trace::instance().event("scene", incoming->contentName());
+}
+
+void Director::mainLoop() {
+  if (!animating_) return;
+  drawFrame(clock_->nextDelta());
+}
+
+void Director::drawFrame(double dt) {
+  // The scene switch belongs to the boundary between frames, before time moves on.
+  if (next_) setNextScene();
+  ++frame_;
+  totalTime_ += dt;
+  Trace::instance().setTime(totalTime_);
+  DrawThreadQueue::instance().drain();
+  scheduler_.tick(dt, frame_);
+  actionManager_.tick(dt, frame_);
+  if (renderer_ && running_) {
+    running_->visit(renderer_, AffineTransform::identity(), 255);
+    renderer_->flush();
+  }
+  if (afterDraw_) afterDraw_();
+  AutoreleasePool::instance().clear();
+}
+
+void Director::purgeCachedData() { TextureCache::instance().removeAllTextures(); }
+
+// ---- input ----
+
+void Director::collectTargets(Node* node, bool visibleChain, std::vector<Menu*>& menus, std::vector<Layer*>& layers) {
+  const bool visible = visibleChain && node->isVisible();
+  if (auto* m = dynamic_cast<Menu*>(node)) {
+    if (visible) menus.push_back(m);
+  } else if (auto* l = dynamic_cast<Layer*>(node)) {
+    layers.push_back(l);
+  }
+  for (Node* c : node->getChildren()) collectTargets(c, visible, menus, layers);
+}
+
+void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& points) {
+  const bool blocked = !running_ || dynamic_cast<TransitionScene*>(running_.get()) != nullptr;
+  std::vector<Menu*> menus;
+  std::vector<Layer*> layers;
+  if (!blocked) collectTargets(running_.get(), true, menus, layers);
+  // Topmost first: the last drawn sees the touch first.
+  std::reverse(menus.begin(), menus.end());
+  std::reverse(layers.begin(), layers.end());
+  std::vector<RefPtr<Node>> keep(menus.begin(), menus.end());
+  keep.insert(keep.end(), layers.begin(), layers.end());
+
+  std::vector<RefPtr<Touch>> forLayers;
+  for (const auto& [id, viewPoint] : points) {
+    RefPtr<Touch> touch;
+    RefPtr<Menu> owner;
+    if (phase == Phase::Began) {
+      touch = Touch::create(id, viewPoint);
+      touches_[id] = ActiveTouch{touch, RefPtr<Menu>()};
+      if (blocked) continue;
+      for (Menu* m : menus) {
+        if (m->touchBegan(touch.get())) {
+          touches_[id].menu = m;
+          owner = m;
+          break;
+        }
+      }
+    } else {
+      auto it = touches_.find(id);
+      if (it == touches_.end()) continue;  // a move or lift without a press: nothing to do
+      touch = it->second.touch;
+      owner = it->second.menu;
+      touch->setViewLocation(viewPoint);
+      if (phase == Phase::Ended || phase == Phase::Cancelled) touches_.erase(it);
+      if (blocked) {
+        if (owner) owner->touchCancelled(touch.get());
+        continue;
+      }
+      if (owner) {
+        if (!owner->isRunning()) {
+          owner->touchCancelled(touch.get());
+        } else if (phase == Phase::Moved) {
+          owner->touchMoved(touch.get());
+        } else if (phase == Phase::Ended) {
+          owner->touchEnded(touch.get());
+        } else {
+          owner->touchCancelled(touch.get());
+        }
+      }
+    }
+    if (!owner && !blocked) forLayers.push_back(touch);
+  }
+  if (forLayers.empty()) return;
+  TouchList list;
+  for (auto& t : forLayers) list.push_back(t.get());
+  Event event(Event::Kind::Touch);
+  for (Layer* l : layers) {
+    // A handler may have switched input off or removed another layer: check again each time.
+    if (!l->isRunning() || !l->isTouchEnabled()) continue;
+    switch (phase) {
+      case Phase::Began: l->onTouchesBegan(list, &event); break;
+      case Phase::Moved: l->onTouchesMoved(list, &event); break;
+      case Phase::Ended: l->onTouchesEnded(list, &event); break;
+      case Phase::Cancelled: l->onTouchesCancelled(list, &event); break;
+    }
+  }
+}
+
+void Director::handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& t) { dispatchTouches(Phase::Began, t); }
+void Director::handleTouchesMove(const std::vector<std::pair<int, Vec2>>& t) { dispatchTouches(Phase::Moved, t); }
+void Director::handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& t) { dispatchTouches(Phase::Ended, t); }
+void Director::handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& t) { dispatchTouches(Phase::Cancelled, t); }
+
+void Director::handleBackKey() {
+  if (!running_ || dynamic_cast<TransitionScene*>(running_.get())) return;
+  std::vector<Menu*> menus;
+  std::vector<Layer*> layers;
+  collectTargets(running_.get(), true, menus, layers);
+  std::vector<RefPtr<Layer>> keep(layers.begin(), layers.end());
+  for (Layer* l : layers)
+    if (l->isRunning() && l->isKeypadEnabled()) l->keyBackClicked();
+}
+
+// ---- notifications ----
+
+NotificationCenter& NotificationCenter::getInstance() {
+  static NotificationCenter* c = new NotificationCenter();
+  return *c;
+}
+
+void NotificationCenter::addObserver(const void* owner, const std::string& name, std::function<void(Ref*)> cb) {
+  observers_.push_back(Observer{owner, name, std::move(cb)});
+}
+
+void NotificationCenter::removeObserver(const void* owner, const std::string& name) {
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                  [&](const Observer& o) { return o.owner == owner && o.name == name; }),
+                   observers_.end());
+}
+
+void NotificationCenter::removeAllObservers(const void* owner) {
+  observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                  [&](const Observer& o) { return o.owner == owner; }),
+                   observers_.end());
+}
+
+void NotificationCenter::postNotification(const std::string& name, Ref* object) {
+  std::vector<Observer> copy = observers_;  // observers may unregister while notified
+  for (auto& o : copy)
+    if (o.name == name) o.callback(object);
+}
+
+void NotificationCenter::clear() { observers_.clear(); }
+
+// ---- application ----
+
+Application::Application() { g_application = this; }
+Application::~Application() {
+  if (g_application == this) g_application = nullptr;
+}
+Application* Application::getInstance() { return g_application; }
+int Application::run() { return applicationDidFinishLaunching() ? 0 : 1; }
+std::string Application::getCurrentLanguageCode() { return languageCode(); }
+void Application::setCurrentLanguageCode(const std::string& code) { languageCode() = code; }
+
+}  // namespace vexel

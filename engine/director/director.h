@@ -1,0 +1,207 @@
+#pragma once
+// The director owns the running scene, the frame loop, the scheduler and the action manager,
+// and dispatches input.
+//
+// A frame (mainLoop) does, in this fixed order:
+//   1. advance the clock and stamp the trace with the new game time;
+//   2. switch to the scene asked for by replaceScene() (old scene exits and is cleaned up);
+//   3. run work posted to the drawing thread (host callbacks, web replies);
+//   4. scheduler: update() callbacks, then timers;
+//   5. actions;
+//   6. draw the running scene (when a renderer is attached);
+//   7. drain the autorelease pool.
+// Touches and the back key are dispatched when they arrive, between frames.
+//
+// Time comes from a Clock: real time in a window, fixed 1/60 s steps under scripts and tests
+// (FixedClock), so N frames always mean the same game time.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/director/scheduler.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/touch.h"
+
+namespace vexel {
+
+class Renderer;
+class Menu;
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds since the previous frame.
+  virtual double nextDelta() = 0;
+};
+
+class FixedClock : public Clock {
+ public:
+  explicit FixedClock(double step = 1.0 / 60.0) : step_(step) {}
+  double nextDelta() override { return step_; }
+  void setStep(double s) { step_ = s; }
+ private:
+  double step_;
+};
+
+// Wall-clock time, capped so that a stall does not make the game jump.
+class RealClock : public Clock {
+ public:
+  RealClock();
+  double nextDelta() override;
+ private:
+  double last_ = 0;
+  bool first_ = true;
+};
+
+enum class ResolutionPolicy { EXACT_FIT };
+
+// The drawing surface: its frame size in pixels and the design resolution it shows.
+class GLView {
+ public:
+  void setFrameSize(float width, float height);
+  Size getFrameSize() const { return frame_; }
+  void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+  Size getDesignResolutionSize() const { return design_; }
+  // View (pixels, origin top left) to GL/design coordinates (origin bottom left).
+  Vec2 convertToGL(const Vec2& viewPoint) const;
+  Vec2 convertToView(const Vec2& glPoint) const;
+  float getScaleX() const { return design_.width > 0 ? frame_.width / design_.width : 1; }
+  float getScaleY() const { return design_.height > 0 ? frame_.height / design_.height : 1; }
+
+ private:
+  Size frame_{768, 1024};
+  Size design_{768, 1024};
+};
+
+class Director {
+ public:
+  static Director* getInstance();
+  // Tears everything down (scenes, timers, actions, pending work, texture cache); the next
+  // getInstance() starts afresh. For tests and the runner's exit.
+  static void destroyInstance();
+
+  // --- view ---
+  GLView* getOpenGLView();
+  void setOpenGLView(GLView* view) { viewAttached_ = view != nullptr; }
+  bool hasOpenGLView() const { return viewAttached_; }
+  // The design size: every layout works in it.
+  Size getWinSize() const;
+  Size getVisibleSize() const { return getWinSize(); }
+  Vec2 convertToGL(const Vec2& viewPoint) const;
+  Vec2 convertToUI(const Vec2& glPoint) const;
+
+  // --- scenes ---
+  void runWithScene(Scene* scene);
+  // Takes effect at the start of the next frame.
+  void replaceScene(Scene* scene);
+  Scene* getRunningScene() const { return running_.get(); }
+  Scene* getNextScene() const { return next_.get(); }
+  bool isSendCleanupToScene() const { return true; }
+
+  // --- frame loop ---
+  void setClock(std::unique_ptr<Clock> clock);
+  Clock* getClock() const { return clock_.get(); }
+  // One frame with the clock's next delta (nothing happens while the animation is stopped).
+  void mainLoop();
+  // One frame of exactly dt seconds.
+  void drawFrame(double dt);
+  void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
+  double getAnimationInterval() const { return animationInterval_; }
+  void stopAnimation() { animating_ = false; }
+  void startAnimation() { animating_ = true; }
+  bool isAnimating() const { return animating_; }
+  void setDisplayStats(bool on) { displayStats_ = on; }
+  bool isDisplayStats() const { return displayStats_; }
+  double getTotalTime() const { return totalTime_; }
+  uint64_t getFrameCount() const { return frame_; }
+  void purgeCachedData();
+
+  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  Renderer* getRenderer() const { return renderer_; }
+  // Called after the scene is drawn and before the pool drains (the runner reads pixels here).
+  void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
+
+  Scheduler& getScheduler() { return scheduler_; }
+  ActionManager& getActionManager() { return actionManager_; }
+
+  // --- input (view coordinates) ---
+  void handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& touches);
+  void handleTouchesMove(const std::vector<std::pair<int, Vec2>>& touches);
+  void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches);
+  void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches);
+  void handleBackKey();
+
+ private:
+  Director();
+  ~Director();
+  void setNextScene();
+  enum class Phase { Began, Moved, Ended, Cancelled };
+  void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
+  void collectTargets(Node* node, bool visibleChain, std::vector<Menu*>& menus, std::vector<Layer*>& layers);
+
+  GLView view_;
+  bool viewAttached_ = false;
+  RefPtr<Scene> running_;
+  RefPtr<Scene> next_;
+  std::unique_ptr<Clock> clock_;
+  Scheduler scheduler_;
+  ActionManager actionManager_;
+  Renderer* renderer_ = nullptr;
+  std::function<void()> afterDraw_;
+  double animationInterval_ = 1.0 / 60.0;
+  double totalTime_ = 0;
+  uint64_t frame_ = 0;
+  bool animating_ = true;
+  bool displayStats_ = false;
+
+  struct ActiveTouch {
+    RefPtr<Touch> touch;
+    RefPtr<Menu> menu;  // the menu that took it, if any
+  };
+  std::map<int, ActiveTouch> touches_;
+};
+
+// Named notifications, posted and observed on the drawing thread.
+class NotificationCenter {
+ public:
+  static NotificationCenter& getInstance();
+  void addObserver(const void* owner, const std::string& name, std::function<void(Ref*)> callback);
+  void removeObserver(const void* owner, const std::string& name);
+  void removeAllObservers(const void* owner);
+  void postNotification(const std::string& name, Ref* object = nullptr);
+  void clear();
+
+ private:
+  struct Observer {
+    const void* owner;
+    std::string name;
+    std::function<void(Ref*)> callback;
+  };
+  std::vector<Observer> observers_;
+};
+
+// The application object a game derives from. The host creates one and calls run().
+class Application {
+ public:
+  Application();
+  virtual ~Application();
+  static Application* getInstance();
+
+  virtual bool applicationDidFinishLaunching() = 0;
+  virtual void applicationDidEnterBackground() = 0;
+  virtual void applicationWillEnterForeground() = 0;
+  // Calls applicationDidFinishLaunching().
+  int run();
+
+  // The device's language as a two-letter lower-case code, as the host reports it.
+  static std::string getCurrentLanguageCode();
+  static void setCurrentLanguageCode(const std::string& code);
+};
+
+}  // namespace vexel

@@ -1,0 +1,190 @@
+#pragma once
+// The scene graph's base node.
+//
+// A node has a position (of its anchor point in the parent's space), an anchor point
+// (fraction of its content size), a content size, separate x/y scales (negative flips),
+// a clockwise rotation in degrees, visibility, an opacity 0..255 read back exactly, a z-order
+// (lower draws first; equal z-orders in the order added) and a tag. Parents own (retain)
+// their children. Scheduled callbacks and actions run only while the node is in the running
+// scene, and stop for good when it is removed with cleanup (or destroyed).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/base/ref.h"
+#include "engine/base/types.h"
+#include "engine/render/renderer.h"
+
+namespace vexel {
+
+class Action;
+class Renderer;
+class Touch;
+struct TimerEntry;
+struct ActionEntry;
+
+class Node : public Ref {
+ public:
+  static constexpr int INVALID_TAG = -1;
+  static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
+
+  static Node* create();
+  virtual bool init();
+  ~Node() override;
+
+  // --- tree ---
+  virtual void addChild(Node* child);
+  virtual void addChild(Node* child, int zOrder);
+  virtual void addChild(Node* child, int zOrder, int tag);
+  virtual void removeChild(Node* child, bool cleanup = true);
+  void removeChildByTag(int tag, bool cleanup = true);
+  void removeFromParent() { removeFromParentAndCleanup(true); }
+  void removeFromParentAndCleanup(bool cleanup);
+  void removeAllChildren() { removeAllChildrenWithCleanup(true); }
+  void removeAllChildrenWithCleanup(bool cleanup);
+  void reorderChild(Node* child, int zOrder);
+  Node* getChildByTag(int tag) const;
+  // Children in drawing order (z-order, then arrival).
+  const std::vector<Node*>& getChildren() const;
+  std::size_t getChildrenCount() const { return children_.size(); }
+  Node* getParent() const { return parent_; }
+
+  // --- geometry ---
+  virtual void setPosition(const Vec2& p);
+  void setPosition(float x, float y) { setPosition(Vec2(x, y)); }
+  const Vec2& getPosition() const { return position_; }
+  void setPositionX(float x) { setPosition(Vec2(x, position_.y)); }
+  void setPositionY(float y) { setPosition(Vec2(position_.x, y)); }
+  float getPositionX() const { return position_.x; }
+  float getPositionY() const { return position_.y; }
+  virtual void setAnchorPoint(const Vec2& a);
+  const Vec2& getAnchorPoint() const { return anchor_; }
+  Vec2 getAnchorPointInPoints() const { return {anchor_.x * size_.width, anchor_.y * size_.height}; }
+  virtual void setContentSize(const Size& s);
+  const Size& getContentSize() const { return size_; }
+  virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
+  void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+  virtual void setScaleX(float s) { scaleX_ = s; }
+  virtual void setScaleY(float s) { scaleY_ = s; }
+  // The x scale (meaningful as a uniform scale when both are equal).
+  float getScale() const { return scaleX_; }
+  float getScaleX() const { return scaleX_; }
+  float getScaleY() const { return scaleY_; }
+  virtual void setRotation(float degrees) { rotation_ = degrees; }
+  float getRotation() const { return rotation_; }
+  // Layers and scenes: the position is the bottom-left corner whatever the anchor; the anchor
+  // is then only the pivot of scale and rotation.
+  void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+  bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
+  AffineTransform nodeToParentTransform() const;
+  AffineTransform nodeToWorldTransform() const;
+  AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+  Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+  Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+  Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+  // The content rectangle transformed into the parent's space (axis-aligned).
+  Rect getBoundingBox() const;
+
+  // --- look ---
+  virtual void setVisible(bool v) { visible_ = v; }
+  bool isVisible() const { return visible_; }
+  virtual void setOpacity(uint8_t o) { opacity_ = o; }
+  uint8_t getOpacity() const { return opacity_; }
+  virtual void setColor(const Color3B& c) { color_ = c; }
+  const Color3B& getColor() const { return color_; }
+  // When on, children show this node's opacity multiplied into their own (menus, buttons).
+  void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
+  bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
+  void setZOrder(int z);
+  int getZOrder() const { return zOrder_; }
+  void setTag(int tag) { tag_ = tag; }
+  int getTag() const { return tag_; }
+  void setName(const std::string& n) { name_ = n; }
+  const std::string& getName() const { return name_; }
+
+  // --- lifecycle ---
+  virtual void onEnter();
+  virtual void onEnterTransitionDidFinish();
+  virtual void onExitTransitionDidStart();
+  virtual void onExit();
+  // Stops every action and scheduled callback of this node and its children, for good.
+  virtual void cleanup();
+  bool isRunning() const { return running_; }
+
+  // --- actions ---
+  Action* runAction(Action* action);
+  void stopAllActions();
+  void stopAction(Action* action);
+  void stopActionByTag(int tag);
+  Action* getActionByTag(int tag) const;
+  // Actions started on this node and not yet finished or stopped.
+  unsigned getNumberOfRunningActions() const;
+
+  // --- scheduling ---
+  // `callback` runs every `interval` seconds (0 = every frame, from the next frame on),
+  // `repeat` + 1 times in all (REPEAT_FOREVER for no end), first after `delay` seconds.
+  // Scheduling a key that is already scheduled only updates its interval.
+  void schedule(std::function<void(float)> callback, const std::string& key, float interval = 0,
+                unsigned repeat = REPEAT_FOREVER, float delay = 0);
+  // Once, on the first frame at which `delay` seconds have passed.
+  void scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key);
+  void unschedule(const std::string& key);
+  void unscheduleAllCallbacks();
+  bool isScheduled(const std::string& key) const;
+  // Calls update(dt) every frame (before the other callbacks of the frame).
+  void scheduleUpdate();
+  void unscheduleUpdate();
+  virtual void update(float dt) {}
+
+  // --- drawing ---
+  // Visits this node and its children in drawing order. `parentOpacity` is the opacity a
+  // cascading parent passes down (255 otherwise).
+  virtual void visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity = 255);
+  // Draws this node's own content with its world transform.
+  virtual void draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {}
+
+  // Nodes alive in the process (for `stats` and leak tests).
+  static std::size_t liveNodes();
+  // Class name of the node's dynamic type (demangled), for traces.
+  std::string className() const;
+
+ protected:
+  Node();
+  void sortChildrenIfNeeded() const;
+  // Helpers for subclasses that draw a textured rectangle.
+  static Quad makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
+                       Color4B color);
+
+ private:
+  friend class Scheduler;
+  friend class ActionManager;
+  void detachChild(Node* child, bool cleanup);
+
+  Vec2 position_;
+  Vec2 anchor_{0, 0};
+  Size size_;
+  float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
+  bool visible_ = true;
+  bool ignoreAnchor_ = false;
+  bool cascadeOpacity_ = false;
+  bool running_ = false;
+  uint8_t opacity_ = 255;
+  Color3B color_;
+  int zOrder_ = 0;
+  int tag_ = INVALID_TAG;
+  uint64_t arrival_ = 0;
+  std::string name_;
+  Node* parent_ = nullptr;
+  mutable std::vector<Node*> children_;
+  mutable bool childrenDirty_ = false;
+
+  // Bookkeeping owned by the scheduler and the action manager.
+  std::vector<TimerEntry*> timers_;
+  std::vector<ActionEntry*> actions_;
+};
+
+}  // namespace vexel

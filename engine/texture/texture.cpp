@@ -1,0 +1,145 @@
+#include "engine/texture/texture.h"
+
+#include <png.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+
+namespace vexel {
+
+namespace {
+std::atomic<size_t> g_liveTextures{0};
+std::atomic<size_t> g_liveBytes{0};
+std::function<void(Texture2D*)>& releaseHook() {
+  static std::function<void(Texture2D*)> hook;
+  return hook;
+}
+
+bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  out = Image();
+  if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
+    if (error) *error = "not a PNG file";
+    return false;
+  }
+  png_image img;
+  std::memset(&img, 0, sizeof img);
+  img.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&img, data, size)) {
+    if (error) *error = img.message;
+    png_image_free(&img);
+    return false;
+  }
+  img.format = PNG_FORMAT_RGBA;
+  // Guard against absurd headers before allocating.
+  if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+    if (error) *error = "picture size out of range";
+    png_image_free(&img);
+    return false;
+  }
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
+  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+    if (error) *error = img.message;
+    png_image_free(&img);
+    return false;
+  }
+  out.width = int(img.width);
+  out.height = int(img.height);
+  out.rgba = std::move(pixels);
+  png_image_free(&img);
+  return true;
+}
+}  // namespace
+
+void premultiplyAlpha(Image& image) {
+  uint8_t* p = image.rgba.data();
+  const size_t n = image.rgba.size() / 4;
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    p[0] = uint8_t((p[0] * a + 127) / 255);
+    p[1] = uint8_t((p[1] * a + 127) / 255);
+    p[2] = uint8_t((p[2] * a + 127) / 255);
+  }
+}
+
+bool decodePNGStraight(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  return decodeWith(data, size, out, error);
+}
+
+bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  if (!decodeWith(data, size, out, error)) return false;
+  premultiplyAlpha(out);
+  return true;
+}
+
+Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
+  if (image.empty()) return nullptr;
+  auto* t = new Texture2D();
+  t->key_ = key;
+  t->image_ = std::move(image);
+  ++g_liveTextures;
+  g_liveBytes += t->image_.rgba.size();
+  t->autorelease();
+  return t;
+}
+
+void Texture2D::setImage(Image image) {
+  g_liveBytes -= image_.rgba.size();
+  image_ = std::move(image);
+  g_liveBytes += image_.rgba.size();
+  ++version_;
+}
+
+Texture2D::~Texture2D() {
+  if (gpuName != 0 && releaseHook()) releaseHook()(this);
+  --g_liveTextures;
+  g_liveBytes -= image_.rgba.size();
+}
+
+void Texture2D::setReleaseHook(std::function<void(Texture2D*)> hook) { releaseHook() = std::move(hook); }
+size_t Texture2D::liveCount() { return g_liveTextures.load(); }
+size_t Texture2D::liveBytes() { return g_liveBytes.load(); }
+
+TextureCache& TextureCache::instance() {
+  static TextureCache* c = new TextureCache();
+  return *c;
+}
+
+Texture2D* TextureCache::addImage(const std::string& name) {
+  auto it = textures_.find(name);
+  if (it != textures_.end()) return it->second.get();
+  const std::string path = FileUtils::instance().fullPathForFilename(name);
+  if (path.empty()) {
+    Trace::instance().missing(name);
+    warn("picture \"%s\" not found", name.c_str());
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  Image image;
+  std::string error;
+  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), image, &error)) {
+    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
+    return nullptr;
+  }
+  Texture2D* t = Texture2D::createWithImage(std::move(image), name);
+  textures_[name] = t;
+  return t;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
+  auto it = textures_.find(name);
+  return it == textures_.end() ? nullptr : it->second.get();
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+
+Size TextureCache::imageSize(const std::string& name) {
+  Texture2D* t = addImage(name);
+  return t ? t->getContentSize() : Size();
+}
+
+}  // namespace vexel

@@ -1,0 +1,53 @@
+#pragma once
+// Test harness: a fresh director with the fixed 1/60 s clock and no window, helpers to run a
+// scene, inject touches (in view coordinates of the surface, or in design coordinates) and
+// back keys, advance frames or seconds, and capture the trace.
+//
+//   Harness h;                         // 768x1024 surface
+//   auto* layer = MyLayer::create();
+//   h.run(layer);                      // wraps it in a scene; the scene enters on frame 1
+//   h.tap(Vec2(100, 200));             // design coordinates
+//   h.advance(0.5);                    // 30 frames
+
+#include <string>
+#include <vector>
+
+#include "engine/director/director.h"
+#include "engine/scene/layer.h"
+
+namespace vexel::test {
+
+class Harness {
+ public:
+  explicit Harness(float surfaceWidth = 768, float surfaceHeight = 1024);
+  ~Harness();
+
+  Director* director() const { return Director::getInstance(); }
+  // Runs `scene` (or a new scene holding `layer`) and advances one frame so it is running.
+  Scene* run(Scene* scene);
+  Scene* run(Layer* layer);
+
+  void frames(int n);
+  // Advances whole frames of 1/60 s covering `seconds` (rounded to the nearest frame).
+  void advance(double seconds);
+
+  // Design coordinates, converted to the surface's view coordinates before injection.
+  Vec2 toView(const Vec2& design) const;
+  void touchDown(const Vec2& design, int id = 0);
+  void touchMove(const Vec2& design, int id = 0);
+  void touchUp(const Vec2& design, int id = 0);
+  // Down, one frame, up.
+  void tap(const Vec2& design, int id = 0);
+  void back();
+
+  std::vector<std::string> trace() const;
+  // Trace lines without their time stamps.
+  std::vector<std::string> events() const;
+  bool traced(const std::string& eventWithoutTime) const;
+  void clearTrace();
+};
+
+// Assets folder of the build (generated asset kit).
+std::string assetDir();
+
+}  // namespace vexel::test
