@@ -160,6 +160,7 @@ void Director::drawFrame(double dt) {
   scheduler_.tick(dt, frame_);
   actionManager_.tick(dt, frame_);
   if (renderer_ && running_) {
+    renderer_->beginFrame();
     running_->visit(renderer_, AffineTransform::identity(), 255);
     renderer_->flush();
   }

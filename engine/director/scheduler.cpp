@@ -8,7 +8,9 @@
 namespace vexel {
 
 namespace {
-constexpr double kEpsilon = 1e-9;
+// Durations arrive as floats: a 0.3f delay is 0.30000001 s, which 18 frames of 1/60 s must
+// still count as reached.
+constexpr double kEpsilon = 1e-5;
 
 template <class V, class E>
 void eraseFrom(V& v, E* e) {
