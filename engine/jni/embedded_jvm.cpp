@@ -1,0 +1,74 @@
+#include "engine/jni/embedded_jvm.h"
+
+#include <jni.h>
+
+#include <mutex>
+
+#include "engine/base/log.h"
+#include "engine/jni/jni_helper.h"
+
+namespace vexel::jni {
+
+namespace {
+std::mutex g_mutex;
+JavaVM* g_vm = nullptr;
+bool g_failed = false;  // a failed create cannot be retried in the same process
+}  // namespace
+
+bool startEmbeddedJvm(const std::string& classpath, std::string* error, const std::vector<std::string>& options) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_vm) return true;
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    warn("java: %s", why.c_str());
+    return false;
+  };
+  if (g_failed) return fail("the Java VM could not be created earlier in this process");
+
+  // Another component may already have created a VM in this process (one per process).
+  JavaVM* existing = nullptr;
+  jsize count = 0;
+  if (JNI_GetCreatedJavaVMs(&existing, 1, &count) == JNI_OK && count > 0) {
+    g_vm = existing;
+    JniHelper::setJavaVM(existing);
+    return true;
+  }
+
+  std::vector<std::string> strings;
+  strings.push_back("-Djava.class.path=" + classpath);
+  // The JVM installs its own SIGSEGV etc. handlers; reduce-signal-usage keeps SIGQUIT/SIGINT
+  // to the hosting program.
+  strings.push_back("-Xrs");
+  for (const std::string& o : options) strings.push_back(o);
+  std::vector<JavaVMOption> vmOptions(strings.size());
+  for (size_t i = 0; i < strings.size(); ++i) {
+    vmOptions[i].optionString = const_cast<char*>(strings[i].c_str());
+    vmOptions[i].extraInfo = nullptr;
+  }
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = jint(vmOptions.size());
+  args.options = vmOptions.data();
+  args.ignoreUnrecognized = JNI_FALSE;
+
+  JavaVM* vm = nullptr;
+  JNIEnv* env = nullptr;
+  const jint rc = JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args);
+  if (rc != JNI_OK || !vm) {
+    g_failed = true;
+    return fail("JNI_CreateJavaVM failed (" + std::to_string(rc) + ")");
+  }
+  g_vm = vm;
+  // Hands the VM over and captures the system class loader of this (now Java) thread.
+  JniHelper::setJavaVM(vm);
+  return true;
+}
+
+bool embeddedJvmRunning() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_vm != nullptr;
+}
+
+std::string defaultHostClasspath() { return VELMORA_HOST_JAR; }
+
+}  // namespace vexel::jni

@@ -1,0 +1,30 @@
+#pragma once
+// A Java VM inside a desktop process (the runner's --java-host, the bridge's tests), so that
+// the game's Java calls reach real Java methods: the host classes jar goes on the class path,
+// the VM is handed to JniHelper and its system class loader is used for lookups.
+//
+// Link target: vexel_jni_embedded (it links libjvm.so with an rpath; the game library and
+// the plain engine never depend on libjvm).
+//
+// Only one VM can ever exist in a process (the JVM cannot be created again after it was
+// destroyed), so the VM is created once and lives until the process exits; later calls return
+// true when a VM is already running. The calling thread becomes a Java thread.
+
+#include <string>
+#include <vector>
+
+namespace vexel::jni {
+
+// Starts the VM with `classpath` (entries separated by ':'). `options` are extra VM options,
+// e.g. "-Xcheck:jni". On failure returns false and sets *error (when given).
+bool startEmbeddedJvm(const std::string& classpath, std::string* error,
+                      const std::vector<std::string>& options = {});
+
+// True once startEmbeddedJvm() has succeeded in this process.
+bool embeddedJvmRunning();
+
+// The host classes jar of this build (the build tree's velmora-host.jar), for the runner's
+// default class path.
+std::string defaultHostClasspath();
+
+}  // namespace vexel::jni
