@@ -1,0 +1,41 @@
+#pragma once
+// The runner's drawing: a GL context (headless or a window) with the GLES2 renderer attached
+// to the director, and read-back of the frame for `shot`. Builds without the engine's drawing
+// layer get no Graphics at all (create() returns null and says why); the runner then plays
+// without pictures.
+
+#include <memory>
+#include <string>
+
+#include "engine/texture/texture.h"
+#include "host/velmora/player.h"
+
+namespace velmora {
+
+class Graphics : public FrameSource {
+ public:
+  // True when this build has the engine's GLES2 drawing.
+  static bool available();
+  // A headless EGL context or an SDL2 window of the surface size, with a renderer attached to
+  // the director. Null with *error set when it cannot be made.
+  static std::unique_ptr<Graphics> create(bool headless, int width, int height, std::string* error);
+  ~Graphics() override;
+
+  bool readFrame(vexel::Image& out) override;
+  void afterFrame() override;
+  void recreateSurface() override;
+
+  // SDL_Window* of a window (null headless).
+  void* sdlWindow() const;
+
+  struct Impl;
+
+ private:
+  explicit Graphics(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+// PNG with alpha (straight RGBA, rows top first), written atomically.
+bool writePng(const std::string& path, const vexel::Image& straightRGBA);
+
+}  // namespace velmora

@@ -1,0 +1,192 @@
+// velmora: plays the game (or, in a build without it, the engine demo) in a window or headless,
+// driven by a script, random events or the mouse. See --help and docs/architecture.md.
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/director/director.h"
+#include "host/velmora/demo.h"
+#include "host/velmora/game_host.h"
+#include "host/velmora/graphics.h"
+#include "host/velmora/monkey.h"
+#include "host/velmora/options.h"
+#include "host/velmora/player.h"
+#include "host/velmora/script.h"
+#include "host/velmora/window.h"
+
+#ifdef VELMORA_HAVE_AUDIO
+#include "engine/audio/audio_engine.h"
+#endif
+#ifdef VELMORA_HAVE_NETWORK
+#include "engine/network/http_client.h"
+#endif
+#ifdef VELMORA_HAVE_JAVA_HOST
+#include "engine/jni/embedded_jvm.h"
+#endif
+
+#ifndef VELMORA_ASSET_DIR
+#define VELMORA_ASSET_DIR "assets"
+#endif
+
+namespace {
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "velmora: %s\n", message.c_str());
+  return 2;
+}
+
+bool readWholeFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return !in.bad();
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+void shutdown() {
+  // The renderer stays alive until the director is gone: textures freed now hand their GL
+  // objects back to it.
+  vexel::Director::getInstance()->setRenderer(nullptr);
+  vexel::Director::destroyInstance();
+#ifdef VELMORA_HAVE_NETWORK
+  vexel::HttpClient::destroyInstance();
+#endif
+#ifdef VELMORA_HAVE_AUDIO
+  vexel::AudioEngine::destroyInstance();
+#endif
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace velmora;
+  Options o;
+  std::string error;
+  if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) return fail(error);
+  if (o.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+
+  // Everything that can be refused is checked before anything starts.
+  std::vector<Command> commands;
+  if (!o.script.empty()) {
+    std::string text;
+    if (!readWholeFile(o.script, text)) return fail("cannot read script " + o.script + ": " + std::strerror(errno));
+    ScriptError se;
+    if (!parseScript(text, o.script, commands, se)) {
+      std::fprintf(stderr, "%s\n", se.describe().c_str());
+      return 2;
+    }
+  }
+#ifndef VELMORA_HAVE_JAVA_HOST
+  if (o.javaHost) return fail("--java-host: this build has no embedded Java VM support (engine/jni)");
+#endif
+  const bool interactive = o.script.empty() && !o.headless;
+  if (interactive && !Graphics::available())
+    return fail("this build cannot open a window (no GLES2 drawing); use --headless");
+
+  const bool drawShots = !o.shots.empty();
+  if (drawShots && !isDirectory(o.shots)) {
+    std::error_code ec;
+    std::filesystem::create_directories(o.shots, ec);
+    if (ec) return fail("cannot create the shots folder " + o.shots + ": " + ec.message());
+  }
+  if (!o.trace.empty() && !vexel::Trace::instance().open(o.trace)) return fail("cannot write the trace to " + o.trace);
+
+  uint64_t seed = 0;
+  if (o.seed) {
+    seed = *o.seed;
+  } else {
+    std::random_device rd;
+    seed = (uint64_t(rd()) << 32) | rd();
+    if (o.monkey > 0) std::fprintf(stderr, "velmora: seed %llu (pass --seed to repeat this run)\n", (unsigned long long)seed);
+  }
+  vexel::seedRandom(seed);
+
+  const std::string assets = o.assets.empty() ? std::string(VELMORA_ASSET_DIR) : o.assets;
+  if (!isDirectory(assets)) {
+    if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
+    std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
+                 assets.c_str());
+  }
+  vexel::FileUtils::instance().setAssetRoot(assets);
+  vexel::FileUtils::instance().setWritablePath(
+      o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable);
+  vexel::Application::setCurrentLanguageCode(
+      o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language);
+
+#ifdef VELMORA_HAVE_AUDIO
+  vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Mixer, o.headless);
+#endif
+#ifdef VELMORA_HAVE_JAVA_HOST
+  if (o.javaHost) {
+    std::string jvmError;
+    if (!vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &jvmError))
+      return fail("--java-host: " + jvmError);
+  }
+#endif
+  if (o.analyticsEndpoint && !setGameAnalyticsEndpoint(*o.analyticsEndpoint))
+    std::fprintf(stderr, "velmora: --analytics-endpoint ignored: this build has no game\n");
+
+  vexel::Director* director = vexel::Director::getInstance();
+  director->setClock(std::make_unique<vexel::FixedClock>(1.0 / 60.0));
+
+  std::unique_ptr<Graphics> graphics = Graphics::create(o.headless, o.surfaceWidth, o.surfaceHeight, &error);
+  if (!graphics) {
+    if (!o.headless) return fail("cannot open a window: " + error);
+    std::fprintf(stderr, "velmora: headless without drawing (%s); no pictures will be written\n", error.c_str());
+  }
+
+  std::unique_ptr<HostSide> host = makeGameHost();
+  if (!host) host = std::make_unique<DemoHost>();
+  host->start(o.surfaceWidth, o.surfaceHeight);
+
+  Player player(*host, o.surfaceWidth, o.surfaceHeight, o.shots);
+  if (graphics) {
+    player.setFrameSource(graphics.get());
+    player.setPngWriter(&writePng);
+  }
+
+  if (o.script.empty() && o.headless && o.monkey == 0) {
+    ScriptError se;
+    const char* builtIn = haveGame() ? kGameDemoScript : kDemoScript;
+    if (!parseScript(builtIn, "<built-in demo>", commands, se)) return fail(se.describe());
+  }
+  if (o.monkey > 0) {
+    auto random = monkeyCommands(seed, o.monkey);
+    commands.insert(commands.end(), random.begin(), random.end());
+  }
+  player.run(commands);
+
+  int rc = 0;
+  if (interactive) {
+    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight)) rc = fail("the window loop is not available");
+  }
+  if (player.shotsFailed() > 0) rc = 1;
+  if (player.shotsWritten() > 0)
+    std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
+                 player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
+  host.reset();
+  shutdown();
+  graphics.reset();
+  vexel::Trace::instance().close();
+  return rc;
+}

@@ -1,0 +1,179 @@
+#include "host/velmora/options.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+bool parseUnsigned(const std::string& text, uint64_t& out) {
+  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end;
+}
+
+// "de_DE.UTF-8" -> "de"; empty when the text holds no language.
+std::string normaliseLanguage(const std::string& raw) {
+  std::string code;
+  for (char c : raw) {
+    if (c == '_' || c == '-' || c == '.' || c == '@') break;
+    code += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (code.empty() || code.size() > 8) return std::string();
+  for (char c : code)
+    if (c < 'a' || c > 'z') return std::string();
+  return code;
+}
+
+}  // namespace
+
+bool parseSurface(const std::string& text, int& width, int& height) {
+  const auto x = text.find('x');
+  if (x == std::string::npos) return false;
+  uint64_t w = 0, h = 0;
+  if (!parseUnsigned(text.substr(0, x), w) || !parseUnsigned(text.substr(x + 1), h)) return false;
+  if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+  width = int(w);
+  height = int(h);
+  return true;
+}
+
+std::string languageFromEnvironment(const char* lcAll, const char* lang) {
+  for (const char* v : {lcAll, lang}) {
+    if (!v || !*v || std::strcmp(v, "C") == 0 || std::strncmp(v, "C.", 2) == 0 || std::strcmp(v, "POSIX") == 0)
+      continue;
+    std::string code = normaliseLanguage(v);
+    if (!code.empty()) return code;
+  }
+  return "en";
+}
+
+std::string defaultWritableDir(const char* xdgDataHome, const char* home) {
+  if (xdgDataHome && *xdgDataHome == '/') return std::string(xdgDataHome) + "/velmora";
+  if (home && *home == '/') return std::string(home) + "/.local/share/velmora";
+  return "velmora-data";
+}
+
+bool parseOptions(const std::vector<std::string>& args, Options& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string name = args[i];
+    std::optional<std::string> inlineValue;
+    if (name.rfind("--", 0) == 0) {
+      const auto eq = name.find('=');
+      if (eq != std::string::npos) {
+        inlineValue = name.substr(eq + 1);
+        name = name.substr(0, eq);
+      }
+    }
+    auto flag = [&]() {
+      if (inlineValue) {
+        error = name + " takes no value";
+        return false;
+      }
+      return true;
+    };
+    auto value = [&](std::string& out) {
+      if (inlineValue) {
+        out = *inlineValue;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        error = name + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (name == "--headless") {
+      if (!flag()) return false;
+      o.headless = true;
+    } else if (name == "--java-host") {
+      if (!flag()) return false;
+      o.javaHost = true;
+    } else if (name == "--help" || name == "-h") {
+      if (!flag()) return false;
+      o.help = true;
+    } else if (name == "--script") {
+      if (!value(o.script)) return false;
+      if (o.script.empty()) return error = "--script needs a file name", false;
+    } else if (name == "--trace") {
+      if (!value(o.trace)) return false;
+      if (o.trace.empty()) return error = "--trace needs a file name or -", false;
+    } else if (name == "--shots") {
+      if (!value(o.shots)) return false;
+      if (o.shots.empty()) return error = "--shots needs a folder", false;
+    } else if (name == "--assets") {
+      if (!value(o.assets)) return false;
+      if (o.assets.empty()) return error = "--assets needs a folder", false;
+    } else if (name == "--writable") {
+      if (!value(o.writable)) return false;
+      if (o.writable.empty()) return error = "--writable needs a folder", false;
+    } else if (name == "--language") {
+      if (!value(v)) return false;
+      o.language = normaliseLanguage(v);
+      if (o.language.empty()) return error = "--language: '" + v + "' is not a language code (like en or de)", false;
+    } else if (name == "--surface") {
+      if (!value(v)) return false;
+      if (!parseSurface(v, o.surfaceWidth, o.surfaceHeight))
+        return error = "--surface: '" + v + "' is not WxH (for example 1080x1920)", false;
+    } else if (name == "--seed") {
+      if (!value(v)) return false;
+      uint64_t s = 0;
+      if (!parseUnsigned(v, s)) return error = "--seed: '" + v + "' is not a non-negative integer", false;
+      o.seed = s;
+    } else if (name == "--analytics-endpoint") {
+      if (!value(v)) return false;
+      o.analyticsEndpoint = v;
+    } else if (name == "--monkey") {
+      if (!value(v)) return false;
+      uint64_t n = 0;
+      if (!parseUnsigned(v, n) || n > 10000000) return error = "--monkey: '" + v + "' is not a count 0..10000000", false;
+      o.monkey = long(n);
+    } else {
+      error = "unknown option '" + args[i] + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+const char* usageText() {
+  return R"(usage: velmora [options]
+  --headless          no window; draw offscreen
+  --script FILE       play the script, then exit 0; a malformed line stops with
+                      exit 2 and a message naming file and line
+  --trace FILE        write the trace to FILE ("-" for stdout)
+  --shots DIR         folder for the script's `shot` pictures (default .)
+  --assets DIR        asset folder (default: the build's generated assets)
+  --writable DIR      writable folder: store file, Image_Save.png
+                      (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
+  --language CODE     device language the host reports (default: from LC_ALL or
+                      LANG, else en)
+  --surface WxH       drawing surface in pixels (default 768x1024)
+  --seed N            seed the game's random source (default: random)
+  --java-host         start an embedded JVM with the Java host classes, so Java
+                      calls reach real Java methods
+  --analytics-endpoint URL   where the screens' analytics hits go (default: the
+                      build setting; empty = built and traced, not sent)
+  --monkey N          after the script (or from the start), N random events from
+                      the seeded random source: taps, drags, back keys,
+                      background/foreground, banner texts
+  --help              this text
+
+Without --script it plays in a window (mouse = one finger, Escape or Backspace =
+back key, window focus loss = background); with --headless and no script it
+runs the built-in demo script and writes its pictures to --shots.
+
+Script: one command a line, `#` starts a comment, coordinates in design units
+(768 x 1024, origin bottom left), time advances only through commands:
+  wait S | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S | back
+  shot NAME.png | background | foreground | surface-lost | banner TEXT | stats
+  ad-ready | ad-shown | share-done
+)";
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+// The runner's command line. Parsing is pure (no side effects) so that it can be tested; main()
+// applies the result.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+struct Options {
+  bool headless = false;
+  std::string script;          // empty: no script
+  std::string trace;           // empty: no trace; "-" = stdout
+  std::string shots = ".";
+  std::string assets;          // empty: the build's generated asset folder
+  std::string writable;        // empty: the per-user data folder
+  std::string language;        // empty: from the environment, else "en"
+  int surfaceWidth = 768;
+  int surfaceHeight = 1024;
+  std::optional<uint64_t> seed;
+  bool javaHost = false;
+  std::optional<std::string> analyticsEndpoint;
+  long monkey = 0;
+  bool help = false;
+};
+
+// Fills `out` from argv[1..]. Returns false with a one-line message in `error` on an unknown
+// option, a missing or malformed value. Accepts "--name VALUE" and "--name=VALUE".
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+
+// "WxH" with both sides 1..8192.
+bool parseSurface(const std::string& text, int& width, int& height);
+
+// The device language as a host reports it: the two-letter code of LC_ALL, else LANG
+// ("de_DE.UTF-8" -> "de"), else "en". "C" and "POSIX" count as unset.
+std::string languageFromEnvironment(const char* lcAll, const char* lang);
+
+// The default writable folder: $XDG_DATA_HOME/velmora, else $HOME/.local/share/velmora,
+// else ./velmora-data.
+std::string defaultWritableDir(const char* xdgDataHome, const char* home);
+
+const char* usageText();
+
+}  // namespace velmora

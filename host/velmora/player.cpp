@@ -1,0 +1,108 @@
+#include "host/velmora/player.h"
+
+#include <cstdio>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "host/velmora/stats.h"
+
+namespace velmora {
+
+using vexel::Director;
+using vexel::Vec2;
+
+Vec2 designToView(float x, float y, int w, int h) {
+  return Vec2(x * float(w) / kDesignWidth, (kDesignHeight - y) * float(h) / kDesignHeight);
+}
+
+void HostSide::background() {
+  if (auto* app = vexel::Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void HostSide::foreground() {
+  if (auto* app = vexel::Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+Player::Player(HostSide& host, int w, int h, std::string shotsDir)
+    : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
+
+void Player::frame() {
+  Director::getInstance()->mainLoop();
+  if (frames_) frames_->afterFrame();
+}
+
+void Player::frames(int n) {
+  for (int i = 0; i < n; ++i) frame();
+}
+
+void Player::run(const std::vector<Command>& commands) {
+  for (const auto& c : commands) execute(c);
+}
+
+void Player::execute(const Command& c) {
+  using K = Command::Kind;
+  Director* d = Director::getInstance();
+  const int id = 0;  // scripts play with one finger
+  switch (c.kind) {
+    case K::Wait: frames(framesFor(c.seconds)); break;
+    case K::Tap:
+      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      frame();
+      d->handleTouchesEnd({{id, toView(c.x1, c.y1)}});
+      break;
+    case K::Down: d->handleTouchesBegin({{id, toView(c.x1, c.y1)}}); break;
+    case K::Move: d->handleTouchesMove({{id, toView(c.x1, c.y1)}}); break;
+    case K::Up: d->handleTouchesEnd({{id, toView(c.x1, c.y1)}}); break;
+    case K::Drag: {
+      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      const int n = framesFor(c.seconds);
+      for (int i = 1; i <= n; ++i) {
+        frame();
+        const float t = float(i) / float(n);
+        d->handleTouchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
+      }
+      d->handleTouchesEnd({{id, toView(c.x2, c.y2)}});
+      break;
+    }
+    case K::Back: d->handleBackKey(); break;
+    case K::Shot: shot(c.text); break;
+    case K::Background: host_.background(); break;
+    case K::Foreground: host_.foreground(); break;
+    case K::SurfaceLost:
+      if (frames_) frames_->recreateSurface();
+      host_.surfaceLost();
+      break;
+    case K::Banner: host_.banner(c.text); break;
+    case K::Stats: vexel::Trace::instance().event("stats", formatStats(collectStats())); break;
+    case K::AdReady: host_.adReady(); break;
+    case K::AdShown: host_.adShown(); break;
+    case K::ShareDone: host_.shareDone(); break;
+  }
+}
+
+void Player::shot(const std::string& name) {
+  // The parser already refused unsafe names; check again for commands built in code.
+  if (!isSafeShotName(name)) {
+    std::fprintf(stderr, "velmora: refusing shot name '%s'\n", name.c_str());
+    ++shotsFailed_;
+    return;
+  }
+  if (!frames_ || !writer_) {
+    if (!warnedNoDrawing_)
+      std::fprintf(stderr, "velmora: this run draws nothing, so no pictures are written (shot %s skipped)\n",
+                   name.c_str());
+    warnedNoDrawing_ = true;
+    return;
+  }
+  vexel::Image image;
+  const std::string path = shotsDir_ + "/" + name;
+  if (!frames_->readFrame(image) || image.empty() || !writer_(path, image)) {
+    std::fprintf(stderr, "velmora: could not write %s\n", path.c_str());
+    ++shotsFailed_;
+    return;
+  }
+  ++shotsWritten_;
+  shotFiles_.push_back(path);
+}
+
+}  // namespace velmora

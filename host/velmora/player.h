@@ -1,0 +1,90 @@
+#pragma once
+// Plays script commands against the engine: frames of the fixed clock, touches converted from
+// design units into view coordinates of the surface, the back key, and the host's own events
+// (background, foreground, surface loss, the four callbacks) through a HostSide.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/base/geometry.h"
+#include "engine/texture/texture.h"
+#include "host/velmora/script.h"
+
+namespace velmora {
+
+// The design resolution every script coordinate is written in.
+constexpr float kDesignWidth = 768;
+constexpr float kDesignHeight = 1024;
+
+// Design units (origin bottom left) to view pixels of a surface (origin top left). The runner
+// does this itself, independently of the game's GL view, so that the game's own conversion
+// back to design units is what a test exercises.
+vexel::Vec2 designToView(float x, float y, int surfaceWidth, int surfaceHeight);
+
+// What the program around the game does for host events. The game host calls the library's
+// exported entry points; the demo host drives the engine demo.
+class HostSide {
+ public:
+  virtual ~HostSide() = default;
+  // The drawing surface exists for the first time.
+  virtual void start(int width, int height) = 0;
+  // The host recreated its drawing surface (GL state is lost and must be restored).
+  virtual void surfaceLost() = 0;
+  virtual void banner(const std::string& text) = 0;
+  virtual void adReady() = 0;
+  virtual void adShown() = 0;
+  virtual void shareDone() = 0;
+  // The host pauses / resumes the app (default: the Application's lifecycle operations).
+  virtual void background();
+  virtual void foreground();
+};
+
+// Reads back the frame last drawn. Absent when the build or the run draws nothing.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  // Straight-alpha RGBA, rows top first.
+  virtual bool readFrame(vexel::Image& out) = 0;
+  // Called after every frame (a window swaps and pumps its events here).
+  virtual void afterFrame() {}
+  // Rebuilds the drawing surface and its GL state (surface-lost).
+  virtual void recreateSurface() {}
+};
+
+// Writes a picture as PNG with alpha.
+using PngWriter = bool (*)(const std::string& path, const vexel::Image& straightRGBA);
+
+class Player {
+ public:
+  Player(HostSide& host, int surfaceWidth, int surfaceHeight, std::string shotsDir);
+
+  void setFrameSource(FrameSource* source) { frames_ = source; }
+  void setPngWriter(PngWriter writer) { writer_ = writer; }
+
+  void run(const std::vector<Command>& commands);
+  void execute(const Command& c);
+  // One frame of the fixed clock (nothing moves while the app is in the background).
+  void frame();
+  void frames(int n);
+
+  vexel::Vec2 toView(float x, float y) const { return designToView(x, y, width_, height_); }
+  int shotsWritten() const { return shotsWritten_; }
+  int shotsFailed() const { return shotsFailed_; }
+  const std::vector<std::string>& shotFiles() const { return shotFiles_; }
+
+ private:
+  void shot(const std::string& name);
+
+  HostSide& host_;
+  int width_, height_;
+  std::string shotsDir_;
+  FrameSource* frames_ = nullptr;
+  PngWriter writer_ = nullptr;
+  bool warnedNoDrawing_ = false;
+  int shotsWritten_ = 0;
+  int shotsFailed_ = 0;
+  std::vector<std::string> shotFiles_;
+};
+
+}  // namespace velmora

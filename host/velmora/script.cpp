@@ -1,0 +1,264 @@
+#include "host/velmora/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+
+namespace velmora {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// Drops a comment: '#' at the start or after white space.
+std::string_view stripComment(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '#' && (i == 0 || isSpace(line[i - 1]))) return line.substr(0, i);
+  }
+  return line;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::vector<std::string_view> splitWords(std::string_view s) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && isSpace(s[i])) ++i;
+    std::size_t j = i;
+    while (j < s.size() && !isSpace(s[j])) ++j;
+    if (j > i) words.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return words;
+}
+
+bool parseNumber(std::string_view word, double& out) {
+  if (word.empty()) return false;
+  if (word.front() == '+') word.remove_prefix(1);
+  const char* end = word.data() + word.size();
+  auto [p, ec] = std::from_chars(word.data(), end, out);
+  return ec == std::errc() && p == end && std::isfinite(out);
+}
+
+// Parses a double-quoted string with C escapes; `s` starts at the opening quote.
+bool parseQuoted(std::string_view s, std::string& out, std::string& message) {
+  out.clear();
+  std::size_t i = 1;
+  while (i < s.size() && s[i] != '"') {
+    char c = s[i++];
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (i >= s.size()) break;
+    char e = s[i++];
+    switch (e) {
+      case 'n': out += '\n'; break;
+      case 't': out += '\t'; break;
+      case 'r': out += '\r'; break;
+      case '\\': out += '\\'; break;
+      case '"': out += '"'; break;
+      case 'x': {
+        int v = 0, n = 0;
+        while (i < s.size() && n < 2 && std::isxdigit(static_cast<unsigned char>(s[i]))) {
+          v = v * 16 + (std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0' : (s[i] | 0x20) - 'a' + 10);
+          ++i, ++n;
+        }
+        if (n == 0) return message = "\\x needs hex digits", false;
+        out += char(v);
+        break;
+      }
+      default: return message = std::string("unknown escape \\") + e, false;
+    }
+  }
+  if (i >= s.size()) return message = "unterminated string", false;
+  if (!trim(s.substr(i + 1)).empty()) return message = "unexpected text after the closing quote", false;
+  return true;
+}
+
+struct Shape {
+  Command::Kind kind;
+  int numbers;      // how many numeric arguments
+  bool hasSeconds;  // the last number is a duration
+};
+
+const std::map<std::string_view, Shape>& shapes() {
+  using K = Command::Kind;
+  static const std::map<std::string_view, Shape> table = {
+      {"wait", {K::Wait, 1, true}},        {"tap", {K::Tap, 2, false}},
+      {"down", {K::Down, 2, false}},       {"move", {K::Move, 2, false}},
+      {"up", {K::Up, 2, false}},           {"drag", {K::Drag, 5, true}},
+      {"back", {K::Back, 0, false}},       {"background", {K::Background, 0, false}},
+      {"foreground", {K::Foreground, 0, false}}, {"surface-lost", {K::SurfaceLost, 0, false}},
+      {"stats", {K::Stats, 0, false}},     {"ad-ready", {K::AdReady, 0, false}},
+      {"ad-shown", {K::AdShown, 0, false}}, {"share-done", {K::ShareDone, 0, false}},
+  };
+  return table;
+}
+
+const char* nameOf(Command::Kind k) {
+  for (const auto& [name, shape] : shapes())
+    if (shape.kind == k) return name.data();
+  if (k == Command::Kind::Shot) return "shot";
+  return "banner";
+}
+
+std::string shortNumber(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string ScriptError::describe() const { return file + ":" + std::to_string(line) + ": " + message; }
+
+int framesFor(double seconds) { return int(std::lround(seconds * 60.0)); }
+
+bool isSafeShotName(const std::string& name) {
+  if (name.size() < 5 || name.size() > 200) return false;
+  if (name.compare(name.size() - 4, 4, ".png") != 0) return false;
+  if (name[0] == '.' || name[0] == '-') return false;
+  if (name.find("..") != std::string::npos) return false;
+  for (unsigned char c : name)
+    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7f) return false;
+  return true;
+}
+
+bool parseLine(std::string_view raw, Command& out, bool& empty, std::string& message) {
+  out = Command{};
+  empty = false;
+  const std::string_view line = trim(stripComment(raw));
+  if (line.empty()) {
+    empty = true;
+    return true;
+  }
+  std::size_t cut = 0;
+  while (cut < line.size() && !isSpace(line[cut])) ++cut;
+  const std::string_view word = line.substr(0, cut);
+  const std::string_view rest = trim(line.substr(cut));
+
+  if (word == "banner") {
+    out.kind = Command::Kind::Banner;
+    if (rest.empty()) return message = "banner needs a text (\"\" for an empty one)", false;
+    if (rest.front() == '"') return parseQuoted(rest, out.text, message);
+    out.text = std::string(rest);
+    return true;
+  }
+  if (word == "shot") {
+    out.kind = Command::Kind::Shot;
+    const auto args = splitWords(rest);
+    if (args.size() != 1) return message = "shot needs one file name, like shot main.png", false;
+    out.text = std::string(args[0]);
+    if (!isSafeShotName(out.text))
+      return message = "shot name '" + out.text + "' must be a plain file name ending in .png (no folders, no ..)",
+             false;
+    return true;
+  }
+  const auto it = shapes().find(word);
+  if (it == shapes().end()) return message = "unknown command '" + std::string(word) + "'", false;
+  const Shape& shape = it->second;
+  out.kind = shape.kind;
+  const auto args = splitWords(rest);
+  if (int(args.size()) != shape.numbers) {
+    static const char* usage[] = {"", "", "X Y", "", "", "X1 Y1 X2 Y2 S"};
+    std::string want = shape.numbers == 0 ? "no arguments"
+                       : shape.numbers == 1 ? "one number (seconds)"
+                                            : std::string(usage[shape.numbers]);
+    return message = std::string(word) + " takes " + want + ", got " + std::to_string(args.size()) +
+                     (args.size() == 1 ? " argument" : " arguments"),
+           false;
+  }
+  double v[5] = {0, 0, 0, 0, 0};
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!parseNumber(args[i], v[i]))
+      return message = "'" + std::string(args[i]) + "' is not a number", false;
+    const bool isSeconds = shape.hasSeconds && int(i) == shape.numbers - 1;
+    if (!isSeconds && std::fabs(v[i]) > 100000)
+      return message = "coordinate " + std::string(args[i]) + " is out of range", false;
+  }
+  if (shape.hasSeconds) {
+    double s = v[shape.numbers - 1];
+    if (s < 0) return message = "a duration cannot be negative", false;
+    if (s > kMaxCommandSeconds)
+      return message = "a duration over " + shortNumber(kMaxCommandSeconds) + " s is not allowed", false;
+    out.seconds = s;
+  }
+  if (shape.numbers >= 2) {
+    out.x1 = float(v[0]);
+    out.y1 = float(v[1]);
+  }
+  if (shape.numbers == 5) {
+    out.x2 = float(v[2]);
+    out.y2 = float(v[3]);
+  }
+  return true;
+}
+
+bool parseScript(std::string_view text, const std::string& fileName, std::vector<Command>& out, ScriptError& error) {
+  out.clear();
+  int lineNo = 0;
+  std::size_t pos = 0;
+  while (pos <= text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string_view::npos) nl = text.size();
+    const std::string_view line = text.substr(pos, nl - pos);
+    ++lineNo;
+    if (line.find('\0') != std::string_view::npos) {
+      error = ScriptError{fileName, lineNo, "the line holds a NUL byte"};
+      return false;
+    }
+    Command c;
+    bool empty = false;
+    std::string message;
+    if (!parseLine(line, c, empty, message)) {
+      error = ScriptError{fileName, lineNo, message};
+      return false;
+    }
+    if (!empty) {
+      c.line = lineNo;
+      out.push_back(std::move(c));
+    }
+    if (nl == text.size()) break;
+    pos = nl + 1;
+  }
+  return true;
+}
+
+std::string formatCommand(const Command& c) {
+  using K = Command::Kind;
+  std::string s = nameOf(c.kind);
+  switch (c.kind) {
+    case K::Wait: return s + " " + shortNumber(c.seconds);
+    case K::Tap: case K::Down: case K::Move: case K::Up:
+      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1);
+    case K::Drag:
+      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + " " + shortNumber(c.x2) + " " +
+             shortNumber(c.y2) + " " + shortNumber(c.seconds);
+    case K::Shot: return s + " " + c.text;
+    case K::Banner: {
+      std::string q = "\"";
+      for (char ch : c.text) {
+        if (ch == '"' || ch == '\\') q += '\\', q += ch;
+        else if (ch == '\n') q += "\\n";
+        else if (ch == '\t') q += "\\t";
+        else if (ch == '\r') q += "\\r";
+        else if (static_cast<unsigned char>(ch) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(ch));
+          q += buf;
+        } else q += ch;
+      }
+      return s + " " + q + "\"";
+    }
+    default: return s;
+  }
+}
+
+}  // namespace velmora

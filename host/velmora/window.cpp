@@ -1,0 +1,83 @@
+#include "host/velmora/window.h"
+
+#include "engine/director/director.h"
+
+#ifdef VELMORA_HAVE_GRAPHICS
+#include <SDL2/SDL.h>
+#endif
+
+namespace velmora {
+
+#ifdef VELMORA_HAVE_GRAPHICS
+
+bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight) {
+  auto* window = static_cast<SDL_Window*>(graphics.sdlWindow());
+  if (!window) return false;
+  vexel::Director* d = vexel::Director::getInstance();
+  d->setClock(std::make_unique<vexel::RealClock>());
+  bool mouseDown = false, inBackground = false;
+  // Window pixels to surface pixels (the window manager may give another size).
+  auto toSurface = [&](int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const float sx = w > 0 ? float(surfaceWidth) / float(w) : 1, sy = h > 0 ? float(surfaceHeight) / float(h) : 1;
+    return vexel::Vec2(float(x) * sx, float(y) * sy);
+  };
+  for (bool quit = false; !quit;) {
+    const uint32_t frameStart = SDL_GetTicks();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
+            mouseDown = true;
+            d->handleTouchesBegin({{0, toSurface(e.button.x, e.button.y)}});
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (mouseDown) d->handleTouchesMove({{0, toSurface(e.motion.x, e.motion.y)}});
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
+            mouseDown = false;
+            d->handleTouchesEnd({{0, toSurface(e.button.x, e.button.y)}});
+          }
+          break;
+        case SDL_KEYDOWN:
+          if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
+                                e.key.keysym.sym == SDLK_AC_BACK))
+            d->handleBackKey();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !inBackground) {
+            if (mouseDown) {
+              mouseDown = false;
+              d->handleTouchesCancel({{0, vexel::Vec2(0, 0)}});
+            }
+            inBackground = true;
+            host.background();
+          } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && inBackground) {
+            inBackground = false;
+            host.foreground();
+          }
+          break;
+        default: break;
+      }
+    }
+    d->mainLoop();
+    graphics.afterFrame();
+    // Pace to about 60 frames a second when the swap does not wait for the display.
+    const uint32_t spent = SDL_GetTicks() - frameStart;
+    if (spent < 16) SDL_Delay(16 - spent);
+  }
+  return true;
+}
+
+#else
+
+bool runWindowLoop(Graphics&, HostSide&, int, int) { return false; }
+
+#endif
+
+}  // namespace velmora

@@ -1,0 +1,14 @@
+#pragma once
+// Interactive play in a window: the mouse is one finger, Escape or Backspace the back key,
+// losing the window's focus sends the app to the background (and regaining it brings it back);
+// real-time clock. Returns when the window is closed.
+
+#include "host/velmora/graphics.h"
+#include "host/velmora/player.h"
+
+namespace velmora {
+
+// False when this build has no window support.
+bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight);
+
+}  // namespace velmora
