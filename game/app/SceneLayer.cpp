@@ -1,0 +1,74 @@
+#include "game/app/SceneLayer.h"
+
+#include "engine/actions/action.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "game/app/globals.h"
+
+namespace {
+
+// Anchor and magnitude for a banner scale: a negative value keeps the bottom edge.
+float applyBannerAnchor(vexel::Layer* layer, float scalePixels) {
+  if (scalePixels < 0) {
+    layer->setAnchorPoint(vexel::Vec2(0.5f, 0.0f));
+    return -scalePixels;
+  }
+  layer->setAnchorPoint(vexel::Vec2(0.5f, 1.0f));
+  return scalePixels;
+}
+
+}  // namespace
+
+bool GameLayer::init() { return vexel::Layer::init(); }
+
+void GameLayer::ScaleMyView() {
+  float value = 0;
+  if (!takeBannerScale(&value)) return;
+  const float p = applyBannerAnchor(this, value);
+  runAction(vexel::ScaleTo::create(0.5f, 1.0f, p / 100.0f));
+}
+
+void GameLayer::ScaleMyView_Init() {
+  IsScaleWithAnimation.exchange(false);
+  const float p = applyBannerAnchor(this, ScalePixels.load(std::memory_order_acquire));
+  setScaleY(p / 100.0f);
+}
+
+void GameLayer::scheduleScaleMyView() {
+  schedule([this](float) { ScaleMyView(); }, "ScaleMyView");
+}
+
+void GameLayer::setInputEnabled(bool on) {
+  setTouchEnabled(on);
+  setKeypadEnabled(on);
+}
+
+void GameLayer::enableInputAfter(float delay, std::function<void()> then, const std::string& key) {
+  scheduleOnce(
+      [this, then = std::move(then)](float) {
+        setInputEnabled(true);
+        if (then) then();
+      },
+      delay, key);
+}
+
+vexel::Point touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch) {
+  const vexel::Vec2 gl = vexel::Director::getInstance()->convertToGL(touch->getLocationInView());
+  return node->convertToNodeSpace(gl);
+}
+
+vexel::Point GameLayer::updateTouchPoint(const vexel::TouchList& touches) {
+  for (const vexel::Touch* t : touches) {
+    if (!t) continue;
+    touchPoint = touchToNodeSpace(this, t);
+    break;
+  }
+  return touchPoint;
+}
+
+void GameLayer::logTouchPoint(bool semicolon) const {
+  if (semicolon)
+    vexel::log("ccp(POSX*%2.0f,POSY*%2.0f);", touchPoint.x, touchPoint.y);
+  else
+    vexel::log("ccp(POSX*%2.0f,POSY*%2.0f)", touchPoint.x, touchPoint.y);
+}
