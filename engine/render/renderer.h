@@ -35,6 +35,12 @@ class Renderer {
   }
   // Draw everything batched so far (before a state change made outside the renderer).
   virtual void flush() {}
+  // Start of a frame on the surface: clear it (the director calls this before drawing the scene).
+  virtual void beginFrame() {}
+  // Game code may change GL state directly between a render texture's begin and end (the colour
+  // write mask); the renderer picks that state up here, before a node drawn on its own
+  // (Node::visit()) hands over its quads.
+  virtual void syncExternalState() {}
 };
 
 }  // namespace vexel

@@ -320,6 +320,13 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
   for (; i < n; ++i) children_[i]->visit(renderer, world, passOn);
 }
 
+void Node::visit() {
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  if (!renderer) return;
+  renderer->syncExternalState();
+  visit(renderer, AffineTransform::identity(), 255);
+}
+
 Quad Node::makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
                     Color4B color) {
   Quad q;

@@ -144,6 +144,10 @@ class Node : public Ref {
   // Visits this node and its children in drawing order. `parentOpacity` is the opacity a
   // cascading parent passes down (255 otherwise).
   virtual void visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity = 255);
+  // Draws this node and its children on their own, with the node's own transform (its parent's
+  // is left out), into the current target of the director's renderer: the surface, or the
+  // render texture between its begin() and end(). Does nothing without a renderer.
+  void visit();
   // Draws this node's own content with its world transform.
   virtual void draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {}
 

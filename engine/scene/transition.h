@@ -17,6 +17,7 @@ class TransitionScene : public Scene {
   void onEnter() override;
   void onExit() override;
   void cleanup() override;
+  using Node::visit;
   void visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override;
 
   // Ends the transition: the incoming scene becomes the running one at the next frame.

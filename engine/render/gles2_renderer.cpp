@@ -1,0 +1,382 @@
+#include "engine/render/gles2_renderer.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+
+namespace vexel {
+
+namespace {
+
+// Indices are 16-bit: 65536 vertices are 16384 quads, the longest batch.
+constexpr std::size_t kMaxQuadsPerBatch = 16384;
+
+const char* kVertexShader = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+uniform vec4 u_proj;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0);
+  v_uv = a_uv;
+  v_color = a_color;
+}
+)";
+
+// Texture and vertex colour are both premultiplied, so their product is too.
+const char* kFragmentShader = R"(
+precision mediump float;
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+  gl_FragColor = texture2D(u_tex, v_uv) * v_color;
+}
+)";
+
+GLuint compile(GLenum type, const char* source) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char text[1024] = {0};
+    glGetShaderInfoLog(s, sizeof text - 1, nullptr, text);
+    warn("GL shader does not compile: %s", text);
+  }
+  return s;
+}
+
+// Every live renderer; a texture going away is freed by the one whose context holds it.
+std::vector<GLES2Renderer*>& liveRenderers() {
+  static std::vector<GLES2Renderer*> list;
+  return list;
+}
+
+void flipRowsInPlace(Image& image) {
+  const size_t row = size_t(image.width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < image.height / 2; ++y) {
+    uint8_t* a = image.rgba.data() + size_t(y) * row;
+    uint8_t* b = image.rgba.data() + size_t(image.height - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
+}  // namespace
+
+GLES2Renderer* GLES2Renderer::current() {
+  return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer());
+}
+
+GLES2Renderer::GLES2Renderer(GLContext* context) : context_(context) {
+  liveRenderers().push_back(this);
+  vertices_.reserve(4096 * 4);
+  Image white;
+  white.width = white.height = 1;
+  white.rgba = {255, 255, 255, 255};
+  white_ = Texture2D::createWithImage(std::move(white), "<white>");
+  Texture2D::setReleaseHook([](Texture2D* t) {
+    for (GLES2Renderer* r : liveRenderers()) r->onTextureReleased(t);
+  });
+  if (context_) {
+    context_->setListener(GLContext::Listener{[this] { snapshotTargets(); }, [this] { restoreState(); }});
+    setupGL();
+  }
+}
+
+GLES2Renderer::~GLES2Renderer() {
+  if (context_) context_->setListener(GLContext::Listener{});
+  batchTextureRef_ = RefPtr<Texture2D>();
+  white_ = RefPtr<Texture2D>();
+  auto& list = liveRenderers();
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  if (list.empty()) Texture2D::setReleaseHook(nullptr);
+  if (Director::getInstance()->getRenderer() == this) Director::getInstance()->setRenderer(nullptr);
+}
+
+void GLES2Renderer::setupGL() {
+  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  program_ = glCreateProgram();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glBindAttribLocation(program_, 0, "a_pos");
+  glBindAttribLocation(program_, 1, "a_uv");
+  glBindAttribLocation(program_, 2, "a_color");
+  glLinkProgram(program_);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) warn("GL program does not link");
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  projLocation_ = glGetUniformLocation(program_, "u_proj");
+  samplerLocation_ = glGetUniformLocation(program_, "u_tex");
+
+  std::vector<uint16_t> indices(kMaxQuadsPerBatch * 6);
+  for (std::size_t q = 0; q < kMaxQuadsPerBatch; ++q) {
+    const uint16_t b = uint16_t(q * 4);
+    // tl, bl, tr and tr, bl, br
+    const uint16_t idx[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+    std::memcpy(&indices[q * 6], idx, sizeof idx);
+  }
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint16_t)), indices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+
+  glUseProgram(program_);
+  glUniform1i(samplerLocation_, 0);
+  glEnableVertexAttribArray(0);
+  glEnableVertexAttribArray(1);
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, x)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, u)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, r)));
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_DITHER);
+  glEnable(GL_BLEND);
+  glActiveTexture(GL_TEXTURE0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glColorMask(mask_.r, mask_.g, mask_.b, mask_.a);
+  glBlendKnown_ = false;
+  glTexture_ = 0;
+  applyTarget();
+}
+
+void GLES2Renderer::snapshotTargets() {
+  // Before the context goes: keep each render texture's picture in its CPU image (GL row
+  // order), so it is uploaded again into the new context.
+  flush();
+  for (auto& [texture, fbo] : framebuffers_) {
+    if (texture->gpuContext != context_->generation()) continue;
+    Image snap;
+    snap.width = texture->getPixelsWide();
+    snap.height = texture->getPixelsHigh();
+    snap.rgba.assign(size_t(snap.width) * size_t(snap.height) * 4, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glReadPixels(0, 0, snap.width, snap.height, GL_RGBA, GL_UNSIGNED_BYTE, snap.rgba.data());
+    texture->setImage(std::move(snap));
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, context_->surfaceFramebuffer());
+}
+
+void GLES2Renderer::forgetGLObjects() {
+  framebuffers_.clear();
+  program_ = 0;
+  vbo_ = ibo_ = 0;
+  glTexture_ = 0;
+  glBlendKnown_ = false;
+}
+
+void GLES2Renderer::restoreState() {
+  forgetGLObjects();
+  setupGL();
+}
+
+ColorMask GLES2Renderer::queryColorMask() const {
+  GLboolean m[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+  glGetBooleanv(GL_COLOR_WRITEMASK, m);
+  return ColorMask{m[0] != 0, m[1] != 0, m[2] != 0, m[3] != 0};
+}
+
+void GLES2Renderer::syncExternalState() { mask_ = queryColorMask(); }
+
+void GLES2Renderer::onTextureReleased(Texture2D* texture) {
+  if (!context_ || texture->gpuContext != context_->generation()) return;
+  // A name belongs to its context: free it only while that context is current (otherwise it
+  // goes with the context).
+  if (!context_->isCurrent()) {
+    framebuffers_.erase(texture);
+    return;
+  }
+  auto it = framebuffers_.find(texture);
+  if (it != framebuffers_.end()) {
+    GLuint fbo = it->second;
+    glDeleteFramebuffers(1, &fbo);
+    framebuffers_.erase(it);
+  }
+  GLuint name = texture->gpuName;
+  if (glTexture_ == name) glTexture_ = 0;
+  glDeleteTextures(1, &name);
+  texture->gpuName = 0;
+}
+
+uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
+  const uint64_t gen = context_->generation();
+  const bool fresh = texture->gpuName == 0 || texture->gpuContext != gen;
+  if (!fresh && (texture->gpuOnly || texture->gpuVersion == texture->version())) return texture->gpuName;
+  if (fresh) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    texture->gpuName = name;
+    texture->gpuContext = gen;
+  }
+  glBindTexture(GL_TEXTURE_2D, texture->gpuName);
+  glTexture_ = texture->gpuName;
+  if (fresh) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
+  const Image& img = texture->image();
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               img.rgba.empty() ? nullptr : img.rgba.data());
+  texture->gpuVersion = texture->version();
+  ++stats_.uploads;
+  return texture->gpuName;
+}
+
+void GLES2Renderer::drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) {
+  drawQuads(texture, blend, &quad, 1);
+}
+
+void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) {
+  if (!context_ || count == 0) return;
+  if (!texture) texture = white_.get();
+  if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) || !(mask_ == batchMask_))) flush();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (vertices_.size() / 4 >= kMaxQuadsPerBatch) flush();
+    if (!batchOpen_) {
+      batchOpen_ = true;
+      batchTexture_ = texture;
+      batchTextureRef_ = texture;
+      batchBlend_ = blend;
+      batchMask_ = mask_;
+    }
+    const Quad& q = quads[i];
+    for (const Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br})
+      vertices_.push_back(GPUVertex{v->x, v->y, v->u, v->v, v->color.r, v->color.g, v->color.b, v->color.a});
+    ++stats_.quads;
+    if (!batching_) flush();
+  }
+}
+
+void GLES2Renderer::flush() {
+  if (!batchOpen_) return;
+  batchOpen_ = false;
+  if (vertices_.empty() || !context_) {
+    vertices_.clear();
+    batchTextureRef_ = RefPtr<Texture2D>();
+    return;
+  }
+  const GLuint name = ensureUploaded(batchTexture_);
+  if (glTexture_ != name) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexture_ = name;
+  }
+  if (!glBlendKnown_ || !(glBlend_ == batchBlend_)) {
+    glBlendFunc(batchBlend_.src, batchBlend_.dst);
+    glBlend_ = batchBlend_;
+    glBlendKnown_ = true;
+  }
+  // Draw with the mask that was in force when the quads came in, then put back whatever the
+  // game has set since.
+  const ColorMask now = queryColorMask();
+  if (!(now == batchMask_)) glColorMask(batchMask_.r, batchMask_.g, batchMask_.b, batchMask_.a);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  if (!(now == batchMask_)) glColorMask(now.r, now.g, now.b, now.a);
+  ++stats_.drawCalls;
+  vertices_.clear();
+  batchTextureRef_ = RefPtr<Texture2D>();
+}
+
+void GLES2Renderer::applyTarget() {
+  float w, h;
+  if (targets_.empty()) {
+    glBindFramebuffer(GL_FRAMEBUFFER, context_->surfaceFramebuffer());
+    glViewport(0, 0, context_->width(), context_->height());
+    const Size design = Director::getInstance()->getOpenGLView()->getDesignResolutionSize();
+    w = design.width > 0 ? design.width : float(context_->width());
+    h = design.height > 0 ? design.height : float(context_->height());
+  } else {
+    const TargetState& t = targets_.back();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(t.texture));
+    glViewport(0, 0, t.texture->getPixelsWide(), t.texture->getPixelsHigh());
+    w = t.width;
+    h = t.height;
+  }
+  glUseProgram(program_);
+  glUniform4f(projLocation_, 2.0f / w, 2.0f / h, -1.0f, -1.0f);
+}
+
+uint32_t GLES2Renderer::framebufferFor(Texture2D* target) {
+  const GLuint tex = ensureUploaded(target);
+  auto it = framebuffers_.find(target);
+  if (it != framebuffers_.end()) return it->second;
+  GLuint fbo = 0;
+  glGenFramebuffers(1, &fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    warn("render texture %dx%d: framebuffer incomplete", target->getPixelsWide(), target->getPixelsHigh());
+  framebuffers_[target] = fbo;
+  return fbo;
+}
+
+void GLES2Renderer::beginFrame() {
+  flush();
+  targets_.clear();
+  applyTarget();
+  glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  mask_ = queryColorMask();
+}
+
+void GLES2Renderer::beginTarget(Texture2D* target) {
+  if (!context_ || !target) return;
+  flush();
+  targets_.push_back(TargetState{target, float(target->getPixelsWide()), float(target->getPixelsHigh())});
+  applyTarget();
+  mask_ = queryColorMask();
+}
+
+void GLES2Renderer::endTarget() {
+  if (!context_ || targets_.empty()) return;
+  flush();
+  targets_.pop_back();
+  applyTarget();
+  mask_ = queryColorMask();
+}
+
+void GLES2Renderer::clearTarget(Texture2D* target, const Color4F& c) {
+  if (!context_ || !target) return;
+  flush();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(target));
+  glViewport(0, 0, target->getPixelsWide(), target->getPixelsHigh());
+  glClearColor(c.r, c.g, c.b, c.a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  applyTarget();
+}
+
+bool GLES2Renderer::readTarget(Texture2D* target, Image& out) {
+  if (!context_ || !target) return false;
+  flush();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(target));
+  out.width = target->getPixelsWide();
+  out.height = target->getPixelsHigh();
+  out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
+  glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+  applyTarget();
+  flipRowsInPlace(out);
+  return glGetError() == GL_NO_ERROR;
+}
+
+}  // namespace vexel

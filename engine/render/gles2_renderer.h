@@ -1,0 +1,184 @@
+#pragma once
+// OpenGL ES 2.0 drawing: the GL context (headless EGL or an SDL2 window) and the batched quad
+// renderer the scene graph draws through.
+//
+// GLContext owns the surface. Headless, it is an EGL context on Mesa's surfaceless platform
+// (no display, no GPU needed) drawing into a texture-backed framebuffer object of the
+// surface size; with a window, it is an SDL2 window with a GLES2 context. recreateSurface()
+// throws the GL context away and makes a new one, as a host does when its surface is
+// destroyed; the renderer attached to it then restores every piece of GL state and uploads
+// every texture again on its next use, and render textures keep their pictures.
+//
+// GLES2Renderer batches: consecutive quads that share a texture, a blend function and the
+// colour write mask go out in one draw call. Quads arrive in design (world) coordinates; the
+// screen maps the design area onto the whole surface (exact fit), a render texture maps its
+// own size in design units onto its pixels.
+//
+//   auto ctx = vexel::GLContext::createHeadless(768, 1024);
+//   vexel::GLES2Renderer renderer(ctx.get());
+//   vexel::Director::getInstance()->setRenderer(&renderer);
+//   ... director->mainLoop(); ctx->readPixels(image); ctx->swap();
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/texture/texture.h"
+
+namespace vexel {
+
+class GLContext {
+ public:
+  // Null (and *error set) when EGL or the GLES2 context cannot be created.
+  static std::unique_ptr<GLContext> createHeadless(int width, int height, std::string* error = nullptr);
+  // An SDL2 window. Picks SDL's video driver when SDL_VIDEODRIVER is unset: x11 or wayland when
+  // a display is there, else "offscreen".
+  static std::unique_ptr<GLContext> createWindow(const std::string& title, int width, int height,
+                                                 std::string* error = nullptr);
+  ~GLContext();
+  GLContext(const GLContext&) = delete;
+  GLContext& operator=(const GLContext&) = delete;
+
+  bool makeCurrent();
+  bool isCurrent() const;
+  // Shows the frame (window); headless it only waits for the GPU work to finish.
+  void swap();
+  // The surface's pixels, rows top first, as drawn (premultiplied; the screen is opaque).
+  bool readPixels(Image& out);
+  // Destroys and re-creates the GL context (surface loss). Listeners are told before the old
+  // context goes and after the new one is current. Returns false if no new context could be made.
+  bool recreateSurface();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  bool isHeadless() const { return headless_; }
+  // The framebuffer object that stands for the surface (0 for a window).
+  uint32_t surfaceFramebuffer() const { return fbo_; }
+  // Changes with every context created (textures remember which context holds their copy).
+  uint64_t generation() const { return generation_; }
+  // SDL_Window* of a window context (null headless), for the runner's event loop.
+  void* sdlWindow() const { return window_; }
+
+  struct Listener {
+    std::function<void()> beforeLoss;
+    std::function<void()> afterRestore;
+  };
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+
+ private:
+  GLContext() = default;
+  bool createHeadlessContext(std::string* error);
+  bool createWindowContext(std::string* error);
+  bool createSurfaceFramebuffer(std::string* error);
+  void destroyContext();
+
+  bool headless_ = true;
+  int width_ = 0, height_ = 0;
+  void* display_ = nullptr;  // EGLDisplay
+  void* context_ = nullptr;  // EGLContext or SDL_GLContext
+  void* window_ = nullptr;   // SDL_Window*
+  uint32_t fbo_ = 0, fboTexture_ = 0;
+  uint64_t generation_ = 0;
+  Listener listener_;
+};
+
+struct ColorMask {
+  bool r = true, g = true, b = true, a = true;
+  bool operator==(const ColorMask& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
+class GLES2Renderer : public Renderer {
+ public:
+  explicit GLES2Renderer(GLContext* context);
+  ~GLES2Renderer() override;
+  GLES2Renderer(const GLES2Renderer&) = delete;
+  GLES2Renderer& operator=(const GLES2Renderer&) = delete;
+
+  // The renderer attached to the director, if it is a GLES2Renderer.
+  static GLES2Renderer* current();
+
+  void drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) override;
+  void drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) override;
+  void flush() override;
+  void beginFrame() override;
+  void syncExternalState() override;
+
+  // Off: every quad is its own draw call (for measuring what batching buys).
+  void setBatching(bool on) { batching_ = on; }
+  bool batching() const { return batching_; }
+  void setClearColor(const Color4F& c) { clearColor_ = c; }
+
+  // --- render targets (used by RenderTexture) ---
+  // Makes `target` (a gpuOnly texture) the drawing target, mapping `designSize` onto it.
+  // Targets nest: endTarget() returns to the previous one (or the surface).
+  void beginTarget(Texture2D* target);
+  void endTarget();
+  void clearTarget(Texture2D* target, const Color4F& color);
+  // Pixels of a target, rows top first, premultiplied as stored.
+  bool readTarget(Texture2D* target, Image& out);
+  bool insideTarget() const { return !targets_.empty(); }
+
+  // Counters since the last resetStats().
+  struct Stats {
+    uint64_t drawCalls = 0;
+    uint64_t quads = 0;
+    uint64_t uploads = 0;
+  };
+  const Stats& stats() const { return stats_; }
+  void resetStats() { stats_ = Stats(); }
+  GLContext* context() const { return context_; }
+
+ private:
+  struct GPUVertex {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  struct TargetState {
+    Texture2D* texture;
+    float width, height;  // design units mapped onto the target
+  };
+
+  void setupGL();
+  void restoreState();
+  void snapshotTargets();
+  void forgetGLObjects();
+  void applyTarget();
+  void bindFramebufferFor(Texture2D* target);
+  uint32_t ensureUploaded(Texture2D* texture);
+  uint32_t framebufferFor(Texture2D* target);
+  void onTextureReleased(Texture2D* texture);
+  ColorMask queryColorMask() const;
+
+  GLContext* context_;
+  bool batching_ = true;
+  Color4F clearColor_{0, 0, 0, 1};
+
+  uint32_t program_ = 0;
+  int projLocation_ = -1, samplerLocation_ = -1;
+  uint32_t vbo_ = 0, ibo_ = 0;
+  RefPtr<Texture2D> white_;
+
+  // The batch being collected.
+  std::vector<GPUVertex> vertices_;
+  Texture2D* batchTexture_ = nullptr;
+  RefPtr<Texture2D> batchTextureRef_;
+  BlendFunc batchBlend_;
+  ColorMask batchMask_;
+  bool batchOpen_ = false;
+  // The mask game code last set with glColorMask (quads are drawn with it).
+  ColorMask mask_;
+  // What GL currently has.
+  BlendFunc glBlend_;
+  bool glBlendKnown_ = false;
+  uint32_t glTexture_ = 0;
+
+  std::vector<TargetState> targets_;
+  std::unordered_map<Texture2D*, uint32_t> framebuffers_;
+  Stats stats_;
+};
+
+}  // namespace vexel

@@ -1,0 +1,93 @@
+#include "engine/render/render_texture.h"
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/render/gles2_renderer.h"
+#include "engine/render/image_io.h"
+
+namespace vexel {
+
+RenderTexture* RenderTexture::create(int width, int height) {
+  auto* rt = new RenderTexture();
+  if (!rt->initWithSize(width, height)) {
+    delete rt;
+    return nullptr;
+  }
+  rt->autorelease();
+  return rt;
+}
+
+bool RenderTexture::initWithSize(int width, int height) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    warn("render texture %dx%d: size out of range", width, height);
+    return false;
+  }
+  if (!Node::init()) return false;
+  Image blank;
+  blank.width = width;
+  blank.height = height;
+  blank.rgba.assign(size_t(width) * size_t(height) * 4, 0);
+  texture_ = Texture2D::createWithImage(std::move(blank), "<render texture>");
+  if (!texture_) return false;
+  // The picture lives on the GPU; the CPU copy only carries it over a context loss.
+  texture_->gpuOnly = true;
+  sprite_ = Sprite::createWithTexture(texture_.get());
+  if (!sprite_) return false;
+  // GL keeps the bottom row first.
+  sprite_->setFlipY(true);
+  addChild(sprite_);
+  return true;
+}
+
+void RenderTexture::begin() {
+  if (depth_++ > 0) return;
+  if (GLES2Renderer* r = GLES2Renderer::current()) r->beginTarget(texture_.get());
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+  begin();
+  if (GLES2Renderer* gl = GLES2Renderer::current()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
+}
+
+void RenderTexture::end() {
+  if (depth_ == 0) {
+    warn("render texture: end() without begin()");
+    return;
+  }
+  if (--depth_ > 0) return;
+  if (GLES2Renderer* r = GLES2Renderer::current()) r->endTarget();
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+  if (GLES2Renderer* gl = GLES2Renderer::current()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
+}
+
+Image RenderTexture::newImage() {
+  Image img;
+  GLES2Renderer* r = GLES2Renderer::current();
+  if (!r || !r->readTarget(texture_.get(), img)) {
+    img.width = texture_->getPixelsWide();
+    img.height = texture_->getPixelsHigh();
+    img.rgba.assign(size_t(img.width) * size_t(img.height) * 4, 0);
+    return img;
+  }
+  unpremultiplyAlpha(img);
+  return img;
+}
+
+bool RenderTexture::saveToFile(const std::string& path) {
+  const Image img = newImage();
+  const std::string full = !path.empty() && path[0] == '/' ? path : FileUtils::instance().getWritablePath() + path;
+  const bool ok = savePNG(full, img);
+  Trace::instance().event("save", Trace::format("%s %dx%d %s", Trace::quote(path).c_str(), img.width, img.height,
+                                                ok ? "ok" : "failed"));
+  return ok;
+}
+
+void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
+  // Drawing the texture into itself would read what it writes.
+  if (depth_ > 0) return;
+  Node::visit(renderer, parentWorld, parentOpacity);
+}
+
+}  // namespace vexel

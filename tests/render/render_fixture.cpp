@@ -1,0 +1,126 @@
+#include "tests/render/render_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/base/file_utils.h"
+#include "engine/director/director.h"
+#include "engine/render/image_io.h"
+
+namespace vexel::test {
+
+GLContext* sharedContext(std::string* error) {
+  static std::unique_ptr<GLContext> ctx;
+  static std::string failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    ctx = GLContext::createHeadless(768, 1024, &failure);
+  }
+  if (!ctx && error) *error = failure;
+  return ctx.get();
+}
+
+void GLTest::SetUp() {
+  std::string error;
+  GLContext* ctx = sharedContext(&error);
+  ASSERT_NE(ctx, nullptr) << "headless EGL/GLES2 context could not be created: " << error
+                          << " (the drawing tests need Mesa's EGL with the surfaceless platform)";
+  ctx->makeCurrent();
+  renderer_ = std::make_unique<GLES2Renderer>(ctx);
+  harness_ = std::make_unique<Harness>();
+  Director::getInstance()->setRenderer(renderer_.get());
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fixtureDir_ = (std::filesystem::temp_directory_path() /
+                 ("vexel-render-" + std::to_string(::getpid()) + "-" + info->name()))
+                    .string();
+  std::filesystem::create_directories(fixtureDir_);
+  FileUtils::instance().setAssetRoot(fixtureDir_);
+  FileUtils::instance().setWritablePath(fixtureDir_);
+}
+
+void GLTest::TearDown() {
+  harness_.reset();  // textures go while the renderer can still free their GL copies
+  renderer_.reset();
+  std::error_code ec;
+  if (!fixtureDir_.empty()) std::filesystem::remove_all(fixtureDir_, ec);
+}
+
+Image makeImage(int w, int h, const std::function<Color4B(int, int)>& f) {
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const Color4B c = f(x, y);
+      uint8_t* p = img.rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
+      p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+    }
+  return img;
+}
+
+Image quadrantImage(int w, int h) {
+  return makeImage(w, h, [w, h](int x, int y) {
+    const bool right = x >= w / 2, bottom = y >= h / 2;
+    if (!bottom) return right ? Color4B{0, 255, 0, 255} : Color4B{255, 0, 0, 255};
+    return right ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 255, 255};
+  });
+}
+
+void writeFixture(const std::string& dir, const std::string& name, const Image& img) {
+  ASSERT_TRUE(savePNG(dir + "/" + name, img)) << name;
+}
+
+ImageDiff compareImages(const Image& a, const Image& b) {
+  ImageDiff d;
+  d.sizeMatches = a.width == b.width && a.height == b.height && a.rgba.size() == b.rgba.size();
+  if (!d.sizeMatches) {
+    d.maxDiff = 255;
+    d.meanDiff = 255;
+    return d;
+  }
+  uint64_t sum = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) {
+    const int diff = std::abs(int(a.rgba[i]) - int(b.rgba[i]));
+    d.maxDiff = std::max(d.maxDiff, diff);
+    sum += uint64_t(diff);
+  }
+  d.meanDiff = a.rgba.empty() ? 0 : double(sum) / double(a.rgba.size());
+  return d;
+}
+
+::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name, int maxTol, double meanTol) {
+  const std::string path = std::string(VELMORA_SOURCE_DIR) + "/tests/render/golden/" + name + ".png";
+  const char* update = std::getenv("VELMORA_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    if (!savePNG(path, actual)) return ::testing::AssertionFailure() << "cannot write " << path;
+    return ::testing::AssertionSuccess() << "golden written";
+  }
+  std::vector<uint8_t> bytes;
+  Image golden;
+  std::string error;
+  if (!FileUtils::readFile(path, bytes))
+    return ::testing::AssertionFailure() << "golden picture " << path
+                                         << " is missing (run with VELMORA_UPDATE_GOLDEN=1 to create it)";
+  if (!decodePNGStraight(bytes.data(), bytes.size(), golden, &error))
+    return ::testing::AssertionFailure() << "golden picture " << path << " does not decode: " << error;
+  const ImageDiff d = compareImages(actual, golden);
+  if (d.sizeMatches && d.maxDiff <= maxTol && d.meanDiff <= meanTol) return ::testing::AssertionSuccess();
+  const std::string out = std::filesystem::temp_directory_path().string() + "/" + name + ".actual.png";
+  savePNG(out, actual);
+  return ::testing::AssertionFailure() << name << ": " << (d.sizeMatches ? "" : "size differs; ")
+                                       << "max channel difference " << d.maxDiff << " (tolerance " << maxTol
+                                       << "), mean " << d.meanDiff << " (tolerance " << meanTol
+                                       << "); actual picture written to " << out;
+}
+
+::testing::AssertionResult colorNear(Color4B a, Color4B e, int tol) {
+  const int d = std::max({std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)});
+  if (d <= tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "colour (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
+                                       << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << ","
+                                       << int(e.b) << "," << int(e.a) << ") within " << tol;
+}
+
+}  // namespace vexel::test

@@ -1,0 +1,239 @@
+// The GLES2 renderer: transforms, flips, opacity, blending, batching, z-order and visibility,
+// the surface viewport and surface recreation.
+
+#include <cmath>
+
+#include "engine/director/director.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
+#include "tests/render/render_fixture.h"
+
+namespace vexel::test {
+namespace {
+
+class RendererTest : public GLTest {};
+
+Image drawIntoCanvas(Node* node, int w = 128, int h = 128, Color4F clear = {0, 0, 0, 1}) {
+  RenderTexture* rt = RenderTexture::create(w, h);
+  rt->beginWithClear(clear.r, clear.g, clear.b, clear.a);
+  node->visit();
+  rt->end();
+  return rt->newImage();
+}
+
+TEST_F(RendererTest, RotatedFlippedSpriteMatchesGoldenAndTransform) {
+  writeFixture(fixtureDir_, "quad.png", quadrantImage(32, 16));
+  Sprite* s = Sprite::create("quad.png");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->getContentSize(), Size(32, 16));
+  s->setPosition(64, 64);
+  s->setScale(2.5f);
+  s->setRotation(30);  // clockwise
+  s->setFlipX(true);
+  const Image img = drawIntoCanvas(s);
+  EXPECT_TRUE(matchesGolden(img, "rotated_flipped_sprite"));
+
+  // Independent of the golden picture: the centre of each quadrant of the content rectangle,
+  // mapped through the node's transform, shows the quadrant's colour with x mirrored.
+  const AffineTransform t = s->nodeToParentTransform();
+  struct Probe { Vec2 local; Color4B expected; } probes[] = {
+      {{8, 12}, {0, 255, 0, 255}},      // top-left of the content shows the picture's top-right
+      {{24, 12}, {255, 0, 0, 255}},     // top-right shows top-left
+      {{8, 4}, {255, 255, 255, 255}},   // bottom-left shows bottom-right
+      {{24, 4}, {0, 0, 255, 255}},      // bottom-right shows bottom-left
+  };
+  for (const Probe& p : probes) {
+    const Vec2 w = t.apply(p.local);
+    EXPECT_TRUE(colorNear(pixelAtDesign(img, w.x, w.y), p.expected, 4)) << "at " << w.x << "," << w.y;
+  }
+  // Outside the rotated rectangle the clear colour stays.
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 2, 2), {0, 0, 0, 255}));
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 125, 125), {0, 0, 0, 255}));
+}
+
+TEST_F(RendererTest, OpacityColourAndBlendFunctions) {
+  writeFixture(fixtureDir_, "white.png", makeImage(8, 8, [](int, int) { return Color4B{255, 255, 255, 255}; }));
+  writeFixture(fixtureDir_, "halfred.png", makeImage(8, 8, [](int, int) { return Color4B{255, 0, 0, 128}; }));
+  struct Case {
+    const char* file;
+    uint8_t opacity;
+    Color3B color;
+    BlendFunc blend;
+    Color4F clear;
+    Color4B expected;
+  } cases[] = {
+      // premultiplied source over opaque black
+      {"white.png", 255, {255, 255, 255}, BlendFunc::premultiplied(), {0, 0, 0, 1}, {255, 255, 255, 255}},
+      {"white.png", 128, {255, 255, 255}, BlendFunc::premultiplied(), {0, 0, 0, 1}, {128, 128, 128, 255}},
+      {"white.png", 255, {0, 255, 0}, BlendFunc::premultiplied(), {0, 0, 0, 1}, {0, 255, 0, 255}},
+      // a half-transparent picture is premultiplied on load: red 128 over black
+      {"halfred.png", 255, {255, 255, 255}, BlendFunc::premultiplied(), {0, 0, 0, 1}, {128, 0, 0, 255}},
+      // over a transparent target the alpha adds up as premultiplied content
+      {"halfred.png", 255, {255, 255, 255}, BlendFunc::premultiplied(), {0, 0, 0, 0}, {128, 0, 0, 128}},
+      // additive onto blue
+      {"white.png", 255, {255, 0, 0}, BlendFunc{blend::ONE, blend::ONE}, {0, 0, 1, 1}, {255, 0, 255, 255}},
+      // {zero, zero} wipes everything it covers
+      {"white.png", 255, {255, 255, 255}, BlendFunc{blend::ZERO, blend::ZERO}, {1, 1, 0, 1}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Sprite* s = Sprite::create(c.file);
+    s->setPosition(16, 16);
+    s->setOpacity(c.opacity);
+    s->setColor(c.color);
+    s->setBlendFunc(c.blend);
+    Image img = drawIntoCanvas(s, 32, 32, c.clear);
+    // newImage() is straight alpha: compare in premultiplied terms for translucent results.
+    Color4B px = pixelAtDesign(img, 16, 16);
+    if (px.a != 255 && px.a != 0) {
+      px.r = uint8_t((px.r * px.a + 127) / 255);
+      px.g = uint8_t((px.g * px.a + 127) / 255);
+      px.b = uint8_t((px.b * px.a + 127) / 255);
+    }
+    EXPECT_TRUE(colorNear(px, c.expected, 2)) << c.file << " opacity " << int(c.opacity);
+  }
+}
+
+TEST_F(RendererTest, BatchesRunsOfSameTextureAndBlend) {
+  writeFixture(fixtureDir_, "a.png", quadrantImage(8, 8));
+  writeFixture(fixtureDir_, "b.png", quadrantImage(8, 8));
+  Node* root = Node::create();
+  for (int i = 0; i < 100; ++i) {
+    Sprite* s = Sprite::create("a.png");
+    s->setPosition(float(i), 10);
+    s->setRotation(float(i * 7));
+    root->addChild(s);
+  }
+  RenderTexture* rt = RenderTexture::create(128, 128);
+  rt->begin();
+  renderer_->resetStats();
+  root->visit();
+  rt->end();
+  EXPECT_EQ(renderer_->stats().drawCalls, 1u);
+  EXPECT_EQ(renderer_->stats().quads, 100u);
+
+  // Alternating textures and a blend change break the runs.
+  Node* mixed = Node::create();
+  const char* files[] = {"a.png", "a.png", "b.png", "b.png", "a.png"};
+  for (const char* f : files) mixed->addChild(Sprite::create(f));
+  Sprite* additive = Sprite::create("a.png");
+  additive->setBlendFunc(BlendFunc::additive());
+  mixed->addChild(additive);
+  rt->begin();
+  renderer_->resetStats();
+  mixed->visit();
+  rt->end();
+  EXPECT_EQ(renderer_->stats().drawCalls, 4u);  // aa | bb | a | a(additive)
+
+  // Unbatched mode: one draw call per quad, same picture.
+  rt->beginWithClear(0, 0, 0, 1);
+  root->visit();
+  rt->end();
+  const Image batched = rt->newImage();
+  renderer_->setBatching(false);
+  rt->beginWithClear(0, 0, 0, 1);
+  renderer_->resetStats();
+  root->visit();
+  rt->end();
+  EXPECT_EQ(renderer_->stats().drawCalls, 100u);
+  const ImageDiff d = compareImages(batched, rt->newImage());
+  EXPECT_EQ(d.maxDiff, 0);
+}
+
+TEST_F(RendererTest, ZOrderVisibilityAndUntexturedLayers) {
+  Node* root = Node::create();
+  LayerColor* red = LayerColor::create(Color4B{255, 0, 0, 255}, 20, 20);
+  LayerColor* green = LayerColor::create(Color4B{0, 255, 0, 255}, 20, 20);
+  LayerColor* blue = LayerColor::create(Color4B{0, 0, 255, 255}, 20, 20);
+  LayerColor* hidden = LayerColor::create(Color4B{255, 255, 255, 255}, 20, 20);
+  red->setPosition(0, 0);
+  green->setPosition(10, 10);
+  blue->setPosition(5, 5);
+  hidden->setPosition(0, 0);
+  hidden->setVisible(false);
+  root->addChild(green, 2);
+  root->addChild(red, 1);
+  root->addChild(blue, 1);  // same z as red, added later: above red
+  root->addChild(hidden, 5);
+  const Image img = drawIntoCanvas(root, 32, 32);
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 2, 2), {255, 0, 0, 255}));    // red only
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 7, 7), {0, 0, 255, 255}));    // blue over red
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 15, 15), {0, 255, 0, 255}));  // green on top
+  EXPECT_TRUE(colorNear(pixelAtDesign(img, 30, 30), {0, 0, 0, 255}));
+  // A translucent layer over the others.
+  LayerColor* veil = LayerColor::create(Color4B{255, 255, 255, 128}, 32, 32);
+  root->addChild(veil, 10);
+  const Image veiled = drawIntoCanvas(root, 32, 32);
+  EXPECT_TRUE(colorNear(pixelAtDesign(veiled, 2, 2), {255, 128, 128, 255}));
+}
+
+TEST_F(RendererTest, SurfaceShowsDesignAreaExactFitAndReadsTopDown) {
+  // A half-size surface: the 768x1024 design area is squeezed onto 384x512 pixels.
+  std::string error;
+  auto small = GLContext::createHeadless(384, 512, &error);
+  ASSERT_NE(small, nullptr) << error;
+  GLES2Renderer r(small.get());
+  Director::getInstance()->setRenderer(&r);
+  Scene* scene = Scene::create();
+  LayerColor* top = LayerColor::create(Color4B{255, 0, 0, 255}, 768, 100);
+  top->setPosition(0, 924);  // top band of the design area
+  LayerColor* left = LayerColor::create(Color4B{0, 0, 255, 255}, 100, 1024);
+  scene->addChild(top);
+  scene->addChild(left);
+  harness_->run(scene);
+  Image shot;
+  ASSERT_TRUE(small->readPixels(shot));
+  ASSERT_EQ(shot.width, 384);
+  ASSERT_EQ(shot.height, 512);
+  EXPECT_TRUE(colorNear(pixel(shot, 300, 10), {255, 0, 0, 255}));   // first rows are the top
+  EXPECT_TRUE(colorNear(pixel(shot, 300, 60), {0, 0, 0, 255}));     // 100 design units = 50 px
+  EXPECT_TRUE(colorNear(pixel(shot, 20, 300), {0, 0, 255, 255}));
+  EXPECT_TRUE(colorNear(pixel(shot, 60, 300), {0, 0, 0, 255}));
+  Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();  // free the scene's textures while `r` and its context are alive
+  sharedContext(nullptr)->makeCurrent();
+}
+
+TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
+  std::string error;
+  auto ctx = GLContext::createHeadless(128, 128, &error);
+  ASSERT_NE(ctx, nullptr) << error;
+  GLES2Renderer r(ctx.get());
+  Director::getInstance()->setRenderer(&r);
+  Director::getInstance()->getOpenGLView()->setDesignResolutionSize(128, 128, ResolutionPolicy::EXACT_FIT);
+  writeFixture(fixtureDir_, "quad.png", quadrantImage(32, 32));
+  Scene* scene = Scene::create();
+  Sprite* s = Sprite::create("quad.png");
+  s->setPosition(40, 40);
+  s->setRotation(45);
+  scene->addChild(s);
+  // A render texture with content drawn once, shown half transparent.
+  RenderTexture* rt = RenderTexture::create(40, 40);
+  rt->beginWithClear(0, 1, 0, 1);
+  rt->end();
+  rt->setPosition(100, 100);
+  rt->getSprite()->setOpacity(200);
+  scene->addChild(rt);
+  harness_->run(scene);
+  Image before;
+  ASSERT_TRUE(ctx->readPixels(before));
+  const uint64_t oldGeneration = ctx->generation();
+
+  ASSERT_TRUE(ctx->recreateSurface());
+  EXPECT_NE(ctx->generation(), oldGeneration);
+  // Game code had left the write mask half-set before the loss; a new context starts clean.
+  harness_->frames(1);
+  Image after;
+  ASSERT_TRUE(ctx->readPixels(after));
+  const ImageDiff d = compareImages(before, after);
+  EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  EXPECT_TRUE(colorNear(pixel(before, 100, 27), {0, 200, 0, 255}));
+
+  Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();
+  sharedContext(nullptr)->makeCurrent();
+}
+
+}  // namespace
+}  // namespace vexel::test
