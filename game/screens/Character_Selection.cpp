@@ -1,0 +1,223 @@
+#include "game/screens/Character_Selection.h"
+
+#include "engine/actions/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/director/director.h"
+#include "engine/label/label.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "game/app/MultiLanguage.h"
+#include "game/app/globals.h"
+#include "game/app/wrapText.h"
+#include "game/bridge/demoClass.h"
+#include "game/screens/LanguageSelection.h"
+#include "game/screens/LevelSelection.h"
+#include "game/screens/Main_Screen.h"
+#include "game/screens/ScreenCommon.h"
+
+using namespace vexel;
+
+// A girl: her sprite, her two blink frames, how she jumps in and how often she blinks.
+struct Character_Selection::GirlSpec {
+  Sprite* Character_Selection::*field;
+  const char* frame1;  // shown
+  const char* frame2;  // eyes closed
+  Vec2 start;
+  float delay;
+  float duration;
+  Vec2 end;
+  int jumps;
+  float blinkDelay;
+};
+
+// In the order the girls are created and added.
+const Character_Selection::GirlSpec Character_Selection::kGirls[] = {
+    {&Character_Selection::rachelSprite, "Rachel_CH1.png", "Rachel_CH2.png", {900, 337}, 0.2f, 2, {421, 337}, 5, 2.0f},
+    {&Character_Selection::karaSprite, "Kara_CH1.png", "Kara_CH2.png", {800, 98}, 0.4f, 1, {668, 98}, 3, 1.0f},
+    {&Character_Selection::kayleeSprite, "Kaylee_CH1.png", "Kaylee_CH2.png", {-200, 180}, 0.8f, 1, {110, 180}, 3, 3.0f},
+    {&Character_Selection::sarahSprite, "Sarah_CH1.png", "Sarah_CH2.png", {-200, -110}, 0.6f, 2, {474, -110}, 5, 3.5f},
+};
+
+// A name label and its tap area, indexed by character number - 1 (Rachel, Kaylee, Kara,
+// Sarah), which is also the order the labels are created in and the areas are tested in.
+struct Character_Selection::LabelSpec {
+  Label* Character_Selection::*field;
+  Sprite* Character_Selection::*girl;
+  const char* key;
+  Vec2 position;
+  Rect tapArea;
+};
+
+const Character_Selection::LabelSpec Character_Selection::kLabels[] = {
+    {&Character_Selection::rachelLabel, &Character_Selection::rachelSprite, "Rachel", {399, 662}, {281, 562, 220, 460}},
+    {&Character_Selection::kayleeLabel, &Character_Selection::kayleeSprite, "Kaylee", {111, 359}, {0, 0, 190, 850}},
+    {&Character_Selection::karaLabel, &Character_Selection::karaSprite, "Kara", {646, 345}, {537, 324, 230, 460}},
+    {&Character_Selection::sarahLabel, &Character_Selection::sarahSprite, "Sarah", {382, 88}, {260, 0, 290, 564}},
+};
+
+namespace {
+constexpr int kCharacters = 4;
+const Color3B kNameFill{2, 0, 254};
+const Color3B kWhite{255, 255, 255};
+}  // namespace
+
+Character_Selection::~Character_Selection() = default;
+
+bool Character_Selection::init() {
+  if (!GameLayer::init()) return false;
+  isMainScreen = false;
+  demoClass::OrvPromotion_ShowHomeScreenPopup(false);
+
+  screens::sendScreenHit(this, "velmora_Character_Selection");
+
+  scheduleOnce([this](float) { setTouch(); }, 2.0f, "setTouch");
+  scheduleOnce([this](float) { startVocal(); }, 1.0f, "startVocal");
+
+  backgroundSprite = Sprite::create("Level_BG_Ipad.png");
+  backgroundSprite->setPosition(designPoint(384, 512));
+  backgroundSprite->setScaleX(POSX());
+  backgroundSprite->setScaleY(POSY());
+  addChild(backgroundSprite, 0);
+
+  for (const GirlSpec& g : kGirls) {
+    Sprite* s = Sprite::create(g.frame1);
+    this->*g.field = s;
+    s->setScaleX(POSX());
+    s->setScaleY(POSY() * 0.85f);
+    s->setPosition(designPoint(g.start.x, g.start.y));
+    addChild(s, 0);
+    s->runAction(Sequence::create(DelayTime::create(g.delay),
+                                  JumpTo::create(g.duration, designPoint(g.end.x, g.end.y), 10, g.jumps)));
+    Animation* blink = Animation::create();
+    blink->addSpriteFrameWithFileName(g.frame2);
+    blink->addSpriteFrameWithFileName(g.frame1);
+    blink->setDelayPerUnit(0.2f);
+    s->runAction(RepeatForever::create(Sequence::create(DelayTime::create(g.blinkDelay), Animate::create(blink))));
+  }
+
+  for (const LabelSpec& l : kLabels) {
+    Label* label = Label::createWithTTF(OrvMultiLanguageString(l.key), "Indians Lives.ttf", 90);
+    this->*l.field = label;
+    label->setPosition(designPoint(l.position.x, l.position.y));
+    label->setScale(0);
+    addChild(label, 10);
+    label->enableStroke(kWhite, 2.5f);
+    label->setColor(kNameFill);
+    wrapText(label, Size(400, 100));
+    label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX(), POSY())));
+  }
+
+  backSprite = Sprite::create("previous_button.png");
+  backSprite->setPosition(designPoint(-100, 973));
+  backSprite->setScale(M());
+  addChild(backSprite, 5);
+  backSprite->runAction(
+      Sequence::create(DelayTime::create(2.5f), EaseBackOut::create(MoveTo::create(1.0f, designPoint(45, 973)))));
+  backSprite->runAction(RepeatForever::create(Sequence::create(RotateTo::create(1, -3), RotateTo::create(1, 3))));
+
+  languageItem = MenuItemImage::create("Main_multi.png", "", [this](Ref*) { Multi_language(); });
+  languageItem->setScale(M());
+  languageMenu = Menu::createWithItem(languageItem);
+  languageMenu->setPosition(designPoint(160, 973));
+  addChild(languageMenu, 0);
+  languageItem->runAction(screens::endlessHop(1.6f));
+
+  for (int n = 1; n <= kCharacters; ++n) {
+    const Rect& r = kLabels[n - 1].tapArea;
+    tapAreas[n] = Rect(POSX() * r.origin.x, POSY() * r.origin.y, POSX() * r.size.width, POSY() * r.size.height);
+  }
+
+  scheduleScaleMyView();
+  ScaleMyView_Init();
+  return true;
+}
+
+Label* Character_Selection::nameLabel(int character) const {
+  return character >= 1 && character <= kCharacters ? this->*kLabels[character - 1].field : nullptr;
+}
+
+Sprite* Character_Selection::girl(int character) const {
+  return character >= 1 && character <= kCharacters ? this->*kLabels[character - 1].girl : nullptr;
+}
+
+int Character_Selection::characterAt(const Vec2& p) const {
+  for (int n = 1; n <= kCharacters; ++n)
+    if (tapAreas[n].containsPoint(p)) return n;
+  return 0;
+}
+
+void Character_Selection::setTouch() { setInputEnabled(true); }
+
+void Character_Selection::startVocal() { demoClass::OrvPromotion_ShowMoreButton(); }
+
+void Character_Selection::lockForLeaving() {
+  setTouchEnabled(false);
+  languageMenu->setEnabled(false);
+  setKeypadEnabled(false);
+  scheduleOnce([this](float) { setTouch(); }, 1.5f, "setTouch");
+}
+
+void Character_Selection::selectCharacter(int n) {
+  WhichCharacter = n;
+  Label* label = nameLabel(n);
+  screens::addBurst(this, "Tap_on_number_particale.plist", label->getPosition(), POSX() + POSY(), POSX() + POSY(),
+                    500);
+  label->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
+                                    EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  auto* audio = AudioEngine::getInstance();
+  audio->stopAllEffects();
+  audio->playEffect("PARTICLE 1.mp3");
+  lockForLeaving();
+  demoClass::OrvPromotion_HideMoreButton();
+  screens::fadeTo(LevelSelection::scene());
+}
+
+void Character_Selection::leaveByBackArrow() {
+  lockForLeaving();
+  demoClass::OrvPromotion_HideMoreButton();
+  backSprite->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
+                                         EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  AudioEngine::getInstance()->playEffect("Other button.mp3");
+  screens::fadeTo(Main_Screen::scene());
+}
+
+void Character_Selection::onTouchesBegan(const TouchList& touches, Event*) {
+  updateTouchPoint(touches);
+  if (int n = characterAt(touchPoint)) {
+    selectCharacter(n);
+  } else if (backSprite->getBoundingBox().containsPoint(touchPoint)) {
+    leaveByBackArrow();
+  }
+}
+
+void Character_Selection::onTouchesMoved(const TouchList& touches, Event*) {
+  updateTouchPoint(touches);
+  logTouchPoint();
+}
+
+void Character_Selection::onTouchesEnded(const TouchList& touches, Event*) {
+  updateTouchPoint(touches);
+  logTouchPoint();
+}
+
+void Character_Selection::Multi_language() {
+  character_select_multi = LanguageSelection::create();
+  if (character_select_multi) addChild(character_select_multi, 100);
+  languageItem->runAction(screens::pressBounce(M() * 1.1f, M()));
+  AudioEngine::getInstance()->playEffect("Other button.mp3");
+}
+
+void Character_Selection::keyBackClicked() {
+  if (isMultiLanguagePopupOpen) {
+    isMultiLanguagePopupOpen = false;
+    if (screens::hasChild(this, character_select_multi)) removeChild(character_select_multi, true);
+    character_select_multi = nullptr;
+    demoClass::OrvPromotion_ShowMoreButton();
+    return;
+  }
+  setKeypadEnabled(false);
+  demoClass::OrvPromotion_HideMoreButton();
+  AudioEngine::getInstance()->stopAllEffects();
+  screens::fadeTo(Main_Screen::scene());
+}

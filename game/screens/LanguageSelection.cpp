@@ -1,0 +1,143 @@
+#include "game/screens/LanguageSelection.h"
+
+#include <cstdio>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "engine/store/user_default.h"
+#include "game/app/globals.h"
+#include "game/bridge/demoClass.h"
+#include "game/screens/Main_Screen.h"
+
+using namespace vexel;
+
+namespace {
+
+struct LanguageButton {
+  int languageId;
+  Vec2 position;
+};
+// Indexed by the button's tag; the picture is "Language_<tag>.png".
+constexpr LanguageButton kLanguageButtons[LanguageSelection::kLanguageCount] = {
+    {54, {180, 740}}, {19, {380, 740}}, {10, {580, 740}},  // Chinese (simplified), French, German
+    {15, {180, 570}}, {41, {380, 570}}, {29, {580, 570}},  // Spanish, Russian, Korean
+    {26, {180, 400}}, {34, {380, 400}}, {2, {580, 400}},   // Japanese, Dutch, Arabic
+    {21, {180, 240}}, {13, {380, 240}},                    // Hindi, English
+};
+
+// Far outside any window, so the popup is no longer seen while the new main screen comes.
+const Vec2 kOutOfView(564654592.0f, 56456456.0f);
+
+}  // namespace
+
+int LanguageSelection::languageIdForTag(int tag) {
+  return tag >= 0 && tag < kLanguageCount ? kLanguageButtons[tag].languageId : -1;
+}
+
+Vec2 LanguageSelection::languagePositionForTag(int tag) {
+  return tag >= 0 && tag < kLanguageCount ? kLanguageButtons[tag].position : Vec2();
+}
+
+LanguageSelection::~LanguageSelection() = default;
+
+bool LanguageSelection::init() {
+  if (!GameLayer::init()) return false;
+
+  isMultiLanguagePopupOpen = true;
+  demoClass::OrvPromotion_HideMoreButton();
+  demoClass::OrvPromotion_ShowHomeScreenPopup(false);
+  setTouchEnabled(true);
+
+  winSize = Director::getInstance()->getWinSize();
+  posX = layoutPosX(winSize);
+  posY = layoutPosY(winSize);
+  const float m = (posX + posY) / 2;
+  auto action = [this](Ref* sender) { Button_TouchMethod(sender); };
+
+  backgroundItem = MenuItemImage::create("Complete_PopupBg.png", "Complete_PopupBg.png", action);
+  backgroundItem->setScaleX(posX);
+  backgroundItem->setScaleY(posY);
+  backgroundItem->setTag(kBackgroundTag);
+  backgroundMenu = Menu::createWithItem(backgroundItem);
+  backgroundMenu->setPosition(winSize.width / 2, winSize.height / 2);
+  addChild(backgroundMenu);
+
+  Sprite* box = Sprite::create("PopUp_Box.png");
+  const Size bg = backgroundItem->getContentSize();
+  box->setPosition(bg.width / 2, bg.height / 2);
+  backgroundItem->addChild(box);
+
+  closeItem = MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", action);
+  closeItem->setScale(m);
+  closeItem->setTag(kCloseTag);
+  closeMenu = Menu::createWithItem(closeItem);
+  closeMenu->setPosition(posX * 675, posY * 850);
+  addChild(closeMenu);
+
+  for (int i = 0; i < kLanguageCount; ++i) {
+    char picture[32];
+    std::snprintf(picture, sizeof picture, "Language_%d.png", i);
+    languageItems[i] = MenuItemImage::create(picture, picture, action);
+    languageItems[i]->setScale(m * 0.6f);
+    languageItems[i]->setTag(i);
+    languageMenus[i] = Menu::createWithItem(languageItems[i]);
+    addChild(languageMenus[i]);
+  }
+  for (int i = 0; i < kLanguageCount; ++i)
+    languageMenus[i]->setPosition(posX * kLanguageButtons[i].position.x, posY * kLanguageButtons[i].position.y);
+  return true;
+}
+
+MenuItemImage* LanguageSelection::languageButton(int tag) const {
+  return tag >= 0 && tag < kLanguageCount ? languageItems[tag] : nullptr;
+}
+
+void LanguageSelection::Button_TouchMethod(Ref* sender) {
+  auto* item = dynamic_cast<Node*>(sender);
+  if (!item) return;
+  const int tag = item->getTag();
+  auto* audio = AudioEngine::getInstance();
+
+  if (tag == kCloseTag) {
+    demoClass::OrvPromotion_ShowMoreButton();
+    isMultiLanguagePopupOpen = false;
+    audio->playEffect("Other button.mp3");
+    if (isMainScreen) demoClass::OrvPromotion_ShowHomeScreenPopup(true);
+    removeFromParentAndCleanup(true);
+    return;
+  }
+
+  const int id = languageIdForTag(tag);
+  if (id < 0) return;  // the background button
+  audio->playEffect("Other button.mp3");
+  LanguageID = id;
+  auto* store = UserDefault::getInstance();
+  store->setBoolForKey("IsLocalAppLanguage", true);
+  store->flush();
+  store->setIntegerForKey("MyMultiLanguageID", LanguageID);
+  store->flush();
+  setPosition(kOutOfView);
+  demoClass::OrvPromotion_ShowMoreButton();
+  demoClass::My_LanguageCodeIs(LanguageID);
+  scheduleOnce([this](float) { navigate(); }, 0.2f, "navigate");
+}
+
+void LanguageSelection::navigate() { Director::getInstance()->replaceScene(Main_Screen::scene()); }
+
+void LanguageSelection::storeTouch(const TouchList& touches) {
+  for (const Touch* t : touches) {
+    if (!t) continue;
+    touchPoint = Director::getInstance()->convertToGL(t->getLocationInView());
+    break;
+  }
+}
+
+void LanguageSelection::onTouchesBegan(const TouchList& touches, Event*) { storeTouch(touches); }
+void LanguageSelection::onTouchesMoved(const TouchList& touches, Event*) { storeTouch(touches); }
+void LanguageSelection::onTouchesEnded(const TouchList& touches, Event*) {
+  storeTouch(touches);
+  log("X==%f ,%f", touchPoint.x, touchPoint.y);
+}
