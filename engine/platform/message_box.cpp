@@ -1,0 +1,39 @@
+#include "engine/platform/message_box.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "engine/base/log.h"
+
+namespace vexel {
+
+namespace {
+std::mutex& handlerMutex() {
+  static std::mutex m;
+  return m;
+}
+MessageBoxHandler& handlerSlot() {
+  static MessageBoxHandler h;
+  return h;
+}
+}  // namespace
+
+void messageBox(const char* message, const char* title) {
+  const std::string text = message ? message : "";
+  const std::string caption = title ? title : "";
+  std::fprintf(stderr, "vexel: message box %s: %s\n", Trace::quote(caption).c_str(), Trace::quote(text).c_str());
+  Trace::instance().event("msgbox", Trace::quote(caption) + " " + Trace::quote(text));
+  MessageBoxHandler handler;
+  {
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    handler = handlerSlot();
+  }
+  if (handler) handler(caption, text);
+}
+
+void setMessageBoxHandler(MessageBoxHandler handler) {
+  std::lock_guard<std::mutex> lock(handlerMutex());
+  handlerSlot() = std::move(handler);
+}
+
+}  // namespace vexel
