@@ -2,6 +2,9 @@
 
 #include <jni.h>
 
+#include <cstdarg>
+#include <cstdio>
+#include <atomic>
 #include <mutex>
 
 #include "engine/base/log.h"
@@ -13,7 +16,22 @@ namespace {
 std::mutex g_mutex;
 JavaVM* g_vm = nullptr;
 bool g_failed = false;  // a failed create cannot be retried in the same process
+std::atomic<JvmOutputHook> g_hook{nullptr};
+
+// The VM's "vfprintf" option: all of its console output passes through here.
+jint JNICALL vmPrintf(FILE* stream, const char* format, va_list args) {
+  char buffer[2048];
+  const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  if (JvmOutputHook hook = g_hook.load()) {
+    if (n > 0) hook(std::string(buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer - 1));
+  } else if (n > 0) {
+    std::fputs(buffer, stream ? stream : stderr);
+  }
+  return n;
+}
 }  // namespace
+
+void setEmbeddedJvmOutputHook(JvmOutputHook hook) { g_hook.store(hook); }
 
 bool startEmbeddedJvm(const std::string& classpath, std::string* error, const std::vector<std::string>& options) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -40,11 +58,14 @@ bool startEmbeddedJvm(const std::string& classpath, std::string* error, const st
   // to the hosting program.
   strings.push_back("-Xrs");
   for (const std::string& o : options) strings.push_back(o);
-  std::vector<JavaVMOption> vmOptions(strings.size());
+  std::vector<JavaVMOption> vmOptions(strings.size() + 1);
   for (size_t i = 0; i < strings.size(); ++i) {
     vmOptions[i].optionString = const_cast<char*>(strings[i].c_str());
     vmOptions[i].extraInfo = nullptr;
   }
+  char vfprintfName[] = "vfprintf";
+  vmOptions.back().optionString = vfprintfName;
+  vmOptions.back().extraInfo = reinterpret_cast<void*>(&vmPrintf);
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_1_8;
   args.nOptions = jint(vmOptions.size());

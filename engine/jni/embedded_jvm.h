@@ -20,6 +20,11 @@ namespace vexel::jni {
 bool startEmbeddedJvm(const std::string& classpath, std::string* error,
                       const std::vector<std::string>& options = {});
 
+// Receives every line of the VM's own output (its warnings, -Xcheck:jni reports) instead of
+// stdout/stderr. Set before startEmbeddedJvm(); the hook may be called from any thread.
+using JvmOutputHook = void (*)(const std::string& text);
+void setEmbeddedJvmOutputHook(JvmOutputHook hook);
+
 // True once startEmbeddedJvm() has succeeded in this process.
 bool embeddedJvmRunning();
 
