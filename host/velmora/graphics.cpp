@@ -6,6 +6,7 @@
 #ifdef VELMORA_HAVE_GRAPHICS
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
+#include <SDL2/SDL.h>
 #endif
 
 namespace velmora {
@@ -15,6 +16,7 @@ namespace velmora {
 struct Graphics::Impl {
   std::unique_ptr<vexel::GLContext> context;
   std::unique_ptr<vexel::GLES2Renderer> renderer;
+  uint64_t lastShown = 0;  // performance-counter time of the last swap (windows)
 };
 
 bool Graphics::available() { return true; }
@@ -50,7 +52,22 @@ bool Graphics::readFrame(vexel::Image& out) {
   return true;
 }
 
-void Graphics::afterFrame() { impl_->context->swap(); }
+void Graphics::afterFrame() {
+  vexel::GLContext& ctx = *impl_->context;
+  ctx.swap();
+  if (ctx.isHeadless()) return;
+  // A window shows about 60 frames a second even when the swap does not wait for the display,
+  // so a script played in a window can be watched; the game clock is not affected.
+  SDL_PumpEvents();
+  const uint64_t freq = SDL_GetPerformanceFrequency();
+  const uint64_t frame = freq / 60;
+  uint64_t now = SDL_GetPerformanceCounter();
+  if (impl_->lastShown && now - impl_->lastShown < frame) {
+    SDL_Delay(uint32_t((frame - (now - impl_->lastShown)) * 1000 / freq));
+    now = SDL_GetPerformanceCounter();
+  }
+  impl_->lastShown = now;
+}
 
 void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 

@@ -11,10 +11,19 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-// Drops a comment: '#' at the start or after white space.
+// Drops a comment: '#' at the start or after white space, outside a double-quoted string.
 std::string_view stripComment(std::string_view line) {
+  bool quoted = false;
   for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '#' && (i == 0 || isSpace(line[i - 1]))) return line.substr(0, i);
+    const char c = line[i];
+    if (quoted) {
+      if (c == '\\') ++i;
+      else if (c == '"') quoted = false;
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == '#' && (i == 0 || isSpace(line[i - 1]))) {
+      return line.substr(0, i);
+    }
   }
   return line;
 }

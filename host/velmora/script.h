@@ -1,6 +1,6 @@
 #pragma once
 // The runner's script language: one command a line, `#` starts a comment (at the start of a
-// line or after white space), coordinates in design units (768 x 1024, origin bottom left).
+// line or after white space, not inside a quoted banner text), coordinates in design units (768 x 1024, origin bottom left).
 //
 //   wait S                  advance S seconds (whole frames of 1/60 s)
 //   tap X Y                 touch down, one frame, touch up

@@ -24,7 +24,6 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
     return vexel::Vec2(float(x) * sx, float(y) * sy);
   };
   for (bool quit = false; !quit;) {
-    const uint32_t frameStart = SDL_GetTicks();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -66,10 +65,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
       }
     }
     d->mainLoop();
-    graphics.afterFrame();
-    // Pace to about 60 frames a second when the swap does not wait for the display.
-    const uint32_t spent = SDL_GetTicks() - frameStart;
-    if (spent < 16) SDL_Delay(16 - spent);
+    graphics.afterFrame();  // shows the frame and paces the loop to about 60 a second
   }
   return true;
 }

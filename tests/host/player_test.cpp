@@ -1,0 +1,257 @@
+// The player against the engine demo: coordinates reach the scene in design units whatever
+// the surface, time moves only through commands, the host events reach the application, the
+// monkey repeats itself for a seed, the stats line reads the engine, and shots go through
+// the frame source and writer with names a script cannot abuse.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#ifdef VELMORA_HAVE_AUDIO
+#include "engine/audio/audio_engine.h"
+#endif
+#include "engine/base/random.h"
+#include "engine/director/director.h"
+#include "engine/scene/sprite.h"
+#include "host/velmora/demo.h"
+#include "host/velmora/monkey.h"
+#include "host/velmora/player.h"
+#include "host/velmora/stats.h"
+#include "tests/support/harness.h"
+
+namespace velmora {
+namespace {
+
+using vexel::Director;
+using vexel::test::Harness;
+
+std::vector<Command> script(const std::string& text) {
+  std::vector<Command> out;
+  ScriptError e;
+  EXPECT_TRUE(parseScript(text, "test", out, e)) << e.describe();
+  return out;
+}
+
+// The trace with the resident-memory figure (the one value that differs between runs) removed.
+std::vector<std::string> stableTrace(const Harness& h) {
+  std::vector<std::string> out;
+  static const std::regex rss(" rss-kb=[0-9]+");
+  for (const auto& l : h.trace()) out.push_back(std::regex_replace(l, rss, " rss-kb=*"));
+  return out;
+}
+
+struct DemoRun {
+  explicit DemoRun(int w = 768, int h = 1024) : harness(float(w), float(h)), player(host, w, h, "shots") {
+#ifdef VELMORA_HAVE_AUDIO
+    // `stats` asks the audio engine; no sound device is wanted here.
+    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet);
+#endif
+    host.start(w, h);
+    player.frame();
+  }
+  Harness harness;
+  DemoHost host;
+  Player player;
+};
+
+TEST(DesignToView, ConvertsIntoTheSurfacesPixels) {
+  struct Case {
+    int w, h;
+    float x, y, vx, vy;
+  };
+  const Case cases[] = {
+      {768, 1024, 0, 0, 0, 1024},       {768, 1024, 384, 512, 384, 512}, {768, 1024, 768, 1024, 768, 0},
+      {1080, 1920, 384, 200, 540, 1545}, {1080, 1920, 0, 1024, 0, 0},     {1080, 1920, 768, 0, 1080, 1920},
+      {320, 480, 100, 100, 41.666668f, 433.125f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " (" << c.x << ", " << c.y << ")");
+    const vexel::Vec2 v = designToView(c.x, c.y, c.w, c.h);
+    EXPECT_FLOAT_EQ(v.x, c.vx);
+    EXPECT_FLOAT_EQ(v.y, c.vy);
+  }
+}
+
+TEST(Player, TouchesArriveInDesignUnitsOnATallSurface) {
+  for (auto [w, h] : {std::pair{768, 1024}, std::pair{1080, 1920}, std::pair{600, 800}}) {
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    DemoRun run(w, h);
+    run.harness.clearTrace();
+    // The demo's button sits at (384, 200), 220 x 80: a tap on it presses it, one just outside
+    // does not, and a drag is seen by the layer at its design end points.
+    run.player.run(script("tap 384 200\nwait 0.1\ntap 384 245\ndrag 150 400 600 450 0.5\n"));
+    ASSERT_NE(runningDemo(), nullptr);
+    EXPECT_EQ(runningDemo()->presses(), 1);
+    EXPECT_TRUE(run.harness.traced("log \"demo button pressed 1\""));
+    EXPECT_TRUE(run.harness.traced("log \"demo touch began (384, 245)\""));
+    EXPECT_TRUE(run.harness.traced("log \"demo touch began (150, 400)\""));
+    EXPECT_TRUE(run.harness.traced("log \"demo touch ended (600, 450)\""));
+  }
+}
+
+TEST(Player, TimeMovesOnlyThroughCommandsAndStopsInTheBackground) {
+  DemoRun run;
+  Director* d = Director::getInstance();
+  const uint64_t start = d->getFrameCount();
+  run.player.run(script("wait 0.5\nback\nbanner 89\nstats\nshot x.png\n"));
+  EXPECT_EQ(d->getFrameCount() - start, 30u);
+  run.player.run(script("tap 1 1\n"));
+  EXPECT_EQ(d->getFrameCount() - start, 31u);
+  run.player.run(script("drag 1 1 100 100 0.25\n"));
+  EXPECT_EQ(d->getFrameCount() - start, 46u);
+
+  run.player.run(script("background\nwait 2\n"));
+  EXPECT_FALSE(d->isAnimating());
+  EXPECT_EQ(d->getFrameCount() - start, 46u);  // the app is paused: no frames
+  run.player.run(script("foreground\nwait 0.1\n"));
+  EXPECT_TRUE(d->isAnimating());
+  EXPECT_EQ(d->getFrameCount() - start, 52u);
+  EXPECT_TRUE(run.harness.traced("log \"demo background\""));
+  EXPECT_TRUE(run.harness.traced("log \"demo foreground\""));
+  EXPECT_TRUE(run.harness.traced("log \"demo back key\""));
+}
+
+TEST(Player, DragMovesOncePerFrameAlongTheLine) {
+  DemoRun run;
+  struct Recorder : vexel::Layer {
+    std::vector<vexel::Vec2> seen;
+    void onTouchesMoved(const vexel::TouchList& t, vexel::Event*) override { seen.push_back(t[0]->getLocation()); }
+  };
+  auto* rec = new Recorder();
+  rec->init();
+  rec->autorelease();
+  rec->setTouchEnabled(true);
+  Director::getInstance()->getRunningScene()->addChild(rec);
+  run.player.run(script("drag 0 0 100 50 0.0667\n"));  // 4 frames
+  ASSERT_EQ(rec->seen.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(rec->seen[i].x, 25.0f * (i + 1), 0.01f);
+    EXPECT_NEAR(rec->seen[i].y, 12.5f * (i + 1), 0.01f);
+  }
+}
+
+TEST(Stats, LineFormatAndLiveFigures) {
+  Stats s{12, 3, 4096, 1, 2, 5000};
+  EXPECT_EQ(formatStats(s), "nodes=12 textures=3 texture-bytes=4096 effects=1 requests=2 rss-kb=5000");
+
+  DemoRun run;
+  const Stats before = collectStats();
+  EXPECT_GT(before.nodes, 0u);
+  EXPECT_GT(before.textures, 0u);
+  EXPECT_GT(before.rssKb, 1000u);
+  // The demo's tap makes a burst of eight sprites that live for 0.6 s.
+  run.player.run(script("tap 384 200\n"));
+  EXPECT_GE(collectStats().nodes, before.nodes + 8);
+  run.player.run(script("wait 1\n"));
+  EXPECT_EQ(collectStats().nodes, before.nodes);
+
+  run.harness.clearTrace();
+  run.player.run(script("stats\n"));
+  const auto events = run.harness.events();
+  ASSERT_EQ(events.size(), 1u);
+  static const std::regex line(
+      "stats nodes=[0-9]+ textures=[0-9]+ texture-bytes=[0-9]+ effects=[0-9]+ requests=[0-9]+ rss-kb=[0-9]+");
+  EXPECT_TRUE(std::regex_match(events[0], line)) << events[0];
+  EXPECT_NE(events[0].find("nodes=" + std::to_string(before.nodes) + " "), std::string::npos);
+}
+
+TEST(Monkey, SameSeedSameEventsDifferentSeedDifferent) {
+  const auto a = monkeyCommands(7, 200), b = monkeyCommands(7, 200), c = monkeyCommands(8, 200);
+  auto text = [](const std::vector<Command>& v) {
+    std::string s;
+    for (const auto& cmd : v) s += formatCommand(cmd) + "\n";
+    return s;
+  };
+  EXPECT_EQ(text(a), text(b));
+  EXPECT_NE(text(a), text(c));
+  // Every kind of event shows up, every background is followed by a foreground, and every
+  // generated command is one a script could hold.
+  std::map<Command::Kind, int> kinds;
+  int depth = 0;
+  for (const auto& cmd : a) {
+    ++kinds[cmd.kind];
+    if (cmd.kind == Command::Kind::Background) ++depth;
+    if (cmd.kind == Command::Kind::Foreground) --depth;
+    EXPECT_GE(depth, 0);
+    EXPECT_LE(depth, 1);
+    Command back;
+    bool empty = false;
+    std::string message;
+    EXPECT_TRUE(parseLine(formatCommand(cmd), back, empty, message)) << formatCommand(cmd) << ": " << message;
+  }
+  EXPECT_EQ(depth, 0);
+  for (auto k : {Command::Kind::Tap, Command::Kind::Drag, Command::Kind::Back, Command::Kind::Background,
+                 Command::Kind::Banner, Command::Kind::Wait})
+    EXPECT_GT(kinds[k], 0) << int(k);
+}
+
+TEST(Monkey, PlaysTheSameRunForTheSameSeed) {
+  auto play = [](uint64_t seed) {
+    vexel::seedRandom(seed);
+    DemoRun run;
+    run.player.run(monkeyCommands(seed, 150));
+    run.player.run(script("stats\n"));
+    return stableTrace(run.harness);
+  };
+  const auto first = play(11), second = play(11), other = play(12);
+  EXPECT_GT(first.size(), 50u);
+  EXPECT_EQ(first, second);
+  EXPECT_NE(first, other);
+}
+
+struct FakeFrames : FrameSource {
+  int reads = 0, recreated = 0, after = 0;
+  bool readFrame(vexel::Image& out) override {
+    ++reads;
+    out.width = 2;
+    out.height = 1;
+    out.rgba = {1, 2, 3, 255, 4, 5, 6, 255};
+    return true;
+  }
+  void afterFrame() override { ++after; }
+  void recreateSurface() override { ++recreated; }
+};
+
+std::vector<std::string> g_written;
+bool recordWriter(const std::string& path, const vexel::Image& image) {
+  g_written.push_back(path + " " + std::to_string(image.width) + "x" + std::to_string(image.height));
+  return true;
+}
+
+TEST(Player, ShotsAndSurfaceLossGoThroughTheFrameSource) {
+  DemoRun run;
+  FakeFrames frames;
+  run.player.setFrameSource(&frames);
+  run.player.setPngWriter(&recordWriter);
+  g_written.clear();
+  run.player.run(script("wait 0.1\nshot one.png\nsurface-lost\nshot two.png\n"));
+  EXPECT_EQ(frames.after, 6);
+  EXPECT_EQ(frames.recreated, 1);
+  EXPECT_EQ(g_written, (std::vector<std::string>{"shots/one.png 2x1", "shots/two.png 2x1"}));
+  EXPECT_EQ(run.player.shotsWritten(), 2);
+  EXPECT_TRUE(run.harness.traced("log \"demo surface recreated\""));
+
+  // A command built in code with a path in it is refused as well, and nothing is written.
+  Command evil;
+  evil.kind = Command::Kind::Shot;
+  evil.text = "../../etc/evil.png";
+  run.player.execute(evil);
+  EXPECT_EQ(g_written.size(), 2u);
+  EXPECT_EQ(run.player.shotsFailed(), 1);
+}
+
+TEST(Player, BannerSqueezesTheDemoKeepingTheChosenEdge) {
+  DemoRun run;
+  run.player.run(script("banner 89\nwait 0.5\n"));
+  ASSERT_NE(runningDemo(), nullptr);
+  EXPECT_FLOAT_EQ(runningDemo()->getScaleY(), 0.9f);
+  EXPECT_FLOAT_EQ(runningDemo()->getAnchorPoint().y, 1.0f);
+  run.player.run(script("banner -91\nwait 0.5\n"));
+  EXPECT_FLOAT_EQ(runningDemo()->getScaleY(), 0.9f);
+  EXPECT_FLOAT_EQ(runningDemo()->getAnchorPoint().y, 0.0f);
+  run.player.run(script("banner \"\"\nwait 0.5\n"));
+  EXPECT_FLOAT_EQ(runningDemo()->getScaleY(), 0.01f);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,159 @@
+// The script language: every command's accepted form, and the malformed lines a script writer
+// gets wrong, each reported with its file and line.
+
+#include <gtest/gtest.h>
+
+#include "host/velmora/script.h"
+
+namespace velmora {
+namespace {
+
+using K = Command::Kind;
+
+struct Good {
+  const char* line;
+  K kind;
+  float x1, y1, x2, y2;
+  double seconds;
+  const char* text;
+};
+
+TEST(ScriptParser, AcceptsEveryCommand) {
+  const Good cases[] = {
+      {"wait 0.5", K::Wait, 0, 0, 0, 0, 0.5, ""},
+      {"  wait   2  ", K::Wait, 0, 0, 0, 0, 2, ""},
+      {"wait 0", K::Wait, 0, 0, 0, 0, 0, ""},
+      {"tap 384 200", K::Tap, 384, 200, 0, 0, 0, ""},
+      {"tap -5 1030.5", K::Tap, -5, 1030.5f, 0, 0, 0, ""},
+      {"down 1 2", K::Down, 1, 2, 0, 0, 0, ""},
+      {"move 3.25 4", K::Move, 3.25f, 4, 0, 0, 0, ""},
+      {"up 5 +6", K::Up, 5, 6, 0, 0, 0, ""},
+      {"drag 100 200 300 400 1.5", K::Drag, 100, 200, 300, 400, 1.5, ""},
+      {"back", K::Back, 0, 0, 0, 0, 0, ""},
+      {"shot main-screen.png", K::Shot, 0, 0, 0, 0, 0, "main-screen.png"},
+      {"shot a.b_c.png # the main screen", K::Shot, 0, 0, 0, 0, 0, "a.b_c.png"},
+      {"background", K::Background, 0, 0, 0, 0, 0, ""},
+      {"foreground\r", K::Foreground, 0, 0, 0, 0, 0, ""},
+      {"surface-lost", K::SurfaceLost, 0, 0, 0, 0, 0, ""},
+      {"banner 89", K::Banner, 0, 0, 0, 0, 0, "89"},
+      {"banner -91 # keep the bottom edge", K::Banner, 0, 0, 0, 0, 0, "-91"},
+      {"banner not a number", K::Banner, 0, 0, 0, 0, 0, "not a number"},
+      {"banner \"\"", K::Banner, 0, 0, 0, 0, 0, ""},
+      {"banner \"  42 #x\\t\\\"q\\\"\\x41\"", K::Banner, 0, 0, 0, 0, 0, "  42 #x\t\"q\"A"},
+      {"banner x#y", K::Banner, 0, 0, 0, 0, 0, "x#y"},
+      {"stats", K::Stats, 0, 0, 0, 0, 0, ""},
+      {"ad-ready", K::AdReady, 0, 0, 0, 0, 0, ""},
+      {"ad-shown", K::AdShown, 0, 0, 0, 0, 0, ""},
+      {"share-done", K::ShareDone, 0, 0, 0, 0, 0, ""},
+  };
+  for (const Good& g : cases) {
+    SCOPED_TRACE(g.line);
+    Command c;
+    bool empty = true;
+    std::string message;
+    ASSERT_TRUE(parseLine(g.line, c, empty, message)) << message;
+    EXPECT_FALSE(empty);
+    EXPECT_EQ(c.kind, g.kind);
+    EXPECT_FLOAT_EQ(c.x1, g.x1);
+    EXPECT_FLOAT_EQ(c.y1, g.y1);
+    EXPECT_FLOAT_EQ(c.x2, g.x2);
+    EXPECT_FLOAT_EQ(c.y2, g.y2);
+    EXPECT_DOUBLE_EQ(c.seconds, g.seconds);
+    EXPECT_EQ(c.text, g.text);
+    // The text form parses back to the same command.
+    Command again;
+    ASSERT_TRUE(parseLine(formatCommand(c), again, empty, message)) << formatCommand(c) << ": " << message;
+    EXPECT_EQ(again.kind, c.kind);
+    EXPECT_EQ(again.text, c.text);
+    EXPECT_FLOAT_EQ(again.x2, c.x2);
+  }
+}
+
+TEST(ScriptParser, BlankAndCommentLinesAreEmpty) {
+  for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#wait 1"}) {
+    SCOPED_TRACE(line);
+    Command c;
+    bool empty = false;
+    std::string message;
+    ASSERT_TRUE(parseLine(line, c, empty, message));
+    EXPECT_TRUE(empty);
+  }
+}
+
+TEST(ScriptParser, RejectsMalformedLines) {
+  struct Bad {
+    const char* line;
+    const char* messagePart;
+  };
+  const Bad cases[] = {
+      {"jump 1 2", "unknown command 'jump'"},
+      {"Tap 1 2", "unknown command 'Tap'"},
+      {"tap 1", "tap takes X Y, got 1 argument"},
+      {"tap 1 2 3", "got 3 arguments"},
+      {"tap one 2", "'one' is not a number"},
+      {"tap 1x 2", "'1x' is not a number"},
+      {"tap nan 2", "'nan' is not a number"},
+      {"tap inf 2", "'inf' is not a number"},
+      {"tap 1e9 2", "out of range"},
+      {"wait", "one number"},
+      {"wait -1", "negative"},
+      {"wait 1e6", "over 3600"},
+      {"wait 1 2", "got 2 arguments"},
+      {"drag 1 2 3 4", "X1 Y1 X2 Y2 S"},
+      {"drag 1 2 3 4 -0.5", "negative"},
+      {"back now", "no arguments"},
+      {"stats 1", "no arguments"},
+      {"shot", "one file name"},
+      {"shot a.png b.png", "one file name"},
+      {"shot main.jpg", "ending in .png"},
+      {"shot ../escape.png", "no folders"},
+      {"shot dir/name.png", "no folders"},
+      {"shot /tmp/abs.png", "no folders"},
+      {"shot a\\b.png", "no folders"},
+      {"shot .hidden.png", "must be a plain file name"},
+      {"shot -rf.png", "must be a plain file name"},
+      {"shot .png", "must be a plain file name"},
+      {"banner", "banner needs a text"},
+      {"banner \"open", "unterminated string"},
+      {"banner \"a\" b", "after the closing quote"},
+      {"banner \"\\q\"", "unknown escape"},
+  };
+  for (const Bad& b : cases) {
+    SCOPED_TRACE(b.line);
+    Command c;
+    bool empty = false;
+    std::string message;
+    EXPECT_FALSE(parseLine(b.line, c, empty, message));
+    EXPECT_NE(message.find(b.messagePart), std::string::npos) << "message: " << message;
+  }
+}
+
+TEST(ScriptParser, WholeScriptKeepsLineNumbersAndStopsAtTheFirstError) {
+  std::vector<Command> commands;
+  ScriptError error;
+  ASSERT_TRUE(parseScript("# intro\nwait 1\n\ntap 10 20\r\nshot a.png", "ok.txt", commands, error));
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[0].line, 2);
+  EXPECT_EQ(commands[1].line, 4);
+  EXPECT_EQ(commands[2].line, 5);
+  EXPECT_EQ(commands[2].text, "a.png");
+
+  EXPECT_FALSE(parseScript("wait 1\nback\ntap 1\nfly\n", "dir/bad.script", commands, error));
+  EXPECT_EQ(error.line, 3);
+  EXPECT_EQ(error.describe(), "dir/bad.script:3: tap takes X Y, got 1 argument");
+
+  EXPECT_FALSE(parseScript(std::string_view("wait 1\nba\0ck\n", 12), "nul.txt", commands, error));
+  EXPECT_EQ(error.describe(), "nul.txt:2: the line holds a NUL byte");
+}
+
+TEST(ScriptParser, FramesRoundToTheNearestSixtieth) {
+  EXPECT_EQ(framesFor(0), 0);
+  EXPECT_EQ(framesFor(0.5), 30);
+  EXPECT_EQ(framesFor(1.0 / 60), 1);
+  EXPECT_EQ(framesFor(0.3), 18);
+  EXPECT_EQ(framesFor(0.009), 1);
+  EXPECT_EQ(framesFor(0.008), 0);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Runs the built `velmora` on small scripts and checks exit codes, messages, the trace and the
+# pictures. Usage: velmora_cli_test.sh VELMORA WORKDIR CASE
+set -uo pipefail
+VELMORA=$1
+WORK=$2
+CASE=$3
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cd "$WORK" || exit 1
+export VELMORA_AUDIO=quiet SDL_AUDIODRIVER=dummy
+PY=/usr/bin/python3
+[ -x "$PY" ] || PY=python3
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+# The trace without resident-memory figures (the one field that differs between runs).
+stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
+is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
+
+case $CASE in
+  help)
+    "$VELMORA" --help >out.txt 2>err.txt
+    check "--help exits 0" [ $? -eq 0 ]
+    for opt in --headless --script --trace --shots --assets --writable --language --surface --seed \
+               --java-host --analytics-endpoint --monkey --help; do
+      check "--help lists $opt" grep -q -- "$opt" out.txt
+    done
+    "$VELMORA" --bogus >out.txt 2>err.txt
+    check "an unknown option exits 2" [ $? -eq 2 ]
+    check "and names it" grep -q "unknown option '--bogus'" err.txt
+    "$VELMORA" --headless --surface 12 >out.txt 2>err.txt
+    check "a malformed surface exits 2" [ $? -eq 2 ]
+    ;;
+
+  malformed)
+    printf 'wait 0.1\n# fine so far\ntap 10\nback\n' >bad.script
+    "$VELMORA" --headless --script bad.script --trace trace.txt >out.txt 2>err.txt
+    check "a malformed line exits 2" [ $? -eq 2 ]
+    check "the message names file and line" grep -qx "bad.script:3: tap takes X Y, got 1 argument" err.txt
+    check "nothing was played" [ ! -s trace.txt ]
+    printf 'shot ../../outside.png\n' >escape.script
+    "$VELMORA" --headless --script escape.script >out.txt 2>err.txt
+    check "a shot name with a folder exits 2" [ $? -eq 2 ]
+    check "and says why" grep -q "escape.script:1: shot name" err.txt
+    "$VELMORA" --headless --script does-not-exist.script >out.txt 2>err.txt
+    check "a missing script exits 2" [ $? -eq 2 ]
+    ;;
+
+  script)
+    cat >play.script <<'S'
+# every command once
+wait 1
+stats
+tap 384 200
+down 100 100
+move 150 150
+up 200 200
+drag 100 500 600 500 0.5
+back
+banner 89
+wait 0.5
+banner "99"
+background
+wait 1
+foreground
+surface-lost
+ad-ready
+ad-shown
+share-done
+wait 0.25
+shot end.png
+stats
+S
+    "$VELMORA" --headless --script play.script --trace trace.txt --shots pics --seed 3 \
+      --writable data --surface 1080x1920 >out.txt 2>err.txt
+    check "the script plays to the end and exits 0" [ $? -eq 0 ]
+    check "the first stats line comes after exactly 60 frames" grep -qE '^1\.000 stats nodes=[0-9]+ textures=[0-9]+ texture-bytes=[0-9]+ effects=[0-9]+ requests=[0-9]+ rss-kb=[0-9]+$' trace.txt
+    check "the last one after 2.267 s (background time does not count)" grep -qE '^2\.267 stats ' trace.txt
+    check "every trace line is time, kind, details" bash -c "! grep -vE '^[0-9]+\.[0-9]{3} [a-z]+( |$)' trace.txt"
+    check "trace -: the same lines on stdout" bash -c "'$VELMORA' --headless --script play.script --trace - --shots pics2 --seed 3 --writable data --surface 1080x1920 2>/dev/null | sed -E 's/ rss-kb=[0-9]+//' | diff -q - <(sed -E 's/ rss-kb=[0-9]+//' trace.txt)"
+    if grep -q "no pictures" err.txt; then
+      echo "note: this build draws nothing; picture checks skipped"
+    else
+      check "the shot is a PNG" is_png pics/end.png
+    fi
+    ;;
+
+  determinism)
+    printf 'wait 0.5\ntap 384 200\nwait 0.3\nshot a.png\n' >s.script
+    for run in 1 2; do
+      "$VELMORA" --headless --script s.script --seed 5 --monkey 120 --trace t$run.txt --shots p$run \
+        --writable w$run >/dev/null 2>err$run.txt
+      check "run $run exits 0" [ $? -eq 0 ]
+    done
+    "$VELMORA" --headless --script s.script --seed 6 --monkey 120 --trace t3.txt --shots p3 --writable w3 \
+      >/dev/null 2>/dev/null
+    check "the trace is long enough to mean something" [ "$(wc -l <t1.txt)" -gt 20 ]
+    check "same seed, same trace" diff <(stable t1.txt) <(stable t2.txt)
+    check "another seed, another trace" bash -c "! diff -q <(sed -E 's/ rss-kb=[0-9]+//' t1.txt) <(sed -E 's/ rss-kb=[0-9]+//' t3.txt) >/dev/null"
+    if [ -e p1/a.png ]; then
+      check "same seed, same picture" cmp -s p1/a.png p2/a.png
+    fi
+    ;;
+
+  demo-pictures)
+    # The README's play command: the built-in demo headless, pictures into a folder.
+    "$VELMORA" --headless --shots shots --trace shots/trace.txt --seed 1 --writable data >out.txt 2>err.txt
+    check "the demo exits 0" [ $? -eq 0 ]
+    n=$(ls shots/*.png 2>/dev/null | wc -l)
+    check "it writes pictures ($n)" [ "$n" -ge 3 ]
+    for f in shots/*.png; do check "$f is a PNG" is_png "$f"; done
+    check "the pictures show something (not one colour)" "$PY" - shots <<'P'
+import sys, glob
+from PIL import Image
+ok = True
+for f in sorted(glob.glob(sys.argv[1] + "/*.png")):
+    im = Image.open(f).convert("RGB")
+    colours = im.getcolors(1 << 20)
+    n = len(colours) if colours else 1 << 20
+    print(f, im.size, n, "colours")
+    ok = ok and n > 8 and im.size == (768, 1024)
+sys.exit(0 if ok else 1)
+P
+    ;;
+
+  window)
+    # A window under a virtual X server: the runner's own picture, and the X server's screenshot
+    # of the window while it is up.
+    command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 1; }
+    printf 'wait 0.5\nshot window.png\nwait 6\n' >w.script
+    xvfb-run -a -s "-screen 0 1024x1100x24" bash -c "
+      '$VELMORA' --script w.script --shots pics --seed 2 --writable data --surface 600x800 >out.txt 2>err.txt &
+      pid=\$!
+      for i in \$(seq 1 100); do [ -e pics/window.png ] && break; sleep 0.1; done
+      sleep 1
+      '$PY' -c 'import os; from PIL import ImageGrab; ImageGrab.grab(xdisplay=os.environ[\"DISPLAY\"]).save(\"screen.png\")'
+      wait \$pid
+      echo \$? >rc.txt"
+    check "the window run exits 0" [ "$(cat rc.txt 2>/dev/null)" = 0 ]
+    check "its own shot is a PNG" is_png pics/window.png
+    check "the X screenshot shows the scene" "$PY" - <<'P'
+import sys
+from PIL import Image
+own = Image.open("pics/window.png").convert("RGB")
+screen = Image.open("screen.png").convert("RGB")
+print("own", own.size, "screen", screen.size)
+colours = screen.getcolors(1 << 20)
+n = len(colours) if colours else 1 << 20
+print("screen colours", n)
+# The window's picture must be on screen: find the runner's bottom-left pixel colour in a big block.
+target = own.getpixel((5, own.size[1] - 5))
+count = sum(c for c, rgb in (colours or []) if rgb == target)
+print("pixels of", target, "on screen:", count)
+sys.exit(0 if n > 8 and own.size == (600, 800) and count > 10000 else 1)
+P
+    ;;
+
+  *)
+    echo "unknown case $CASE"
+    exit 1
+    ;;
+esac
+
+if [ $failures -gt 0 ]; then
+  echo "--- stderr of the last run:"
+  cat err.txt 2>/dev/null | tail -20
+  exit 1
+fi
