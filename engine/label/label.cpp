@@ -1,0 +1,435 @@
+#include "engine/label/label.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+
+namespace vexel {
+
+namespace {
+
+struct Font {
+  std::string path;
+  FT_Face face = nullptr;
+  hb_font_t* hb = nullptr;
+  float size = -1;
+
+  void setSize(float px) {
+    if (px == size) return;
+    size = px;
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(px * 64)), 72, 72);
+    hb_ft_font_changed(hb);
+  }
+  bool has(uint32_t cp) const { return FT_Get_Char_Index(face, cp) != 0; }
+};
+
+// Fonts are opened once per file and kept for the process: labels are re-rendered often
+// (every font-size change) and opening a CJK collection costs milliseconds.
+class FontLibrary {
+ public:
+  static FontLibrary& instance() {
+    static FontLibrary* lib = new FontLibrary();
+    return *lib;
+  }
+
+  Font* open(const std::string& path) {
+    if (path.empty()) return nullptr;
+    auto it = fonts_.find(path);
+    if (it != fonts_.end()) return it->second.get();
+    auto font = std::make_unique<Font>();
+    font->path = path;
+    if (!library_ || FT_New_Face(library_, path.c_str(), 0, &font->face) != 0 || !font->face->charmap ||
+        !FT_IS_SCALABLE(font->face)) {
+      if (font->face) FT_Done_Face(font->face);
+      fonts_[path] = nullptr;
+      return nullptr;
+    }
+    font->hb = hb_ft_font_create_referenced(font->face);
+    Font* raw = font.get();
+    fonts_[path] = std::move(font);
+    return raw;
+  }
+
+  // Fallback fonts in order, for the current asset folder.
+  const std::vector<Font*>& fallbacks() {
+    const std::string root = FileUtils::instance().assetRoot();
+    if (root == fallbackRoot_ && fallbacksBuilt_) return fallbacks_;
+    fallbackRoot_ = root;
+    fallbacksBuilt_ = true;
+    fallbacks_.clear();
+    std::vector<std::string> names;
+    const std::string list = FileUtils::instance().fullPathForFilename("fonts.txt");
+    if (!list.empty()) {
+      std::ifstream in(list);
+      std::string line;
+      while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+      }
+    }
+    if (names.empty()) names = {"fallback-latin.ttf", "fallback-deva.ttf", "fallback-cjk.ttc"};
+    for (const std::string& n : names)
+      if (Font* f = open(FileUtils::instance().fullPathForFilename(n))) fallbacks_.push_back(f);
+    static const char* system[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                   "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
+                                   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
+    for (const char* p : system)
+      if (Font* f = open(p); f && std::find(fallbacks_.begin(), fallbacks_.end(), f) == fallbacks_.end())
+        fallbacks_.push_back(f);
+    if (fallbacks_.empty()) warn("no fallback font found: text in other scripts will not show");
+    return fallbacks_;
+  }
+
+ private:
+  FontLibrary() {
+    if (FT_Init_FreeType(&library_) != 0) {
+      library_ = nullptr;
+      warn("FreeType does not initialise: labels stay empty");
+    }
+  }
+  FT_Library library_ = nullptr;
+  std::map<std::string, std::unique_ptr<Font>> fonts_;
+  std::vector<Font*> fallbacks_;
+  std::string fallbackRoot_;
+  bool fallbacksBuilt_ = false;
+};
+
+std::vector<uint32_t> decodeUTF8(const std::string& s) {
+  std::vector<uint32_t> out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t c = uint8_t(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c & 0xE0) == 0xC0) {
+      len = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4;
+    }
+    if (len > 1) {
+      if (i + len > s.size()) {
+        len = 1;
+      } else {
+        uint32_t v = c & (0x7F >> len);
+        bool ok = true;
+        for (size_t k = 1; k < len; ++k) {
+          const uint8_t cc = uint8_t(s[i + k]);
+          if ((cc & 0xC0) != 0x80) { ok = false; break; }
+          v = (v << 6) | (cc & 0x3F);
+        }
+        if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v; else len = 1;
+      }
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+bool isWeakScript(hb_script_t s) {
+  return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
+}
+
+struct PlacedGlyph {
+  Font* font;
+  unsigned glyph;
+  int64_t x;  // 26.6, from the line start
+  int64_t y;  // 26.6 offset, y up
+};
+
+struct Line {
+  std::vector<PlacedGlyph> glyphs;
+  int64_t width = 0;  // 26.6
+};
+
+// Lays out one line: cut into runs of one script and one font, shape each run, and place the
+// runs in visual order.
+Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vector<Font*>& fallbacks, float size,
+                std::vector<std::string>& used) {
+  Line line;
+  const size_t n = cps.size();
+  if (n == 0) return line;
+  hb_unicode_funcs_t* uf = hb_unicode_funcs_get_default();
+  std::vector<hb_script_t> script(n);
+  for (size_t i = 0; i < n; ++i) script[i] = hb_unicode_script(uf, cps[i]);
+  // Weak characters (spaces, digits, punctuation, marks) take the script around them.
+  hb_script_t last = HB_SCRIPT_INVALID;
+  for (size_t i = 0; i < n; ++i) {
+    if (!isWeakScript(script[i])) last = script[i];
+    else if (last != HB_SCRIPT_INVALID) script[i] = last;
+  }
+  hb_script_t next = HB_SCRIPT_LATIN;
+  for (size_t i = n; i-- > 0;) {
+    if (!isWeakScript(script[i])) next = script[i];
+    else script[i] = next;
+  }
+  // A font per character: the label's font when it has the glyph, else the first fallback
+  // that has it; marks stay with their base character's font.
+  std::vector<Font*> font(n, primary);
+  for (size_t i = 0; i < n; ++i) {
+    const hb_script_t raw = hb_unicode_script(uf, cps[i]);
+    if (i > 0 && (raw == HB_SCRIPT_INHERITED || (raw == HB_SCRIPT_COMMON && font[i - 1]->has(cps[i])))) {
+      font[i] = font[i - 1];
+      continue;
+    }
+    if (primary->has(cps[i])) continue;
+    for (Font* f : fallbacks)
+      if (f->has(cps[i])) { font[i] = f; break; }
+  }
+  struct Run { size_t start, len; hb_script_t script; Font* font; };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    while (j < n && script[j] == script[i] && font[j] == font[i]) ++j;
+    runs.push_back(Run{i, j - i, script[i], font[i]});
+    i = j;
+  }
+  // Base direction from the first strong character.
+  hb_script_t first = HB_SCRIPT_LATIN;
+  for (size_t i = 0; i < n; ++i)
+    if (!isWeakScript(hb_unicode_script(uf, cps[i]))) { first = hb_unicode_script(uf, cps[i]); break; }
+  if (hb_script_get_horizontal_direction(first) == HB_DIRECTION_RTL) std::reverse(runs.begin(), runs.end());
+
+  hb_buffer_t* buf = hb_buffer_create();
+  for (const Run& r : runs) {
+    r.font->setSize(size);
+    hb_buffer_clear_contents(buf);
+    hb_buffer_add_utf32(buf, cps.data(), int(n), unsigned(r.start), int(r.len));
+    const hb_direction_t dir = hb_script_get_horizontal_direction(r.script);
+    hb_buffer_set_direction(buf, dir == HB_DIRECTION_INVALID ? HB_DIRECTION_LTR : dir);
+    hb_buffer_set_script(buf, r.script);
+    hb_buffer_guess_segment_properties(buf);
+    hb_shape(r.font->hb, buf, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &count);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &count);
+    for (unsigned g = 0; g < count; ++g) {
+      line.glyphs.push_back(PlacedGlyph{r.font, info[g].codepoint, line.width + pos[g].x_offset, pos[g].y_offset});
+      line.width += pos[g].x_advance;
+    }
+    if (used.empty() || used.back() != r.font->path) used.push_back(r.font->path);
+  }
+  hb_buffer_destroy(buf);
+  return line;
+}
+
+// Coverage of one glyph (optionally its stroked outline) max-accumulated into `cov`.
+void rasterGlyph(FT_Glyph source, FT_Stroker stroker, int penX, int baseline, std::vector<uint8_t>& cov, int w,
+                 int h) {
+  FT_Glyph g = nullptr;
+  if (FT_Glyph_Copy(source, &g) != 0) return;
+  if (stroker) {
+    if (g->format != FT_GLYPH_FORMAT_OUTLINE || FT_Glyph_Stroke(&g, stroker, 1) != 0) {
+      FT_Done_Glyph(g);
+      return;
+    }
+  }
+  if (FT_Glyph_To_Bitmap(&g, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+    FT_Done_Glyph(g);
+    return;
+  }
+  auto* bg = reinterpret_cast<FT_BitmapGlyph>(g);
+  const FT_Bitmap& bm = bg->bitmap;
+  const int left = penX + bg->left, top = baseline - bg->top;
+  for (unsigned row = 0; row < bm.rows; ++row) {
+    const int y = top + int(row);
+    if (y < 0 || y >= h) continue;
+    const uint8_t* src = bm.buffer + ptrdiff_t(row) * bm.pitch;
+    for (unsigned col = 0; col < bm.width; ++col) {
+      const int x = left + int(col);
+      if (x < 0 || x >= w) continue;
+      uint8_t& d = cov[size_t(y) * size_t(w) + size_t(x)];
+      d = std::max(d, src[col]);
+    }
+  }
+  FT_Done_Glyph(g);
+}
+
+}  // namespace
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
+  auto* l = new Label();
+  if (!l->initWithTTF(text, fontFile, fontSize)) {
+    delete l;
+    return nullptr;
+  }
+  l->autorelease();
+  return l;
+}
+
+bool Label::initWithTTF(const std::string& text, const std::string& fontFile, float fontSize) {
+  if (!Node::init()) return false;
+  setAnchorPoint(Vec2(0.5f, 0.5f));
+  text_ = text;
+  fontFile_ = fontFile;
+  fontSize_ = fontSize;
+  const std::string path = FileUtils::instance().fullPathForFilename(fontFile);
+  if (path.empty()) Trace::instance().missing(fontFile);
+  if (!path.empty() && FontLibrary::instance().open(path)) {
+    fontPath_ = path;
+  } else {
+    const auto& fb = FontLibrary::instance().fallbacks();
+    fontPath_ = fb.empty() ? std::string() : fb.front()->path;
+    warn("font \"%s\" does not load; using the default font%s%s", fontFile.c_str(), fontPath_.empty() ? "" : " ",
+         fontPath_.c_str());
+  }
+  render();
+  return true;
+}
+
+void Label::setString(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  render();
+}
+
+void Label::setFontSize(float size) {
+  if (size == fontSize_) return;
+  fontSize_ = size;
+  render();
+}
+
+void Label::setColor(const Color3B& color) {
+  if (color == getColor()) return;
+  Node::setColor(color);
+  render();
+}
+
+void Label::enableStroke(const Color3B& color, float width) {
+  strokeColor_ = color;
+  strokeWidth_ = width > 0 ? width : 0;
+  render();
+}
+
+void Label::disableStroke() {
+  strokeWidth_ = 0;
+  render();
+}
+
+void Label::render() {
+  usedFonts_.clear();
+  glyphs_.clear();
+  FontLibrary& lib = FontLibrary::instance();
+  Font* primary = lib.open(fontPath_);
+  const auto& fallbacks = lib.fallbacks();
+  // Sizes below a pixel or absurdly large ones are clamped: both would only waste memory.
+  float size = fontSize_;
+  if (!(size >= 1)) size = 1;
+  if (size > 512) size = 512;
+  if (!primary) {
+    texture_ = RefPtr<Texture2D>();
+    setContentSize(Size(0, 0));
+    return;
+  }
+  std::vector<Line> lines;
+  {
+    std::string current;
+    std::vector<std::string> parts;
+    for (char c : text_) {
+      if (c == '\n') { parts.push_back(current); current.clear(); } else current += c;
+    }
+    parts.push_back(current);
+    for (const std::string& p : parts) lines.push_back(layoutLine(decodeUTF8(p), primary, fallbacks, size, usedFonts_));
+  }
+  for (const Line& l : lines)
+    for (const PlacedGlyph& g : l.glyphs) glyphs_.push_back(g.glyph);
+  // Line metrics: the tallest of the fonts used, so no script is cut off.
+  primary->setSize(size);
+  int64_t ascender = primary->face->size->metrics.ascender, descender = primary->face->size->metrics.descender;
+  for (const Line& l : lines)
+    for (const PlacedGlyph& g : l.glyphs) {
+      ascender = std::max<int64_t>(ascender, g.font->face->size->metrics.ascender);
+      descender = std::min<int64_t>(descender, g.font->face->size->metrics.descender);
+    }
+  const int lineHeight = int((ascender - descender + 63) / 64);
+  const int pad = strokeWidth_ > 0 ? int(std::ceil(strokeWidth_)) + 1 : 1;
+  int64_t maxWidth = 0;
+  for (const Line& l : lines) maxWidth = std::max(maxWidth, l.width);
+  const int w = int((maxWidth + 63) / 64) + 2 * pad;
+  const int h = lineHeight * int(lines.size()) + 2 * pad;
+  const bool empty = maxWidth == 0;
+  if (empty || w > 8192 || h > 8192) {
+    if (!empty) warn("label text too large to draw (%dx%d)", w, h);
+    texture_ = RefPtr<Texture2D>();
+    setContentSize(Size(empty ? 0 : float(w), float(h)));
+    return;
+  }
+
+  std::vector<uint8_t> fill(size_t(w) * size_t(h), 0), stroke;
+  FT_Stroker stroker = nullptr;
+  if (strokeWidth_ > 0) {
+    stroke.assign(fill.size(), 0);
+    FT_Stroker_New(primary->face->glyph->library, &stroker);
+    FT_Stroker_Set(stroker, FT_Fixed(std::lround(strokeWidth_ * 64)), FT_STROKER_LINECAP_ROUND,
+                   FT_STROKER_LINEJOIN_ROUND, 0);
+  }
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const Line& l = lines[li];
+    const int lineLeft = pad + int((maxWidth - l.width) / 2 / 64);  // centred lines
+    const int baseline = pad + int(li) * lineHeight + int((ascender + 63) / 64);
+    for (const PlacedGlyph& g : l.glyphs) {
+      g.font->setSize(size);
+      if (FT_Load_Glyph(g.font->face, g.glyph, FT_LOAD_NO_BITMAP) != 0) continue;
+      FT_Glyph glyph = nullptr;
+      if (FT_Get_Glyph(g.font->face->glyph, &glyph) != 0) continue;
+      const int penX = lineLeft + int(std::lround(double(g.x) / 64.0));
+      const int penY = baseline - int(std::lround(double(g.y) / 64.0));
+      if (stroker) rasterGlyph(glyph, stroker, penX, penY, stroke, w, h);
+      rasterGlyph(glyph, nullptr, penX, penY, fill, w, h);
+      FT_Done_Glyph(glyph);
+    }
+  }
+  if (stroker) FT_Stroker_Done(stroker);
+
+  // Fill over stroke, premultiplied.
+  Image img;
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * size_t(h) * 4);
+  const Color3B fc = getColor(), sc = strokeColor_;
+  for (size_t i = 0; i < fill.size(); ++i) {
+    const unsigned fa = fill[i];
+    const unsigned sa = stroke.empty() ? 0 : stroke[i];
+    const unsigned under = sa * (255 - fa) / 255;  // stroke coverage left visible
+    uint8_t* p = &img.rgba[i * 4];
+    p[0] = uint8_t((fc.r * fa + sc.r * under + 127) / 255);
+    p[1] = uint8_t((fc.g * fa + sc.g * under + 127) / 255);
+    p[2] = uint8_t((fc.b * fa + sc.b * under + 127) / 255);
+    p[3] = uint8_t(std::min(255u, fa + under));
+  }
+  if (texture_ && texture_->getReferenceCount() == 1) {
+    texture_->setImage(std::move(img));
+  } else {
+    texture_ = Texture2D::createWithImage(std::move(img), "<label>");
+  }
+  setContentSize(Size(float(w), float(h)));
+}
+
+void Label::draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {
+  if (!renderer || !texture_) return;
+  const Size& s = getContentSize();
+  const uint8_t a = displayedOpacity;
+  // The colours are in the picture; the vertex colour only carries the opacity.
+  renderer->drawQuad(texture_.get(), BlendFunc::premultiplied(),
+                     makeQuad(world, Rect(0, 0, s.width, s.height), 0, 0, 1, 1, Color4B{a, a, a, a}));
+}
+
+}  // namespace vexel
