@@ -37,6 +37,9 @@ std::atomic<unsigned> g_lastEffectId{0};
 
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// Game time is a sum of 1/60 s steps: a sound of exactly 0.5 s must end on frame 30, not 31.
+constexpr double kTimeEpsilon = 1e-6;
+
 std::string volumeText(float v) { return Trace::format("%g", double(v)); }
 
 }  // namespace
@@ -82,8 +85,9 @@ struct AudioEngine::Impl {
   double now() {
     double t = timeSource() ? timeSource()() : Director::getInstance()->getTotalTime();
     if (t < lastNow) {
-      // The game clock was restarted (a new director): keep what is playing continuous.
-      const double shift = t - lastNow;
+      // The game clock went back: a new director started counting from 0. Time played before
+      // the restart stays played, so what is sounding carries on where it was.
+      const double shift = -lastNow;
       for (Voice& v : voices) {
         v.startedAt += shift;
         v.pausedAt += shift;
@@ -116,12 +120,12 @@ struct AudioEngine::Impl {
   // Ends, by the game clock, every effect (and a non-looped music) whose length has been played.
   double reap() {
     const double t = now();
-    auto ended = [&](const Voice& v) { return !v.loop && !v.paused && position(v, t) >= v.length; };
+    auto ended = [&](const Voice& v) { return !v.loop && !v.paused && position(v, t) >= v.length - kTimeEpsilon; };
     for (const Voice& v : voices)
       if (ended(v)) haltVoice(v);
     voices.erase(std::remove_if(voices.begin(), voices.end(), ended), voices.end());
     if (music.playing && !music.loop && !music.paused && music.length > 0 &&
-        position(music.startedAt, music.pausedAt, music.pausedTotal, false, t) >= music.length) {
+        position(music.startedAt, music.pausedAt, music.pausedTotal, false, t) >= music.length - kTimeEpsilon) {
       music.playing = false;
       backend->stopMusic();
     }

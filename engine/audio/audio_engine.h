@@ -70,6 +70,8 @@ class AudioEngine {
   // VELMORA_AUDIO=quiet selects the quiet backend when nothing was chosen here.
   static void selectBackend(AudioBackendKind kind, bool headless = false);
   // Game time in seconds; by default the director's total time. Tests may substitute a clock.
+  // The engine reads it at each call; when it goes back (a new director counting from 0),
+  // the time played up to the last call stays played and the sounds carry on.
   static void setTimeSource(std::function<double()> now);
 
   // --- music ---

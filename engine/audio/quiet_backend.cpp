@@ -56,6 +56,7 @@ bool mp3Length(const std::vector<unsigned char>& b, double& seconds) {
     p += 10 + size + ((b[p + 5] & 0x10) ? 10 : 0);
   }
   uint64_t samples = 0;
+  uint64_t trim = 0;  // encoder delay + padding announced by a LAME tag (gapless decoders drop them)
   int rate = 0;
   int frames = 0;
   while (p + 4 <= n) {
@@ -87,7 +88,17 @@ bool mp3Length(const std::vector<unsigned char>& b, double& seconds) {
       const bool mono = ((h >> 6) & 3) == 3;
       const std::size_t side = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
       const std::size_t tag = p + 4 + side + (((h >> 16) & 1) ? 0 : 2);
-      if (tag + 4 <= n && (std::memcmp(&b[tag], "Xing", 4) == 0 || std::memcmp(&b[tag], "Info", 4) == 0)) audio = false;
+      if (tag + 8 <= n && (std::memcmp(&b[tag], "Xing", 4) == 0 || std::memcmp(&b[tag], "Info", 4) == 0)) {
+        audio = false;
+        const uint32_t flags = be32(&b[tag + 4]);
+        std::size_t lame = tag + 8 + ((flags & 1) ? 4 : 0) + ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+        if (lame + 24 <= p + len && std::memcmp(&b[lame], "LAME", 4) == 0) {
+          const unsigned char* d = &b[lame + 21];
+          const uint32_t delay = (uint32_t(d[0]) << 4) | (d[1] >> 4);
+          const uint32_t padding = (uint32_t(d[1] & 0x0F) << 8) | d[2];
+          trim = delay + padding;
+        }
+      }
     }
     if (audio) {
       samples += uint64_t(spf);
@@ -97,6 +108,7 @@ bool mp3Length(const std::vector<unsigned char>& b, double& seconds) {
     p += len;
   }
   if (!rate) return false;
+  if (trim < samples) samples -= trim;
   seconds = double(samples) / rate;
   return true;
 }
