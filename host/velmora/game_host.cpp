@@ -80,18 +80,21 @@ bool setGameAnalyticsEndpoint(const std::string&) { return false; }
 namespace velmora {
 
 // Splash, main screen, character selection, level selection, with a picture of each. The
-// taps are the screens' buttons in design units.
+// splash lasts a single frame; each tap comes after the screen has switched its input on (main
+// screen 1.5 s, character selection 2 s after its transition began, level selection 1.5 s).
 const char* const kGameDemoScript = R"(# Built-in walk through the menu screens.
-wait 1
+wait 0.02
 shot splash.png
-wait 4
+wait 3
 shot main-screen.png
 stats
-tap 384 300
-wait 2.5
+# the play button
+tap 385 195
+wait 4
 shot character-selection.png
-tap 200 600
-wait 2.5
+# the first girl's tap area
+tap 391 792
+wait 3
 shot level-selection.png
 stats
 )";

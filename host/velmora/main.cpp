@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(o.shots, ec);
     if (ec) return fail("cannot create the shots folder " + o.shots + ": " + ec.message());
   }
+  vexel::Trace::instance().setVerbose(o.verbose);
   if (!o.trace.empty() && !vexel::Trace::instance().open(o.trace)) return fail("cannot write the trace to " + o.trace);
 
   uint64_t seed = 0;

@@ -94,6 +94,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--java-host") {
       if (!flag()) return false;
       o.javaHost = true;
+    } else if (name == "--verbose") {
+      if (!flag()) return false;
+      o.verbose = true;
     } else if (name == "--help" || name == "-h") {
       if (!flag()) return false;
       o.help = true;
@@ -162,6 +165,7 @@ const char* usageText() {
   --monkey N          after the script (or from the start), N random events from
                       the seeded random source: taps, drags, back keys,
                       background/foreground, banner texts
+  --verbose           echo the game's log lines to stderr
   --help              this text
 
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =

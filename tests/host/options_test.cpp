@@ -25,7 +25,8 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
 
   Options o = parse({"--headless", "--script", "s.txt", "--trace", "-", "--shots", "out", "--assets", "a",
                      "--writable", "w", "--language", "de_DE.UTF-8", "--surface", "1080x1920", "--seed", "42",
-                     "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300"});
+                     "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose"});
+  EXPECT_TRUE(o.verbose);
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.trace, "-");
