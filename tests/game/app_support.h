@@ -1,0 +1,123 @@
+#pragma once
+// Shared fixture of the application-core and bridge tests: a fresh director on the fixed
+// clock (tests/support/harness.h), a temporary asset folder and a temporary writable folder
+// (the store file lives there), the quiet audio backend, and every game global back at its
+// process-start value.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/store/user_default.h"
+#include "game/app/MultiLanguage.h"
+#include "game/app/globals.h"
+#include "tests/support/harness.h"
+
+namespace gametest {
+
+// A folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-game-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
+    path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary);
+    out << bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
+// A mono 8-bit PCM WAV of `seconds` at 8 kHz (the audio engine sniffs content, not names).
+inline std::string wavBytes(double seconds) {
+  const uint32_t rate = 8000, samples = uint32_t(seconds * rate);
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string s = "RIFF" + le32(36 + samples) + "WAVE";
+  s += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) + le16(1) + le16(8);
+  s += "data" + le32(samples) + std::string(samples, char(0x80));
+  return s;
+}
+
+// A MultiLanguage.plist: each key maps to `count` strings "<key>#<id>".
+inline std::string dictionaryPlist(const std::vector<std::pair<std::string, int>>& keys) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  for (const auto& [key, count] : keys) {
+    s += "  <key>" + key + "</key>\n  <array>\n";
+    for (int i = 0; i < count; ++i) s += "    <string>" + key + "#" + std::to_string(i) + "</string>\n";
+    s += "  </array>\n";
+  }
+  s += "</dict>\n</plist>\n";
+  return s;
+}
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness_ = std::make_unique<vexel::test::Harness>();
+    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet, true);
+    vexel::UserDefault::destroyInstance();
+    vexel::FileUtils::instance().setAssetRoot(assets.path());
+    vexel::FileUtils::instance().setWritablePath(writable.path());
+    vexel::Application::setCurrentLanguageCode("en");
+    resetAllGlobals();
+    resetMultiLanguageLog();
+    My_ScreenSize = vexel::Size(768, 1024);
+  }
+  void TearDown() override {
+    harness_.reset();
+    vexel::AudioEngine::destroyInstance();
+    vexel::UserDefault::destroyInstance();
+    resetAllGlobals();
+  }
+
+  vexel::test::Harness& h() { return *harness_; }
+  // Trace events (without time stamps) of one kind, e.g. "java".
+  std::vector<std::string> eventsOf(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const auto& e : harness_->events())
+      if (e.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(e);
+    return out;
+  }
+  // Time stamp of the first trace line whose event (after the time) equals `event`; -1 if none.
+  double timeOf(const std::string& event) const {
+    for (const auto& line : harness_->trace()) {
+      auto sp = line.find(' ');
+      if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
+    }
+    return -1;
+  }
+  int countOf(const std::string& event) const {
+    int n = 0;
+    for (const auto& e : harness_->events()) n += e == event;
+    return n;
+  }
+
+  TempDir assets;
+  TempDir writable;
+  std::unique_ptr<vexel::test::Harness> harness_;
+};
+
+}  // namespace gametest

@@ -1,0 +1,214 @@
+#pragma once
+// Fixture of the menu-screen tests: a fresh director on the fixed clock, the quiet audio
+// backend, a temporary writable folder (the store file lives there), every game global at its
+// process-start value and the design size set as the launch sets it.
+//
+// Assets: the generated asset kit (VELMORA_ASSET_DIR) when it has been built; otherwise a
+// temporary folder with a plain 64 x 64 picture for every picture the menus name and short
+// WAV sounds under the menus' sound names, so the same tests run either way. Tests never rely
+// on picture sizes: where a hit test needs one, the test gives the node a known content size.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/store/user_default.h"
+#include "game/app/MultiLanguage.h"
+#include "game/app/globals.h"
+#include "game/bridge/GoogleAnalytics.h"
+#include "tests/support/harness.h"
+
+namespace screentest {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-screens-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
+    path_ = buf.data();
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// A mono 8-bit PCM WAV of `seconds` at 8 kHz (the audio engine reads content, not names).
+inline std::string wavBytes(double seconds) {
+  const uint32_t rate = 8000, samples = uint32_t(seconds * rate);
+  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string s = "RIFF" + le32(36 + samples) + "WAVE";
+  s += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) + le16(1) + le16(8);
+  s += "data" + le32(samples) + std::string(samples, char(0x80));
+  return s;
+}
+
+inline bool writePicture(const std::string& path, int w, int h) {
+  std::vector<uint8_t> rgba(size_t(w) * h * 4, 0xff);
+  png_image img{};
+  img.version = PNG_IMAGE_VERSION;
+  img.width = unsigned(w);
+  img.height = unsigned(h);
+  img.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
+}
+
+// Every picture and sound the menu screens and the placeholder levels name.
+inline std::vector<std::string> menuPictures() {
+  std::vector<std::string> v = {
+      "Default.png", "RoundFadeTransition.png", "Main_bg.png", "Main_Play-back.png", "Main_play.png",
+      "Main_multi.png", "Main_soudnon.png", "Main_soudnof.png", "Main_micon.png", "Main_micof.png",
+      "Complete_PopupBg.png", "PopUp_Box.png", "PopUp_Close.png", "Level_BG_Ipad.png", "previous_button.png",
+      "Main_English.png", "Main_English1.png", "Main_English2.png", "Main_English3.png", "Arabic.png",
+      "German.png", "Spanish.png", "French.png", "Hindi.png", "Japanese.png", "Korean.png", "Dutch.png",
+      "Russian.png", "Chinese(Simplified).png", "Spa_View_I_Pad.png", "P3_background.png", "dresss_up_I_Pad.png"};
+  for (const char* g : {"Rachel", "Kaylee", "Kara", "Sarah"})
+    for (int f = 1; f <= 2; ++f) v.push_back(std::string(g) + "_CH" + std::to_string(f) + ".png");
+  for (int c = 1; c <= 4; ++c)
+    for (int l = 1; l <= 3; ++l) v.push_back("LevelScreenChr_" + std::to_string(c) + "_" + std::to_string(l) + ".png");
+  for (int i = 0; i <= 10; ++i) v.push_back("Language_" + std::to_string(i) + ".png");
+  return v;
+}
+
+inline const char* const kMenuSounds[] = {"Other button.mp3", "PARTICLE 1.mp3", "velmora.mp3", "main screen.mp3"};
+
+inline bool realAssetsPresent() {
+#ifdef VELMORA_ASSET_DIR
+  return std::filesystem::exists(std::string(VELMORA_ASSET_DIR) + "/Main_bg.png") &&
+         std::filesystem::exists(std::string(VELMORA_ASSET_DIR) + "/Other button.mp3");
+#else
+  return false;
+#endif
+}
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness_ = std::make_unique<vexel::test::Harness>();
+    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet, true);
+    vexel::UserDefault::destroyInstance();
+    if (realAssetsPresent()) {
+      vexel::FileUtils::instance().setAssetRoot(VELMORA_ASSET_DIR);
+    } else {
+      for (const auto& p : menuPictures()) writePicture(ownAssets_.file(p), 64, 64);
+      for (const char* s : kMenuSounds) {
+        std::ofstream out(ownAssets_.file(s), std::ios::binary);
+        out << wavBytes(0.5);
+      }
+      vexel::FileUtils::instance().setAssetRoot(ownAssets_.path());
+    }
+    vexel::FileUtils::instance().setWritablePath(writable.path());
+    vexel::Application::setCurrentLanguageCode("en");
+    resetAllGlobals();
+    resetMultiLanguageLog();
+    resetAnalyticsEndpoint();
+    My_ScreenSize = vexel::Size(768, 1024);
+    LanguageID = 13;
+  }
+  void TearDown() override {
+    harness_.reset();
+    vexel::AudioEngine::destroyInstance();
+    vexel::UserDefault::destroyInstance();
+    resetAllGlobals();
+  }
+
+  vexel::test::Harness& h() { return *harness_; }
+
+  // Runs a new scene of screen class T and returns its layer (the scene has entered).
+  template <class T>
+  T* start() {
+    vexel::Scene* s = T::scene();
+    h().run(s);
+    return layerOf<T>();
+  }
+  // The running scene's first layer as T (null when it is not a T).
+  template <class T>
+  T* layerOf() const {
+    vexel::Scene* s = vexel::Director::getInstance()->getRunningScene();
+    if (!s || s->getChildren().empty()) return nullptr;
+    return dynamic_cast<T*>(s->getChildren().front());
+  }
+  std::string runningName() const {
+    vexel::Scene* s = vexel::Director::getInstance()->getRunningScene();
+    return s ? s->contentName() : "";
+  }
+
+  // Trace events (without time stamps) of one kind, e.g. "java".
+  std::vector<std::string> eventsOf(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const auto& e : harness_->events())
+      if (e.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(e);
+    return out;
+  }
+  // Time of the first trace line whose event equals `event`; -1 when none.
+  double timeOf(const std::string& event) const {
+    for (const auto& line : harness_->trace()) {
+      auto sp = line.find(' ');
+      if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
+    }
+    return -1;
+  }
+  int countOf(const std::string& event) const {
+    int n = 0;
+    for (const auto& e : harness_->events()) n += e == event;
+    return n;
+  }
+  bool traced(const std::string& e) const { return harness_->traced(e); }
+  // Events that start with `prefix`.
+  int countPrefix(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& e : harness_->events()) n += e.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+  // Index of the first event equal to `event` at or after `from`; -1 when none.
+  int indexOf(const std::string& event, int from = 0) const {
+    const auto ev = harness_->events();
+    for (int i = from; i < int(ev.size()); ++i)
+      if (ev[i] == event) return i;
+    return -1;
+  }
+  // Effects sounding now (playing and not muted) that play `file`.
+  static int audible(const std::string& file) {
+    int n = 0;
+    for (const auto& e : vexel::AudioEngine::getInstance()->getPlayingEffects())
+      n += e.file == file && !e.paused && e.volume > 0;
+    return n;
+  }
+  static std::string java(const char* cls, const char* method, const char* sig, const char* args = "-") {
+    return std::string("java ") + cls + "." + method + " " + sig + " " + args + " -> missing";
+  }
+  static std::string promo(const char* method, const char* args = "-") {
+    return java("com/norvane/velmora/velmora", method, "()Lcom/norvane/velmora/velmora;", args);
+  }
+  // Advances to `seconds` after the scene entered (entered = `since`).
+  void advanceTo(double seconds, double since = 0) {
+    const double now = vexel::Director::getInstance()->getTotalTime() - since;
+    if (seconds > now) h().advance(seconds - now);
+  }
+
+  TempDir writable;
+  TempDir ownAssets_;
+  std::unique_ptr<vexel::test::Harness> harness_;
+};
+
+}  // namespace screentest
