@@ -9,6 +9,7 @@
 #include "engine/scene/sprite.h"
 #include "engine/texture/texture.h"
 #include "game/app/ParticleSetup.h"
+#include "game/app/RoundFadeTransition.h"
 #include "game/screens/Character_Selection.h"
 #include "game/screens/LanguageSelection.h"
 #include "game/screens/Main_Screen.h"
@@ -164,12 +165,16 @@ TEST_F(MainScreenTest, BusyButtonIgnoresTapAndPassesItOn) {
   h().tap(voiceAt);
   EXPECT_FALSE(sound_flag_bg);
   EXPECT_TRUE(sound_flag);
+  // A new picture resizes the switch: give it the big box again.
+  screen->musicButton()->setContentSize(Size(300, 1700));
   h().tap(screen->voiceButton()->getPosition());
   EXPECT_FALSE(sound_flag_bg) << "the music switch is pressed and skipped";
   EXPECT_FALSE(sound_flag);
 
-  // Both press effects over (0.6 s): the music switch takes the tap again.
+  // Its press effect over (0.6 s): the music switch takes the tap again.
   h().advance(0.6);
+  screen->musicButton()->setContentSize(Size(300, 1700));
+  screen->voiceButton()->setContentSize(Size(40, 40));
   h().tap(screen->voiceButton()->getPosition());
   EXPECT_TRUE(sound_flag_bg);
   EXPECT_FALSE(sound_flag);
@@ -300,8 +305,9 @@ TEST_F(MainScreenTest, PlayLeadsToCharacterSelection) {
   // Play is in its entry move until 1.0 s and input is off until 1.5 s.
   advanceTo(1.6);
   h().clearTrace();
-  tapOn(screen->playButton());
   const double tapped = Director::getInstance()->getTotalTime();
+  const Vec2 at = screen->playButton()->getPosition();
+  h().touchDown(at);
   EXPECT_FALSE(screen->isTouchEnabled());
   EXPECT_FALSE(screen->isKeypadEnabled());
   EXPECT_EQ(countPrefix("effect play \"PARTICLE 1.mp3\""), 1);
@@ -311,9 +317,11 @@ TEST_F(MainScreenTest, PlayLeadsToCharacterSelection) {
     if (dynamic_cast<const ParticleSystemQuad*>(c)) {
       ++bursts;
       EXPECT_EQ(c->getZOrder(), 10000);
-      EXPECT_EQ(c->getPosition(), screen->playButton()->getPosition());
+      EXPECT_EQ(c->getPosition(), at);
     }
   EXPECT_EQ(bursts, 1);
+  h().frames(1);
+  h().touchUp(at);
 
   // Navigate after 0.5 s starts the 1.5 s round fade; the new screen is built at once.
   advanceTo(tapped + 0.49);
@@ -322,7 +330,7 @@ TEST_F(MainScreenTest, PlayLeadsToCharacterSelection) {
   EXPECT_EQ(countPrefix("log \"analytics hit not sent"), 1);
   EXPECT_FALSE(isMainScreen) << "character selection's initialisation has run";
   advanceTo(tapped + 1.9);
-  EXPECT_EQ(runningName(), "RoundFadeTransition");
+  EXPECT_NE(dynamic_cast<RoundFadeTransition*>(Director::getInstance()->getRunningScene()), nullptr);
   advanceTo(tapped + 2.1);
   EXPECT_EQ(runningName(), "Character_Selection");
   EXPECT_NEAR(timeOf("scene Character_Selection"), tapped + 2.0, 0.05);
@@ -339,7 +347,7 @@ TEST_F(MainScreenTest, BannerSqueezeAppliesOnlyToTheNextValue) {
   h().frames(1);
   EXPECT_FALSE(IsScaleWithAnimation);
   EXPECT_EQ(screen->getAnchorPoint(), Vec2(0.5f, 1.0f));
-  EXPECT_LT(screen->getScaleY(), 1);
+  EXPECT_EQ(screen->getNumberOfRunningActions(), 1u) << "the 0.5 s squeeze has started";
   h().advance(0.5);
   EXPECT_NEAR(screen->getScaleY(), 0.8f, 1e-4);
 
