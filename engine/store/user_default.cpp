@@ -294,6 +294,11 @@ bool UserDefault::hasKey(const char* key) {
   return entries_.count(key ? key : "") != 0;
 }
 
+void UserDefault::deleteValueForKey(const char* key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (entries_.erase(key ? key : "")) dirty_ = true;
+}
+
 bool UserDefault::flush() {
   bool ok;
   {

@@ -45,6 +45,8 @@ class UserDefault {
   bool flush();
 
   bool hasKey(const char* key);
+  // Forgets a key (no trace event; flush() to make it stick).
+  void deleteValueForKey(const char* key);
   // Full path of the store file.
   std::string getFilePath() const { return path_; }
   // True when the file existed at load time but was unreadable or damaged.

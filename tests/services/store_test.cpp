@@ -1,0 +1,252 @@
+// Key-value store: round trips, damaged files, and flushes cut short by SIGKILL.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/thread_queue.h"
+#include "engine/store/user_default.h"
+#include "tests/services/test_files.h"
+#include "tests/support/harness.h"
+
+namespace vexel {
+namespace {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UserDefault::destroyInstance();
+    FileUtils::instance().setWritablePath(dir_.path());
+    Trace::instance().clearCaptured();
+    Trace::instance().setCapture(true);
+  }
+  void TearDown() override {
+    UserDefault::destroyInstance();
+    Trace::instance().setCapture(false);
+    Trace::instance().clearCaptured();
+  }
+  std::string storePath() const { return dir_.file(UserDefault::kFileName); }
+  bool traced(const std::string& tail) const {
+    for (const auto& line : Trace::instance().captured())
+      if (line.size() >= tail.size() && line.compare(line.find(' ') + 1, std::string::npos, tail) == 0) return true;
+    return false;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(StoreTest, ValuesSurviveAFlushAndAReload) {
+  auto* s = UserDefault::getInstance();
+  EXPECT_FALSE(s->getBoolForKey("IsLocalAppLanguage"));
+  EXPECT_EQ(s->getIntegerForKey("MyMultiLanguageID"), 0);
+  EXPECT_EQ(s->getIntegerForKey("MyMultiLanguageID", 7), 7);
+  s->setBoolForKey("IsLocalAppLanguage", true);
+  s->setIntegerForKey("MyMultiLanguageID", 54);
+  s->setIntegerForKey("negative", -2147483647 - 1);
+  s->setBoolForKey("isAdColonyAdAvailable", false);
+  EXPECT_TRUE(s->flush());
+  UserDefault::destroyInstance();
+
+  s = UserDefault::getInstance();
+  EXPECT_FALSE(s->loadedFromDamagedFile());
+  EXPECT_TRUE(s->getBoolForKey("IsLocalAppLanguage"));
+  EXPECT_EQ(s->getIntegerForKey("MyMultiLanguageID"), 54);
+  EXPECT_EQ(s->getIntegerForKey("negative"), -2147483647 - 1);
+  EXPECT_TRUE(s->hasKey("isAdColonyAdAvailable"));
+  EXPECT_FALSE(s->getBoolForKey("isAdColonyAdAvailable", true));
+  EXPECT_TRUE(traced("store bool IsLocalAppLanguage=true"));
+  EXPECT_TRUE(traced("store int MyMultiLanguageID=54"));
+  EXPECT_TRUE(traced("store bool isAdColonyAdAvailable=false"));
+  EXPECT_TRUE(traced("store flush"));
+}
+
+TEST_F(StoreTest, UnflushedChangesAreWrittenWhenTheStoreCloses) {
+  UserDefault::getInstance()->setIntegerForKey("k", 3);
+  UserDefault::destroyInstance();
+  EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k"), 3);
+}
+
+TEST(StoreFormat, AnyKeyRoundTrips) {
+  UserDefault::Entries in;
+  in["plain_Key.1-x"] = {'i', 42};
+  in["with space"] = {'b', 1};
+  in["line\nbreak %41 and \"quotes\""] = {'i', -5};
+  in[""] = {'b', 0};
+  in["\xE4\xB8\xAD\xE6\x96\x87"] = {'i', 2147483647};
+  const std::string text = UserDefault::encode(in);
+  UserDefault::Entries out;
+  std::string error;
+  ASSERT_TRUE(UserDefault::decode(text, out, &error)) << error;
+  EXPECT_EQ(in, out);
+}
+
+// Every damaged file reads as an empty store with a warning, is moved aside, and is replaced by
+// a good file at the next flush.
+TEST_F(StoreTest, DamagedFilesReadAsEmptyAndAreReplacedAtFlush) {
+  UserDefault::Entries entries{{"IsLocalAppLanguage", {'b', 1}}, {"MyMultiLanguageID", {'i', 54}}};
+  const std::string good = UserDefault::encode(entries);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {"garbage", "\x01\x02 this is not a store \xff\n"},
+      {"empty", ""},
+      {"header only", "VEXEL-STORE 1\n"},
+      {"bit flip in a value", [&] { std::string t = good; t[t.find("54")] = '5' + 1; return t; }()},
+      {"entry appended after the trailer", good + "i extra 1\n"},
+      {"wrong count", [&] { std::string t = good; t[t.rfind("end 2")] = 'e'; t.replace(t.rfind("end 2"), 5, "end 3"); return t; }()},
+  };
+  for (std::size_t cut = 0; cut < good.size(); ++cut) cases.push_back({"truncated to " + std::to_string(cut), good.substr(0, cut)});
+
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    UserDefault::destroyInstance();
+    Trace::instance().clearCaptured();
+    std::remove((storePath() + ".bad").c_str());
+    test::writeText(storePath(), text);
+    auto* s = UserDefault::getInstance();
+    EXPECT_TRUE(s->loadedFromDamagedFile());
+    EXPECT_FALSE(s->getBoolForKey("IsLocalAppLanguage"));
+    EXPECT_EQ(s->getIntegerForKey("MyMultiLanguageID"), 0);
+    EXPECT_FALSE(Trace::instance().capturedWarnings().empty());
+    EXPECT_EQ(test::readText(storePath() + ".bad"), text) << "the damaged file is kept aside";
+    s->setIntegerForKey("after", 1);
+    ASSERT_TRUE(s->flush());
+    UserDefault::Entries back;
+    std::string error;
+    ASSERT_TRUE(UserDefault::readFile(storePath(), back, &error)) << error;
+    EXPECT_EQ(back.size(), 1u);
+    EXPECT_EQ(back["after"].value, 1);
+  }
+}
+
+TEST_F(StoreTest, AFailedFlushKeepsTheValuesAndTheOldFile) {
+  auto* s = UserDefault::getInstance();
+  s->setIntegerForKey("k", 1);
+  ASSERT_TRUE(s->flush());
+  const std::string before = test::readText(storePath());
+  // A directory where the temporary file should go makes the write fail.
+  ASSERT_EQ(::mkdir((storePath() + ".tmp").c_str(), 0755), 0);
+  s->setIntegerForKey("k", 2);
+  EXPECT_FALSE(s->flush());
+  EXPECT_EQ(test::readText(storePath()), before);
+  EXPECT_EQ(s->getIntegerForKey("k"), 2);
+  ::rmdir((storePath() + ".tmp").c_str());
+  EXPECT_TRUE(s->flush());
+  UserDefault::destroyInstance();
+  EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k"), 2);
+}
+
+// A child process flushes state after state; the parent kills it at random moments. The file
+// must always hold a complete state: the last one the child reported done, or the one it was
+// writing when it died. States differ in size so a torn write could not pass for a good one.
+TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
+  std::mt19937 rng(12345);
+  const int kRounds = 300;
+  int64_t confirmed = 0;  // last state the file is known to hold
+  int newerThanReported = 0, progressed = 0;
+  auto checkState = [](const UserDefault::Entries& e, int64_t counter) {
+    if (counter == 0) return e.empty();
+    auto get = [&](const std::string& k) { auto it = e.find(k); return it == e.end() ? INT64_MIN : it->second.value; };
+    if (get("a") != counter * 7 || get("b") != counter % 2) return false;
+    for (int j = 0; j < 40; ++j) {
+      const bool present = e.count("pad" + std::to_string(j)) != 0;
+      if (present != (j < counter % 40)) return false;
+    }
+    return true;
+  };
+
+  for (int round = 0; round < kRounds; ++round) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      Trace::instance().setCapture(false);
+      UserDefault::destroyInstance();
+      auto* s = UserDefault::getInstance();
+      for (int64_t i = s->getIntegerForKey("counter") + 1;; ++i) {
+        s->setIntegerForKey("counter", int(i));
+        s->setIntegerForKey("a", int(i * 7));
+        s->setBoolForKey("b", i % 2);
+        for (int j = 0; j < 40; ++j) {
+          const std::string key = "pad" + std::to_string(j);
+          if (j < i % 40) {
+            s->setIntegerForKey(key.c_str(), j);
+          } else {
+            s->deleteValueForKey(key.c_str());
+          }
+        }
+        if (!s->flush()) ::_exit(3);
+        if (::write(fds[1], &i, sizeof i) != sizeof i) ::_exit(4);
+      }
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exited by itself with " << WEXITSTATUS(status);
+    int64_t reported = confirmed, v;
+    while (::read(fds[0], &v, sizeof v) == sizeof v) reported = v;
+    ::close(fds[0]);
+
+    UserDefault::Entries e;
+    std::string error;
+    int64_t counter = 0;
+    if (test::fileExists(storePath())) {
+      ASSERT_TRUE(UserDefault::readFile(storePath(), e, &error)) << "round " << round << ": " << error;
+      counter = e.count("counter") ? e["counter"].value : 0;
+    }
+    ASSERT_TRUE(counter == reported || counter == reported + 1)
+        << "round " << round << ": file holds " << counter << ", child reported " << reported;
+    ASSERT_TRUE(checkState(e, counter)) << "round " << round << ": state " << counter << " is not complete";
+    if (counter == reported + 1) ++newerThanReported;
+    if (counter > confirmed) ++progressed;
+    confirmed = counter;
+  }
+  std::printf("[ crash    ] %d kills, %d with progress, %d caught between rename and report, final state %lld\n", kRounds,
+              progressed, newerThanReported, static_cast<long long>(confirmed));
+  EXPECT_GT(progressed, kRounds / 3) << "the kills should mostly land after some flushes";
+}
+
+// Callers on other threads hand their store work to the drawing thread; stray direct calls
+// from other threads are still safe (run under TSan).
+TEST_F(StoreTest, OtherThreadsPostToTheDrawingThread) {
+  test::Harness h;
+  auto* s = UserDefault::getInstance();
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go) std::this_thread::yield();
+      for (int i = 0; i < 200; ++i) {
+        DrawThreadQueue::instance().post([t, i] {
+          UserDefault::getInstance()->setIntegerForKey(("posted" + std::to_string(t)).c_str(), i);
+        });
+        s->setIntegerForKey(("direct" + std::to_string(t)).c_str(), i);  // guarded by the store's mutex
+      }
+    });
+  }
+  go = true;
+  for (int f = 0; f < 50; ++f) {
+    h.frames(1);
+    s->getIntegerForKey("direct0");
+  }
+  for (auto& th : threads) th.join();
+  h.frames(1);
+  ASSERT_TRUE(s->flush());
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_EQ(s->getIntegerForKey(("posted" + std::to_string(t)).c_str()), 199);
+    EXPECT_EQ(s->getIntegerForKey(("direct" + std::to_string(t)).c_str()), 199);
+  }
+}
+
+}  // namespace
+}  // namespace vexel
