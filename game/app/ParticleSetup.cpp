@@ -50,4 +50,7 @@ void ParticleSetup::ResetTimer() {
   // A finished burst leaves the layer by itself, so a long session does not pile them up.
   burst->setAutoRemoveOnFinish(true);
   burst->resetSystem();
+  // A missing or empty definition gives a system that never emits and so never finishes:
+  // drop it at once instead of keeping it for the rest of the screen.
+  if (!burst->isActive()) removeChild(burst, true);
 }
