@@ -133,6 +133,19 @@ sys.exit(0 if ok else 1)
 P
     ;;
 
+  game-walk)
+    # With the game linked: the built-in walk from the splash to level selection.
+    "$VELMORA" --headless --shots shots --trace trace.txt --seed 1 --writable data --language en >out.txt 2>err.txt
+    check "the walk exits 0" [ $? -eq 0 ]
+    for s in SplashActivity Main_Screen Character_Selection LevelSelection; do
+      check "it reaches $s" grep -qE "^[0-9.]+ scene $s$" trace.txt
+    done
+    for f in splash main-screen character-selection level-selection; do
+      check "$f.png is a PNG" is_png shots/$f.png
+    done
+    check "no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
+    ;;
+
   window)
     # A window under a virtual X server: the runner's own picture, and the X server's screenshot
     # of the window while it is up.
