@@ -161,6 +161,7 @@ int main(int argc, char** argv) {
   host->start(o.surfaceWidth, o.surfaceHeight);
 
   Player player(*host, o.surfaceWidth, o.surfaceHeight, o.shots);
+  player.setEcho(o.verbose);
   if (graphics) {
     player.setFrameSource(graphics.get());
     player.setPngWriter(&writePng);

@@ -165,12 +165,13 @@ const char* usageText() {
   --monkey N          after the script (or from the start), N random events from
                       the seeded random source: taps, drags, back keys,
                       background/foreground, banner texts
-  --verbose           echo the game's log lines to stderr
+  --verbose           echo the game's log lines and each command played to stderr
   --help              this text
 
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =
 back key, window focus loss = background); with --headless and no script it
 runs the built-in demo script and writes its pictures to --shots.
+Exit status: 0 done, 1 a picture could not be written, 2 bad options or script.
 
 Script: one command a line, `#` starts a comment, coordinates in design units
 (768 x 1024, origin bottom left), time advances only through commands:

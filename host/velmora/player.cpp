@@ -43,6 +43,8 @@ void Player::execute(const Command& c) {
   using K = Command::Kind;
   Director* d = Director::getInstance();
   const int id = 0;  // scripts play with one finger
+  if (echo_)
+    std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait: frames(framesFor(c.seconds)); break;
     case K::Tap:

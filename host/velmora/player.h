@@ -61,6 +61,8 @@ class Player {
 
   void setFrameSource(FrameSource* source) { frames_ = source; }
   void setPngWriter(PngWriter writer) { writer_ = writer; }
+  // Print every command with the game time on stderr before it runs (--verbose).
+  void setEcho(bool on) { echo_ = on; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
@@ -82,6 +84,7 @@ class Player {
   FrameSource* frames_ = nullptr;
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
+  bool echo_ = false;
   int shotsWritten_ = 0;
   int shotsFailed_ = 0;
   std::vector<std::string> shotFiles_;

@@ -144,6 +144,16 @@ P
       check "$f.png is a PNG" is_png shots/$f.png
     done
     check "no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
+    # The host's language reaches the launch (fr is id 19, ko 29), from the option or from LANG.
+    printf 'wait 0.1\n' >short.script
+    "$VELMORA" --headless --script short.script --trace fr.txt --writable fr --language fr >/dev/null 2>&1
+    check "--language fr gives id 19" grep -q 'call_multilang (Ljava/lang/String;)V "19"' fr.txt
+    LANG=ko_KR.UTF-8 LC_ALL= "$VELMORA" --headless --script short.script --trace ko.txt --writable ko >/dev/null 2>&1
+    check "LANG=ko_KR gives id 29" grep -q 'call_multilang (Ljava/lang/String;)V "29"' ko.txt
+    # The analytics endpoint override: the main screen's hit goes to it.
+    "$VELMORA" --headless --script short.script --trace ga.txt --writable ga \
+      --analytics-endpoint http://127.0.0.1:9/collect >/dev/null 2>&1
+    check "--analytics-endpoint is where the hit goes" grep -q 'http GET http://127.0.0.1:9/collect?v=1&' ga.txt
     ;;
 
   window)
