@@ -98,6 +98,9 @@ bool lookup(JniMethodInfo& info, bool isStatic, const char* className, const cha
   if (!className || !methodName || !signature) return false;
   JNIEnv* env = JniHelper::getEnv();
   if (!env) return false;
+  // No JNI function may run with an exception pending; one left by raw JNI code elsewhere is
+  // reported and cleared here rather than crashing the lookup.
+  JniHelper::checkException(env, "code before a Java lookup");
   jclass cls = JniHelper::findClass(env, className);
   if (!cls) return false;
   jmethodID id = isStatic ? env->GetStaticMethodID(cls, methodName, signature)
@@ -169,6 +172,7 @@ bool returnFits(Ret r, std::string_view ret) {
 }
 
 struct CallOut {
+  JNIEnv* env = nullptr;
   bool threw = false;
   jobject object = nullptr;
   jboolean z = JNI_FALSE;
@@ -276,8 +280,12 @@ bool call(Ret ret, jobject target, bool isStatic, const char* cls, const char* m
   }
   for (jobject l : locals) env->DeleteLocalRef(l);
   JniHelper::releaseMethodInfo(info);
-  if (out) out->object = result;
-  else if (result) env->DeleteLocalRef(result);
+  if (out) {
+    out->env = env;
+    out->object = result;
+  } else if (result) {
+    env->DeleteLocalRef(result);
+  }
   return finish(description, true);
 }
 
@@ -318,12 +326,11 @@ void JniHelper::setJavaVM(JavaVM* vm) {
   jni::detail::keepHostNatives();
   JavaVM* old = g_vm.exchange(vm);
   if (old && old != vm) {
-    JNIEnv* env = nullptr;
-    if (old->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK) {
-      std::lock_guard<std::mutex> lock(g_loaderMutex);
-      if (g_loader) env->DeleteGlobalRef(g_loader);
-    }
+    // The loader belongs to the old VM: release it there if this thread can, else drop it.
+    JNIEnv* oldEnv = nullptr;
+    const bool attached = old->GetEnv(reinterpret_cast<void**>(&oldEnv), JNI_VERSION_1_6) == JNI_OK;
     std::lock_guard<std::mutex> lock(g_loaderMutex);
+    if (g_loader && attached) oldEnv->DeleteGlobalRef(g_loader);
     g_loader = nullptr;
     g_loadClass = nullptr;
   }
@@ -478,7 +485,7 @@ JniLocalRef JniHelper::callStaticObject(const char* c, const char* m, const char
                                         std::initializer_list<JniArg> args) {
   CallOut out;
   if (!call(Ret::Object, nullptr, true, c, m, s, args, &out) || !out.object) return JniLocalRef();
-  return JniLocalRef(getEnv(), out.object);
+  return JniLocalRef(out.env, out.object);
 }
 
 bool JniHelper::callStaticBoolean(const char* c, const char* m, const char* s, bool fallback,

@@ -53,6 +53,7 @@ class JniArg {
   enum class Kind { Boolean, Int, Long, Float, Double, String };
   JniArg(bool v) : kind_(Kind::Boolean) { i_ = v ? 1 : 0; }
   JniArg(int v) : kind_(Kind::Int) { i_ = v; }
+  JniArg(long v) : kind_(Kind::Long) { i_ = v; }  // jlong
   JniArg(long long v) : kind_(Kind::Long) { i_ = v; }
   JniArg(float v) : kind_(Kind::Float) { d_ = v; }
   JniArg(double v) : kind_(Kind::Double) { d_ = v; }

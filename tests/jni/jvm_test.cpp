@@ -245,6 +245,21 @@ TEST_F(JvmTest, JavaExceptionsAreClearedAndLogged) {
     if (w.find("threw") != std::string::npos && w.find("failed on purpose") != std::string::npos) ++logged;
   EXPECT_EQ(logged, 2);
   JniHelper::callStaticVoid(kHostLog, "clear", "()V");
+
+  // An exception left pending by raw JNI code elsewhere is cleared (and logged) before the next
+  // lookup instead of breaking it.
+  jclass iae = env_->FindClass("java/lang/IllegalStateException");
+  ASSERT_NE(iae, nullptr);
+  env_->ThrowNew(iae, "left behind");
+  env_->DeleteLocalRef(iae);
+  ASSERT_TRUE(env_->ExceptionCheck());
+  EXPECT_TRUE(JniHelper::callStaticVoid(kActivity, "call_multilang", kStringToVoid, "7"));
+  EXPECT_FALSE(env_->ExceptionCheck());
+  EXPECT_EQ(lastHostCall(), "com/norvane/velmora/velmora.call_multilang(7)");
+  bool reported = false;
+  for (const std::string& w : Trace::instance().capturedWarnings())
+    reported = reported || w.find("left behind") != std::string::npos;
+  EXPECT_TRUE(reported);
 }
 
 TEST_F(JvmTest, LocalReferencesDoNotAccumulate) {
@@ -310,6 +325,60 @@ TEST_F(JvmTest, NativeThreadsAttachAndDetach) {
   }
   // The threads ended: the VM no longer lists them.
   EXPECT_EQ(JniHelper::callStaticInt(kProbe, "threadsNamed", "(Ljava/lang/String;)I", -1, {"vexel-native"}), 0);
+}
+
+TEST_F(JvmTest, LookupsUseTheCapturedClassLoaderOnEveryThread) {
+  // A loader over a jar that is not on the class path, as an application's loader would be.
+  jobject loader = nullptr;
+  {
+    jclass fileClass = env_->FindClass("java/io/File");
+    jclass uriClass = env_->FindClass("java/net/URI");
+    jclass urlClass = env_->FindClass("java/net/URL");
+    jclass loaderClass = env_->FindClass("java/net/URLClassLoader");
+    ASSERT_TRUE(fileClass && uriClass && urlClass && loaderClass);
+    // Checked JNI wants an exception check after every call that can throw.
+    auto ok = [&] { return !env_->ExceptionCheck(); };
+    jstring path = JniHelper::newStringUTF(env_, VELMORA_JNI_HIDDEN_JAR);
+    jobject file = env_->NewObject(fileClass, env_->GetMethodID(fileClass, "<init>", "(Ljava/lang/String;)V"), path);
+    ASSERT_TRUE(ok() && file);
+    jobject uri = env_->CallObjectMethod(file, env_->GetMethodID(fileClass, "toURI", "()Ljava/net/URI;"));
+    ASSERT_TRUE(ok() && uri);
+    jobject url = env_->CallObjectMethod(uri, env_->GetMethodID(uriClass, "toURL", "()Ljava/net/URL;"));
+    ASSERT_TRUE(ok() && url);
+    jobjectArray urls = env_->NewObjectArray(1, urlClass, url);
+    ASSERT_TRUE(ok() && urls);
+    loader = env_->NewObject(loaderClass, env_->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
+    ASSERT_TRUE(ok());
+    for (jobject o : {static_cast<jobject>(path), file, uri, url, static_cast<jobject>(urls),
+                      static_cast<jobject>(fileClass), static_cast<jobject>(uriClass),
+                      static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass)})
+      env_->DeleteLocalRef(o);
+  }
+  ASSERT_NE(loader, nullptr);
+
+  auto answerFromAnotherThread = [] {
+    int answer = -1;
+    std::thread([&] { answer = JniHelper::callStaticInt("vexelhidden/Hidden", "answer", "()I", -1); }).join();
+    return answer;
+  };
+  // With the system loader captured at start-up the class is out of reach.
+  EXPECT_EQ(answerFromAnotherThread(), -1);
+  JniHelper::setClassLoader(env_, loader);
+  EXPECT_EQ(answerFromAnotherThread(), 42);
+  EXPECT_EQ(JniHelper::callStaticInt("vexelhidden/Hidden", "answer", "()I", -1), 42);
+  // Classes of the parent loader are still found through it.
+  EXPECT_TRUE(JniHelper::callStaticObject(kActivity, "hideMore", kActivitySig));
+
+  // Back to the start-up loader.
+  jclass loaderBase = env_->FindClass("java/lang/ClassLoader");
+  jobject system = env_->CallStaticObjectMethod(
+      loaderBase, env_->GetStaticMethodID(loaderBase, "getSystemClassLoader", "()Ljava/lang/ClassLoader;"));
+  ASSERT_FALSE(env_->ExceptionCheck());
+  JniHelper::setClassLoader(env_, system);
+  env_->DeleteLocalRef(system);
+  env_->DeleteLocalRef(loaderBase);
+  env_->DeleteLocalRef(loader);
+  EXPECT_EQ(answerFromAnotherThread(), -1);
 }
 
 }  // namespace
