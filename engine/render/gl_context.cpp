@@ -224,6 +224,8 @@ void GLContext::swap() {
 
 bool GLContext::readPixels(Image& out) {
   if (!context_) return false;
+  while (glGetError() != GL_NO_ERROR) {
+  }
   GLint previous = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

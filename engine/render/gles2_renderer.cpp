@@ -369,6 +369,9 @@ void GLES2Renderer::clearTarget(Texture2D* target, const Color4F& c) {
 bool GLES2Renderer::readTarget(Texture2D* target, Image& out) {
   if (!context_ || !target) return false;
   flush();
+  // An error left by earlier calls must not be taken for a failed read.
+  while (glGetError() != GL_NO_ERROR) {
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(target));
   out.width = target->getPixelsWide();
   out.height = target->getPixelsHigh();
