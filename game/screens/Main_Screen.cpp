@@ -8,11 +8,7 @@
 #include "engine/director/director.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/sprite.h"
-// TEMPORARY until the skeleton subsystem lands: without it the girls are left out.
-#if __has_include("engine/skeleton/skeleton_animation.h")
 #include "engine/skeleton/skeleton_animation.h"
-#define VELMORA_HAVE_SKELETON 1
-#endif
 #include "engine/texture/texture.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
@@ -151,7 +147,6 @@ void Main_Screen::buildButtons() {
 }
 
 void Main_Screen::buildGirls() {
-#ifdef VELMORA_HAVE_SKELETON
   struct Girl {
     SkeletonAnimation* Main_Screen::*field;
     const char* json;
@@ -171,7 +166,6 @@ void Main_Screen::buildGirls() {
     s->setPosition(designPoint(g.position.x, g.position.y));
     addChild(s, 5);
   }
-#endif
 }
 
 void Main_Screen::SetTouchOn() {

@@ -144,8 +144,8 @@ TEST_F(PopupTest, PickStoresChoiceAndRebuildsMainScreenAfterPointTwoSeconds) {
   EXPECT_EQ(popup->getZOrder(), 1000);
 
   h().clearTrace();
+  tapButton(popup->languageButton(0));  // Chinese (simplified); buttons act on the lift
   const double picked = Director::getInstance()->getTotalTime();
-  tapButton(popup->languageButton(0));  // Chinese (simplified)
   EXPECT_EQ(LanguageID, 54);
   const std::vector<std::string> want = {
       "store bool IsLocalAppLanguage=true", "store flush", "store int MyMultiLanguageID=54", "store flush",
@@ -157,6 +157,8 @@ TEST_F(PopupTest, PickStoresChoiceAndRebuildsMainScreenAfterPointTwoSeconds) {
   EXPECT_EQ(got, want);
   EXPECT_EQ(countPrefix("effect play \"Other button.mp3\""), 1);
   EXPECT_EQ(popup->getPosition(), Vec2(564654592.0f, 56456456.0f));
+  EXPECT_TRUE(popup->isScheduled("navigate"));
+  EXPECT_TRUE(popup->isRunning());
 
   // The file in the writable folder holds the choice.
   UserDefault::Entries entries;

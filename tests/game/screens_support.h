@@ -4,7 +4,8 @@
 // process-start value and the design size set as the launch sets it.
 //
 // Assets: the generated asset kit (VELMORA_ASSET_DIR) when it has been built; otherwise a
-// temporary folder with a plain 64 x 64 picture for every picture the menus name and short
+// temporary folder with a plain 64 x 64 picture for every picture the menus name (768 x 1024
+// for the full-screen ones) and short
 // WAV sounds under the menus' sound names, so the same tests run either way. Tests never rely
 // on picture sizes: where a hit test needs one, the test gives the node a known content size.
 
@@ -90,6 +91,14 @@ inline std::vector<std::string> menuPictures() {
   return v;
 }
 
+// Pictures that fill the design area (backgrounds, the popup's touch guard).
+inline bool fullScreenPicture(const std::string& name) {
+  for (const char* f : {"Default.png", "Main_bg.png", "Complete_PopupBg.png", "Level_BG_Ipad.png",
+                        "Spa_View_I_Pad.png", "P3_background.png", "dresss_up_I_Pad.png"})
+    if (name == f) return true;
+  return false;
+}
+
 inline const char* const kMenuSounds[] = {"Other button.mp3", "PARTICLE 1.mp3", "velmora.mp3", "main screen.mp3"};
 
 inline bool realAssetsPresent() {
@@ -110,7 +119,10 @@ class ScreenTest : public ::testing::Test {
     if (realAssetsPresent()) {
       vexel::FileUtils::instance().setAssetRoot(VELMORA_ASSET_DIR);
     } else {
-      for (const auto& p : menuPictures()) writePicture(ownAssets_.file(p), 64, 64);
+      for (const auto& p : menuPictures()) {
+        const bool full = fullScreenPicture(p);
+        writePicture(ownAssets_.file(p), full ? 768 : 64, full ? 1024 : 64);
+      }
       for (const char* s : kMenuSounds) {
         std::ofstream out(ownAssets_.file(s), std::ios::binary);
         out << wavBytes(0.5);
