@@ -1,0 +1,360 @@
+// Web client against a local server: the kinds of reply, the target kept alive, the bounded
+// queue, shutdown with transfers in flight, and a soak of 10,000 requests.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+#include "engine/base/log.h"
+#include "engine/network/http_client.h"
+#include "tests/services/test_http_server.h"
+#include "tests/support/harness.h"
+
+namespace vexel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct Reply {
+  std::string tag;
+  long code = -1;
+  bool ok = false;
+  std::string data;
+  std::string error;
+  std::thread::id thread;
+};
+
+// A callback target that counts the live instances, standing in for a screen's layer.
+class Target : public Ref {
+ public:
+  Target() { ++alive; }
+  ~Target() override { --alive; }
+  static int alive;
+};
+int Target::alive = 0;
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HttpClient::destroyInstance();
+    h_ = std::make_unique<test::Harness>();
+    client_ = HttpClient::getInstance();
+    HttpClientSettings s;
+    s.connectTimeout = std::chrono::milliseconds(1000);
+    s.totalTimeout = std::chrono::milliseconds(400);
+    client_->setSettings(s);
+    baselineRefs_ = Ref::liveObjects();
+  }
+  void TearDown() override {
+    HttpClient::destroyInstance();
+    h_.reset();
+  }
+
+  void get(const std::string& url, const std::string& tag, Ref* target = nullptr) {
+    auto* request = new HttpRequest();
+    request->setUrl(url);
+    request->setRequestType(HttpRequest::Type::GET);
+    request->setTag(tag);
+    request->setResponseCallback(target, [this](HttpClient*, HttpResponse* r) {
+      Reply rep;
+      rep.tag = r->getHttpRequest()->getTag();
+      rep.code = r->getResponseCode();
+      rep.ok = r->isSucceed();
+      rep.data.assign(r->getResponseData()->begin(), r->getResponseData()->end());
+      rep.error = r->getErrorBuffer();
+      rep.thread = std::this_thread::get_id();
+      replies_.push_back(rep);
+    });
+    client_->send(request);
+    request->release();
+  }
+
+  // Runs frames (real time passes between them: the worker must be waited for) until `done`.
+  template <class F>
+  bool pumpUntil(F done, double seconds = 10) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+      if (Clock::now() > deadline) return false;
+      h_->frames(1);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+  }
+  const Reply* reply(const std::string& tag) const {
+    for (const auto& r : replies_)
+      if (r.tag == tag) return &r;
+    return nullptr;
+  }
+
+  test::TestHttpServer server_;
+  std::unique_ptr<test::Harness> h_;
+  HttpClient* client_ = nullptr;
+  std::vector<Reply> replies_;
+  std::size_t baselineRefs_ = 0;
+};
+
+TEST_F(HttpTest, EveryKindOfReplyArrivesOnceOnTheDrawingThread) {
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::TestHttpServer::closedPort()) + "/ok";
+  const std::string https = "https://127.0.0.1:" + std::to_string(server_.port()) + "/ok";
+  struct Case {
+    std::string tag, url;
+    long code;
+    bool ok;
+    std::string data, error;
+  };
+  const std::vector<Case> cases = {
+      {"ok", server_.url("/ok"), 200, true, "hello", ""},
+      {"404", server_.url("/status/404"), 404, false, "status 404", "HTTP status 404"},
+      {"500", server_.url("/status/500"), 500, false, "status 500", "HTTP status 500"},
+      {"refused", refused, 0, false, "", "connect"},
+      {"stall", server_.url("/stall"), 0, false, "", "timed out"},
+      {"huge", server_.url("/huge"), 0, false, "", "reply larger than 1048576 bytes"},
+      {"huge-stream", server_.url("/huge-stream"), 0, false, "", "reply larger than 1048576 bytes"},
+      {"garbage", server_.url("/garbage"), 0, false, "", ""},
+      {"closed", server_.url("/close"), 0, false, "", "mpty reply"},
+      {"tls", https, 0, false, "", "SSL"},
+      {"ftp", "ftp://127.0.0.1/file", 0, false, "", "only http:// and https://"},
+      {"not a url", "no scheme at all", 0, false, "", "only http:// and https://"},
+  };
+  h_->clearTrace();
+  for (const auto& c : cases) get(c.url, c.tag);
+  EXPECT_TRUE(replies_.empty()) << "no callback may run inside send()";
+  EXPECT_EQ(HttpClient::requestsInFlight(), cases.size());
+  ASSERT_TRUE(pumpUntil([&] { return replies_.size() >= cases.size(); }));
+  h_->frames(3);
+  EXPECT_EQ(replies_.size(), cases.size());
+  EXPECT_EQ(HttpClient::requestsInFlight(), 0u);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    const Reply* r = reply(c.tag);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->code, c.code);
+    EXPECT_EQ(r->ok, c.ok);
+    EXPECT_EQ(r->data, c.data);
+    if (c.ok) {
+      EXPECT_EQ(r->error, "");
+    } else {
+      EXPECT_FALSE(r->error.empty());
+      EXPECT_NE(r->error.find(c.error), std::string::npos) << r->error;
+    }
+    EXPECT_EQ(r->thread, std::this_thread::get_id());
+    EXPECT_TRUE(h_->traced("http GET " + c.url + " tag=\"" + c.tag + "\""));
+    EXPECT_TRUE(h_->traced("http reply " + std::to_string(c.code) + " tag=\"" + c.tag + "\""));
+  }
+  EXPECT_EQ(server_.requestsFor("/ok"), 1);
+}
+
+TEST_F(HttpTest, TheRequestKeepsItsTargetUntilTheReplyIsDelivered) {
+  auto* target = new Target();
+  int aliveInCallback = -1;
+  auto* request = new HttpRequest();
+  request->setUrl(server_.url("/ok"));
+  request->setTag("kept");
+  request->setResponseCallback(target, [&](HttpClient*, HttpResponse* r) {
+    aliveInCallback = Target::alive;
+    EXPECT_EQ(r->getHttpRequest()->getTarget(), target);
+  });
+  client_->send(request);
+  request->release();
+  target->release();  // the screen went away
+  EXPECT_EQ(Target::alive, 1);
+  ASSERT_TRUE(pumpUntil([&] { return aliveInCallback != -1; }));
+  EXPECT_EQ(aliveInCallback, 1);
+  h_->frames(1);
+  EXPECT_EQ(Target::alive, 0);
+  EXPECT_EQ(Ref::liveObjects(), baselineRefs_);
+}
+
+TEST_F(HttpTest, AFullQueueRefusesAtOnceWithoutBlocking) {
+  HttpClientSettings s = client_->getSettings();
+  s.maxPending = 4;
+  s.totalTimeout = std::chrono::milliseconds(300);
+  client_->setSettings(s);
+  double slowestSendMs = 0;
+  for (int i = 0; i < 10; ++i) {
+    const auto t0 = Clock::now();
+    get(server_.url("/stall"), "s" + std::to_string(i));
+    slowestSendMs = std::max(slowestSendMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  h_->frames(1);
+  ASSERT_EQ(replies_.size(), 6u) << "the refused requests are answered at the next frame";
+  for (const auto& r : replies_) {
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.error.find("request queue full"), std::string::npos) << r.error;
+  }
+  EXPECT_EQ(HttpClient::requestsInFlight(), 4u);
+  ASSERT_TRUE(pumpUntil([&] { return replies_.size() == 10; }));
+  for (int i = 0; i < 4; ++i) EXPECT_NE(reply("s" + std::to_string(i))->error.find("timed out"), std::string::npos);
+  EXPECT_LT(slowestSendMs, 5.0);
+  // Room again once the stalled ones are answered.
+  get(server_.url("/ok"), "after");
+  ASSERT_TRUE(pumpUntil([&] { return reply("after") != nullptr; }));
+  EXPECT_EQ(reply("after")->code, 200);
+}
+
+TEST_F(HttpTest, ShutdownWithTransfersInFlightIsPromptAndReleasesEverything) {
+  HttpClientSettings s = client_->getSettings();
+  s.totalTimeout = std::chrono::milliseconds(30000);
+  s.maxParallel = 8;
+  client_->setSettings(s);
+  for (int i = 0; i < 30; ++i) {
+    auto* target = new Target();
+    get(server_.url("/stall"), "s" + std::to_string(i), target);
+    target->release();
+  }
+  ASSERT_TRUE(pumpUntil([&] { return server_.openConnections() >= 8; }));
+  EXPECT_EQ(Target::alive, 30);
+  const auto t0 = Clock::now();
+  HttpClient::destroyInstance();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  std::printf("[ shutdown ] 30 requests in flight (8 transferring): %.1f ms\n", ms);
+  EXPECT_LT(ms, 2000);
+  EXPECT_EQ(Target::alive, 0);
+  EXPECT_TRUE(replies_.empty());
+  EXPECT_EQ(HttpClient::requestsInFlight(), 0u);
+  h_->frames(2);  // delivery tasks left in the drawing-thread queue find no client
+  EXPECT_TRUE(replies_.empty());
+  EXPECT_EQ(Ref::liveObjects(), baselineRefs_);
+  // A new client works as before.
+  client_ = HttpClient::getInstance();
+  get(server_.url("/ok"), "again");
+  ASSERT_TRUE(pumpUntil([&] { return !replies_.empty(); }));
+  EXPECT_EQ(replies_[0].code, 200);
+}
+
+TEST_F(HttpTest, OfflineClientAnswersEveryRequestAtTheNextFrame) {
+  client_->setOffline(true);
+  get(server_.url("/ok"), "a");
+  get(server_.url("/ok"), "b");
+  EXPECT_TRUE(replies_.empty());
+  h_->frames(1);
+  ASSERT_EQ(replies_.size(), 2u);
+  EXPECT_EQ(replies_[0].tag, "a");
+  EXPECT_EQ(replies_[0].code, 0);
+  EXPECT_EQ(replies_[0].error, "network disabled");
+  EXPECT_EQ(server_.connections(), 0);
+}
+
+double threadCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+long residentKb() {
+  std::ifstream in("/proc/self/statm");
+  long pages = 0, resident = 0;
+  in >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// 10,000 requests against a server that sometimes stalls, fails or hangs up, plus refused
+// connections and bursts past the queue bound: every request gets exactly one reply, memory
+// stays flat and the frames are not held up by the network.
+TEST_F(HttpTest, SoakOfTenThousandRequests) {
+  Trace::instance().setCapture(false);  // 20,000 captured lines would look like a leak
+  HttpClientSettings s = client_->getSettings();
+  s.connectTimeout = std::chrono::milliseconds(500);
+  s.totalTimeout = std::chrono::milliseconds(250);
+  s.maxParallel = 16;
+  client_->setSettings(s);
+  const int kTotal = 10000;
+  const std::string refused = "http://127.0.0.1:" + std::to_string(test::TestHttpServer::closedPort()) + "/mix/1";
+
+  std::vector<int> count(kTotal, 0);
+  std::map<std::string, int> kinds;
+  int delivered = 0;
+  auto send = [&](int i) {
+    auto* request = new HttpRequest();
+    request->setUrl(i % 40 == 5 ? refused : server_.url("/mix/" + std::to_string(i)));
+    request->setTag(std::to_string(i));
+    request->setResponseCallback(nullptr, [&](HttpClient*, HttpResponse* r) {
+      const int i = std::atoi(r->getHttpRequest()->getTag());
+      ++count[std::size_t(i)];
+      ++delivered;
+      std::string kind = std::to_string(r->getResponseCode());
+      if (r->getResponseCode() == 0) {
+        const std::string e = r->getErrorBuffer();
+        kind = e.find("queue full") != std::string::npos ? "0 queue full"
+               : e.find("timed out") != std::string::npos ? "0 timeout"
+               : e.find("onnect") != std::string::npos  ? "0 refused"
+               : e.find("mpty reply") != std::string::npos ? "0 hung up"
+                                                            : "0 " + e;
+      }
+      ++kinds[kind];
+    });
+    client_->send(request);
+    request->release();
+  };
+
+  std::vector<double> frameMs, frameCpuMs;
+  long rssWarm = 0;
+  int sent = 0, frame = 0;
+  const auto start = Clock::now();
+  while (delivered < kTotal) {
+    ASSERT_LT(Clock::now() - start, std::chrono::seconds(kSanitized ? 600 : 180)) << "delivered " << delivered;
+    const auto t0 = Clock::now();
+    const double cpu0 = threadCpuMs();
+    ++frame;
+    // Keep the queue near its bound; every 300th frame a burst runs past it.
+    const int burst = frame % 300 == 0 ? 80 : 0;
+    for (int k = 0; sent < kTotal && (HttpClient::requestsInFlight() < 48 || k < burst) && k < std::max(16, burst); ++k)
+      send(sent++);
+    h_->frames(1);
+    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    frameCpuMs.push_back(threadCpuMs() - cpu0);
+    if (!rssWarm && delivered >= 1000) rssWarm = residentKb();
+    std::this_thread::sleep_for(std::chrono::microseconds(300));
+  }
+  h_->frames(2);
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const long rssEnd = residentKb();
+
+  int once = 0;
+  for (int c : count) once += c == 1;
+  EXPECT_EQ(once, kTotal) << "every request exactly one reply";
+  EXPECT_EQ(delivered, kTotal);
+  EXPECT_EQ(HttpClient::requestsInFlight(), 0u);
+  EXPECT_EQ(Ref::liveObjects(), baselineRefs_);
+
+  const std::size_t worst = std::size_t(std::max_element(frameMs.begin(), frameMs.end()) - frameMs.begin());
+  std::vector<double> sorted = frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  const double maxMs = sorted.back();
+  const double p99 = sorted[sorted.size() * 99 / 100];
+  const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
+  const int over2 = int(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > 2.0; }));
+  std::printf("[ soak     ] %d requests in %.1f s over %zu frames; frame work mean %.3f ms, p99 %.3f ms, max %.3f ms, "
+              "%d frames over 2 ms (the slowest is frame %zu)\n",
+              kTotal, seconds, frameMs.size(), mean, p99, maxMs, over2, worst + 1);
+  std::printf("[ soak     ] drawing-thread CPU time per frame: max %.3f ms (wall time above includes preemption)\n",
+              *std::max_element(frameCpuMs.begin(), frameCpuMs.end()));
+  std::printf("[ soak     ] resident memory %ld kB after 1,000 replies, %ld kB at the end (%+ld kB)\n", rssWarm, rssEnd,
+              rssEnd - rssWarm);
+  for (const auto& [k, n] : kinds) std::printf("[ soak     ]   %-14s %5d\n", k.c_str(), n);
+  EXPECT_GT(kinds["200"], kTotal / 2);
+  EXPECT_GT(kinds["500"], 0);
+  EXPECT_GT(kinds["0 timeout"], 0);
+  EXPECT_GT(kinds["0 refused"], 0);
+  EXPECT_GT(kinds["0 queue full"], 0);
+  // The goal is 2 ms (see the printed figures); the assertion leaves room for loaded machines.
+  EXPECT_LT(maxMs, kSanitized ? 100.0 : 25.0);
+  if (!kSanitized) EXPECT_LT(rssEnd - rssWarm, 8 * 1024) << "resident memory grew";
+}
+
+}  // namespace
+}  // namespace vexel
