@@ -190,19 +190,20 @@ TEST_F(SceneLayerTest, InputComesOnAfterTheDelayOnly) {
 class TransitionTest : public AppTest {};
 
 TEST_F(TransitionTest, HalvesOfDurationSwapAtHalfWayAndFinish) {
-  vexel::Scene* outgoing = ProbeLayer::scene();
-  h().run(outgoing);
-  vexel::Scene* incoming = IncomingLayer::scene();
+  // Held here: the engine frees the transition and the outgoing scene once they are done.
+  vexel::RefPtr<vexel::Scene> outgoing = ProbeLayer::scene();
+  h().run(outgoing.get());
+  vexel::RefPtr<vexel::Scene> incoming = IncomingLayer::scene();
   ASSERT_EQ(incoming->getChildrenCount(), 1u) << "the incoming layer is built before the transition";
-  RoundFadeTransition* t = RoundFadeTransition::create(1.5f, incoming);
-  ASSERT_NE(t, nullptr);
-  h().director()->replaceScene(t);
+  vexel::RefPtr<RoundFadeTransition> t = RoundFadeTransition::create(1.5f, incoming.get());
+  ASSERT_TRUE(t);
+  h().director()->replaceScene(t.get());
   h().clearTrace();
 
   h().frames(1);  // the transition enters and its first step runs
-  ASSERT_EQ(h().director()->getRunningScene(), t);
-  auto* picture = dynamic_cast<vexel::Sprite*>(t->getChildByTag(int(0xFADEFADEu)));
-  ASSERT_NE(picture, nullptr);
+  ASSERT_EQ(h().director()->getRunningScene(), t.get());
+  vexel::RefPtr<vexel::Sprite> picture = dynamic_cast<vexel::Sprite*>(t->getChildByTag(int(0xFADEFADEu)));
+  ASSERT_TRUE(picture);
   EXPECT_EQ(picture->getZOrder(), 2);
   EXPECT_EQ(picture->getPosition(), Vec2(384, 512));
   EXPECT_TRUE(h().traced("missing \"RoundFadeTransition.png\"")) << "the picture is asked for by name";
@@ -221,12 +222,12 @@ TEST_F(TransitionTest, HalvesOfDurationSwapAtHalfWayAndFinish) {
 
   h().frames(44);  // 89/60 s: growing
   EXPECT_LT(picture->getScale(), 17.0f);
-  EXPECT_EQ(h().director()->getRunningScene(), t);
+  EXPECT_EQ(h().director()->getRunningScene(), t.get());
   h().frames(1);  // 1.5 s: finished
   EXPECT_FLOAT_EQ(picture->getScale(), 17.0f);
   EXPECT_FALSE(h().traced("scene IncomingLayer"));
   h().frames(1);  // the incoming scene runs from the next frame
-  EXPECT_EQ(h().director()->getRunningScene(), incoming);
+  EXPECT_EQ(h().director()->getRunningScene(), incoming.get());
   EXPECT_TRUE(h().traced("scene IncomingLayer"));
   EXPECT_EQ(t->getChildByTag(int(0xFADEFADEu)), nullptr) << "the picture is removed on exit";
   EXPECT_FALSE(outgoing->isRunning());

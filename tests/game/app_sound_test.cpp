@@ -25,7 +25,8 @@ class SoundActionTest : public AppTest {
     start = h().director()->getTotalTime();
   }
   // Runs sequence(delay 0.3 s, SoundAction(file, 3 s)) on the layer and returns the sound action.
-  SoundAction* runVoice(const char* file) {
+  // The caller keeps a reference: a finished action is freed by the engine.
+  vexel::RefPtr<SoundAction> runVoice(const char* file) {
     SoundAction* sound = SoundAction::create(file, 3.0f);
     layer->runAction(Sequence::create(DelayTime::create(0.3f), sound));
     return sound;
@@ -37,7 +38,7 @@ class SoundActionTest : public AppTest {
 };
 
 TEST_F(SoundActionTest, StartsWhenReachedAndStopsAtItsDuration) {
-  SoundAction* sound = runVoice("voice.mp3");
+  vexel::RefPtr<SoundAction> sound = runVoice("voice.mp3");
   EXPECT_EQ(sound->getID(), 0u);
   h().advance(0.3 - 1.0 / 60);
   EXPECT_TRUE(eventsOf("effect").empty()) << "no sound before the delay is over";
@@ -59,7 +60,7 @@ TEST_F(SoundActionTest, StartsWhenReachedAndStopsAtItsDuration) {
 }
 
 TEST_F(SoundActionTest, ShortSoundEndsSilentBeforeTheDuration) {
-  SoundAction* sound = runVoice("short.mp3");
+  vexel::RefPtr<SoundAction> sound = runVoice("short.mp3");
   h().advance(0.3);
   const unsigned id = sound->getID();
   ASSERT_NE(id, 0u);
@@ -80,7 +81,7 @@ TEST_F(SoundActionTest, StoppedDuringTheDelayNeverStarts) {
 }
 
 TEST_F(SoundActionTest, NodeLeavingTheSceneStopsTheSound) {
-  SoundAction* sound = runVoice("voice.mp3");
+  vexel::RefPtr<SoundAction> sound = runVoice("voice.mp3");
   h().advance(1.0);
   const unsigned id = sound->getID();
   ASSERT_TRUE(vexel::AudioEngine::getInstance()->isEffectPlaying(id));
@@ -90,7 +91,7 @@ TEST_F(SoundActionTest, NodeLeavingTheSceneStopsTheSound) {
 }
 
 TEST_F(SoundActionTest, MissingFileRunsItsTimeAndStopsNothing) {
-  SoundAction* sound = runVoice("absent.mp3");
+  vexel::RefPtr<SoundAction> sound = runVoice("absent.mp3");
   h().advance(4.0);
   EXPECT_EQ(sound->getID(), 0u);
   EXPECT_TRUE(h().traced("missing \"absent.mp3\""));
@@ -98,7 +99,7 @@ TEST_F(SoundActionTest, MissingFileRunsItsTimeAndStopsNothing) {
 }
 
 TEST_F(SoundActionTest, CopiesAreFreshActionsWithTheSameFileAndDuration) {
-  SoundAction* sound = runVoice("voice.mp3");
+  vexel::RefPtr<SoundAction> sound = runVoice("voice.mp3");
   h().advance(0.5);
   ASSERT_NE(sound->getID(), 0u);
   for (SoundAction* copy : {sound->clone(), sound->reverse()}) {
