@@ -96,7 +96,8 @@ def main():
     if wanted_groups:
         jobs = [j for j in jobs if any(names[n] in wanted_groups for n in j[3])]
     jobs.sort(key=lambda j: -j[4])
-    workers = a.jobs or min(4, os.cpu_count() or 1)
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, 'sched_getaffinity') else (os.cpu_count() or 1)
+    workers = a.jobs or max(1, min(4, cores))
     specs = [j + (a.out,) for j in jobs]
     timings = []
     if workers <= 1:

@@ -217,10 +217,9 @@ def panel_items():
     for n in range(1, 11):
         cv = Canvas(S, S)
         card(cv, S, S)
-        k = 0.62
-        v = cv.sub(k, 55 - G.LOBE_R[0] * k, 80 - G.LOBE_R[1] * k)
-        v2 = cv.sub(k, 55 - G.LOBE_R[0] * k, 80 - G.LOBE_R[1] * k)
-        G.draw_earrings(_one(v2, G.LOBE_R), n)
+        k = 1.0
+        v = cv.sub(k, 55 - G.LOBE_R[0] * k, 55 - 528 * k)
+        G.draw_earrings(_one(v, G.LOBE_R), n)
         out[f'makeup_Earing_penal{n}.png'] = cv.final()
     for n in range(1, 11):
         cv = Canvas(S, S)

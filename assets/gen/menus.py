@@ -220,7 +220,7 @@ def bust(cv, g, level):
 def level_cards(gi):
     g = G.GIRLS[gi]
     out = {}
-    W, H = 372, 400
+    W, H = 372, 360
     for level in (1, 2, 3):
         dark, light = LEVEL_THEME[level]
         cv = Canvas(W, H)
@@ -230,8 +230,8 @@ def level_cards(gi):
         rng = random.Random(100 * gi + level)
         C.sparkles(cv, rng, 10, 30, 120, W - 40, H - 30, 5, 12)
         inner = cv.clip([[(12, 18), (W - 18, 18), (W - 18, H - 12), (12, H - 12)]])
-        k = 0.36
-        face = inner.sub(k, W / 2 - 3 - 384 * k, 70 - 150 * k)
+        k = 0.34
+        face = inner.sub(k, W / 2 - 3 - 384 * k, 62 - 150 * k)
         bust(face, g, level)
         # ribbon for the level name (the label sits at y 74 or 113 on it)
         ry = 74 if level == 1 else 113

@@ -149,11 +149,11 @@ def blemishes():
     for i, (x, y) in enumerate(BROW_L):
         cy = spa_model_y(y - B_OFF)
         out[f'Spa_View_Left_Eye_Bro_{i + 1}.png'] = C.cut(
-            lambda c, x=x, cy=cy, a=angs_l[i]: draw_stray_hair(c, x, cy, a), x, cy, 28, 40)
+            lambda c, x=x, cy=cy, a=angs_l[i]: draw_stray_hair(c, x, cy, a), x, cy, 24, 40)
     for i, (x, y) in enumerate(BROW_R):
         cy = spa_model_y(y - B_OFF)
         out[f'Spa_View_Right_Eye_Bro_{i + 1}.png'] = C.cut(
-            lambda c, x=x, cy=cy, a=angs_r[i]: draw_stray_hair(c, x, cy, a), x, cy, 28, 40)
+            lambda c, x=x, cy=cy, a=angs_r[i]: draw_stray_hair(c, x, cy, a), x, cy, 24, 40)
 
     def dots(cv, cx, cy, spread, n, seed, r=(2.2, 3.6)):
         rng = random.Random(seed)

@@ -1,0 +1,39 @@
+#!/usr/bin/python3
+"""Two runs of the generator give byte-identical files."""
+import hashlib
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+GEN = os.path.join(ROOT, 'assets', 'gen', 'generate.py')
+
+
+def digests(folder):
+    out = {}
+    for name in sorted(os.listdir(folder)):
+        p = os.path.join(folder, name)
+        if os.path.isfile(p):
+            with open(p, 'rb') as f:
+                out[name] = hashlib.sha256(f.read()).hexdigest()
+    return out
+
+
+class Determinism(unittest.TestCase):
+    def test_two_runs_are_identical(self):
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            for d in (a, b):
+                subprocess.run([sys.executable, GEN, '--out', d, '--no-contact'], check=True,
+                               stdout=subprocess.DEVNULL)
+            da, db = digests(a), digests(b)
+            self.assertEqual(sorted(da), sorted(db))
+            differ = [n for n in da if da[n] != db[n]]
+            self.assertEqual(differ, [], 'files differ between two runs')
+            self.assertGreater(len(da), 600)
+
+
+if __name__ == '__main__':
+    unittest.main()
