@@ -1,14 +1,16 @@
 package org.vexel.lib;
 
-import java.util.ArrayList;
+import java.util.ArrayDeque;
 import java.util.HashSet;
-import java.util.List;
 import java.util.Set;
 
 /**
  * Record of every call the native library made into the host classes, for tests and for the
  * desktop runner. Each entry reads "CLASS.METHOD(ARGS)" with the class path in slash form and
  * the arguments as given, separated by ",", e.g. "com/norvane/velmora/velmora.call_multilang(54)".
+ *
+ * Only the newest {@link #CAPACITY} entries are kept (a long desktop run must not grow without
+ * bound); {@link #dropped} counts the ones let go.
  *
  * A method name passed to {@link #failOn} makes every later call of that method throw a
  * {@link HostFailure} after it has been recorded (to exercise the native side's exception
@@ -24,7 +26,9 @@ public final class HostLog {
         }
     }
 
-    private static final List<String> entries = new ArrayList<>();
+    public static final int CAPACITY = 100_000;
+    private static final ArrayDeque<String> entries = new ArrayDeque<>();
+    private static long dropped = 0;
     private static final Set<String> failing = new HashSet<>();
     private static final boolean echo = Boolean.getBoolean("velmora.host.echo");
 
@@ -40,7 +44,11 @@ public final class HostLog {
         String entry = sb.append(')').toString();
         boolean fail;
         synchronized (HostLog.class) {
-            entries.add(entry);
+            if (entries.size() == CAPACITY) {
+                entries.removeFirst();
+                dropped++;
+            }
+            entries.addLast(entry);
             fail = failing.contains(method);
         }
         if (echo) System.err.println("host: " + entry);
@@ -57,7 +65,7 @@ public final class HostLog {
 
     /** The newest entry, or "" when there is none. */
     public static synchronized String last() {
-        return entries.isEmpty() ? "" : entries.get(entries.size() - 1);
+        return entries.isEmpty() ? "" : entries.peekLast();
     }
 
     /** How many recorded entries are exactly {@code entry}. */
@@ -69,8 +77,14 @@ public final class HostLog {
         return n;
     }
 
+    /** Entries let go because the log was full. */
+    public static synchronized long dropped() {
+        return dropped;
+    }
+
     public static synchronized void clear() {
         entries.clear();
+        dropped = 0;
         failing.clear();
     }
 
