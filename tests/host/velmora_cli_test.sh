@@ -112,6 +112,18 @@ S
     fi
     ;;
 
+  surface-lost)
+    # A recreated surface restores every GL object: the next frames look exactly as they would
+    # have without the loss.
+    printf 'wait 0.5\ntap 384 200\nsurface-lost\nwait 0.2\nshot x.png\n' >lost.script
+    printf 'wait 0.5\ntap 384 200\nwait 0.2\nshot x.png\n' >kept.script
+    "$VELMORA" --headless --script lost.script --seed 4 --shots lost --writable w1 >/dev/null 2>err.txt
+    check "the run with a lost surface exits 0" [ $? -eq 0 ]
+    "$VELMORA" --headless --script kept.script --seed 4 --shots kept --writable w2 >/dev/null 2>&1
+    check "both write the picture" bash -c "[ -s lost/x.png ] && [ -s kept/x.png ]"
+    check "the pictures are identical" cmp -s lost/x.png kept/x.png
+    ;;
+
   demo-pictures)
     # The README's play command: the built-in demo headless, pictures into a folder.
     "$VELMORA" --headless --shots shots --trace shots/trace.txt --seed 1 --writable data >out.txt 2>err.txt
