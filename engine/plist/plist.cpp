@@ -248,8 +248,13 @@ class Reader {
 
   // The character data of a leaf element; element children are an error.
   bool text(const pugi::xml_node& node, std::string& out) {
+    pugi::xml_node c = node.first_child();
+    if (c && !c.next_sibling() && c.type() == pugi::node_pcdata) {  // the usual case: one text node
+      out.assign(c.value());
+      return true;
+    }
     out.clear();
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+    for (; c; c = c.next_sibling()) {
       if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) {
         out += c.value();
       } else if (c.type() == pugi::node_element) {
@@ -264,6 +269,10 @@ class Reader {
     for (const char* p = n.value(); *p; ++p)
       if (!std::isspace(static_cast<unsigned char>(*p))) return false;
     return true;
+  }
+
+  static bool ignorable(const pugi::xml_node& n) {
+    return n.type() == pugi::node_comment || n.type() == pugi::node_pi || isBlank(n);
   }
 
   // Element children of a container; stray text is an error.
@@ -346,35 +355,43 @@ class Reader {
       return true;
     }
     if (name == "array") {
-      std::vector<pugi::xml_node> items;
-      if (!elements(node, items)) return false;
       ValueVector vec;
-      vec.reserve(items.size());
-      for (const auto& item : items) {
-        Value v;
-        if (!value(item, v, depth + 1)) return false;
-        vec.push_back(std::move(v));
+      std::size_t count = 0;
+      for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) count += c.type() == pugi::node_element;
+      vec.reserve(count);
+      for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) {
+          vec.emplace_back();
+          if (!value(c, vec.back(), depth + 1)) return false;
+        } else if (!ignorable(c)) {
+          return fail(c, "stray text inside <array>");
+        }
       }
       out = Value(std::move(vec));
       return true;
     }
     if (name == "dict") {
-      std::vector<pugi::xml_node> items;
-      if (!elements(node, items)) return false;
       ValueMap map;
-      map.reserve(items.size() / 2);
-      for (std::size_t i = 0; i < items.size(); i += 2) {
-        if (std::string_view(items[i].name()) != "key")
-          return fail(items[i], std::string("<dict> expects <key>, found <") + items[i].name() + ">");
-        std::string key;
-        if (!text(items[i], key)) return false;
-        if (i + 1 >= items.size()) return fail(items[i], "key " + Trace::quote(key) + " has no value");
-        if (std::string_view(items[i + 1].name()) == "key")
-          return fail(items[i + 1], "key " + Trace::quote(key) + " has no value");
-        Value v;
-        if (!value(items[i + 1], v, depth + 1)) return false;
-        map[std::move(key)] = std::move(v);  // a repeated key: the last one wins
+      pugi::xml_node keyNode;  // the key waiting for its value
+      std::string key;
+      for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) {
+          if (!ignorable(c)) return fail(c, "stray text inside <dict>");
+          continue;
+        }
+        const bool isKey = std::string_view(c.name()) == "key";
+        if (!keyNode) {
+          if (!isKey) return fail(c, std::string("<dict> expects <key>, found <") + c.name() + ">");
+          if (!text(c, key)) return false;
+          keyNode = c;
+          continue;
+        }
+        if (isKey) return fail(c, "key " + Trace::quote(key) + " has no value");
+        Value& slot = map[key];  // a repeated key: the last one wins
+        if (!value(c, slot, depth + 1)) return false;
+        keyNode = pugi::xml_node();
       }
+      if (keyNode) return fail(keyNode, "key " + Trace::quote(key) + " has no value");
       out = Value(std::move(map));
       return true;
     }

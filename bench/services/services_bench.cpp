@@ -1,0 +1,101 @@
+// Costs the game pays on the drawing thread: a localised-text lookup (the dictionary file is
+// read and parsed on every lookup) and starting a sound effect.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/audio/audio_engine.h"
+#include "engine/base/file_utils.h"
+#include "engine/director/director.h"
+#include "engine/plist/plist.h"
+#include "tests/services/test_files.h"
+
+namespace vexel {
+namespace {
+
+// The shape of "MultiLanguage.plist": 7 keys, each an array of 55 texts in mixed scripts.
+std::string localisationPlist() {
+  const char* samples[] = {"Rachel", "Ракель", "راشيل", "蕾切尔", "レイチェル", "राचेल", "레이첼", "Rachël"};
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n";
+  for (const char* key : {"Rachel", "Kaylee", "Kara", "Sarah", "Spa", "Make Up", "Dress Up"}) {
+    s += "\t<key>" + std::string(key) + "</key>\n\t<array>\n";
+    for (int i = 0; i < 55; ++i) s += "\t\t<string>" + std::string(samples[i % 8]) + " " + key + "</string>\n";
+    s += "\t</array>\n";
+  }
+  return s + "</dict>\n</plist>\n";
+}
+
+struct Assets {
+  Assets() {
+    test::writeText(dir.file("MultiLanguage.plist"), localisationPlist());
+    test::writeToneMp3(dir.file("voice.mp3"), 1.337, 22050, 32);
+    test::writeToneMp3(dir.file("tap.mp3"), 0.2);
+    FileUtils::instance().setAssetRoot(dir.path());
+  }
+  test::TempDir dir;
+};
+Assets& assets() {
+  static Assets a;
+  return a;
+}
+
+// What one OrvMultiLanguageString() lookup costs: read, parse, index.
+void BM_DictionaryLookupFromFile(benchmark::State& state) {
+  assets();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    ValueMap dict = dictionaryFromFile("MultiLanguage.plist");
+    const std::string text = dict["Make Up"].asValueVector()[19].asString();
+    bytes += text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(BM_DictionaryLookupFromFile)->Unit(benchmark::kMicrosecond);
+
+void BM_DictionaryParseInMemory(benchmark::State& state) {
+  const std::string text = localisationPlist();
+  state.counters["bytes"] = double(text.size());
+  for (auto _ : state) {
+    Value v;
+    parsePlist(text, v, nullptr);
+    benchmark::DoNotOptimize(v);
+  }
+}
+BENCHMARK(BM_DictionaryParseInMemory)->Unit(benchmark::kMicrosecond);
+
+void effectStart(benchmark::State& state, AudioBackendKind kind, bool cached) {
+  assets();
+  AudioEngine::selectBackend(kind, /*headless=*/true);
+  AudioEngine* audio = AudioEngine::getInstance();
+  audio->preloadEffect("voice.mp3");
+  for (auto _ : state) {
+    if (!cached) {
+      state.PauseTiming();
+      audio->unloadEffect("voice.mp3");
+      state.ResumeTiming();
+    }
+    const unsigned id = audio->playEffect("voice.mp3");
+    benchmark::DoNotOptimize(id);
+    state.PauseTiming();
+    audio->stopEffect(id);
+    state.ResumeTiming();
+  }
+  state.SetLabel(audio->backendName());
+  AudioEngine::destroyInstance();
+}
+
+void BM_EffectStartCachedMixer(benchmark::State& s) { effectStart(s, AudioBackendKind::Mixer, true); }
+void BM_EffectStartCachedQuiet(benchmark::State& s) { effectStart(s, AudioBackendKind::Quiet, true); }
+void BM_EffectStartFirstMixer(benchmark::State& s) { effectStart(s, AudioBackendKind::Mixer, false); }
+void BM_EffectStartFirstQuiet(benchmark::State& s) { effectStart(s, AudioBackendKind::Quiet, false); }
+BENCHMARK(BM_EffectStartCachedMixer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartCachedQuiet)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartFirstMixer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartFirstQuiet)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace vexel
