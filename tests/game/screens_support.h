@@ -26,6 +26,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/store/user_default.h"
+#include "game/app/GameApplication.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
@@ -114,6 +115,8 @@ class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     harness_ = std::make_unique<vexel::test::Harness>();
+    // The application object (not launched): the screens reach it for the full-screen ad.
+    app_ = std::make_unique<GameApplication>();
     vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet, true);
     vexel::UserDefault::destroyInstance();
     if (realAssetsPresent()) {
@@ -139,6 +142,7 @@ class ScreenTest : public ::testing::Test {
   }
   void TearDown() override {
     harness_.reset();
+    app_.reset();
     vexel::AudioEngine::destroyInstance();
     vexel::UserDefault::destroyInstance();
     resetAllGlobals();
@@ -221,6 +225,7 @@ class ScreenTest : public ::testing::Test {
   TempDir writable;
   TempDir ownAssets_;
   std::unique_ptr<vexel::test::Harness> harness_;
+  std::unique_ptr<GameApplication> app_;
 };
 
 }  // namespace screentest
