@@ -185,18 +185,19 @@ P
     check "its own shot is a PNG" is_png pics/window.png
     check "the X screenshot shows the scene" "$PY" - <<'P'
 import sys
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 own = Image.open("pics/window.png").convert("RGB")
 screen = Image.open("screen.png").convert("RGB")
-print("own", own.size, "screen", screen.size)
-colours = screen.getcolors(1 << 20)
-n = len(colours) if colours else 1 << 20
-print("screen colours", n)
-# The window's picture must be on screen: find the runner's bottom-left pixel colour in a big block.
-target = own.getpixel((5, own.size[1] - 5))
-count = sum(c for c, rgb in (colours or []) if rgb == target)
-print("pixels of", target, "on screen:", count)
-sys.exit(0 if n > 8 and own.size == (600, 800) and count > 10000 else 1)
+# The window is the one non-black area of the virtual screen: it must have the surface's size
+# and look like the runner's own picture of the scene (animations move a little in between).
+box = screen.convert("L").point(lambda v: 255 if v > 8 else 0).getbbox()
+print("own", own.size, "window on screen at", box)
+if not box:
+    sys.exit(1)
+crop = screen.crop(box)
+diff = ImageStat.Stat(ImageChops.difference(crop.resize(own.size), own)).mean
+print("mean difference per channel", diff)
+sys.exit(0 if crop.size == own.size and max(diff) < 40 else 1)
 P
     ;;
 
