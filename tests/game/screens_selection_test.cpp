@@ -2,6 +2,8 @@
 // labels) and level selection (delays, pictures by character, the lift-point rule, the
 // full-screen advertisement, the back button and key, level scenes).
 
+#include <cmath>
+
 #include "engine/actions/action.h"
 #include "engine/label/label.h"
 #include "engine/particles/particle_system.h"
@@ -26,6 +28,16 @@ std::vector<const ParticleSystemQuad*> burstsOf(const Node* n) {
   for (const Node* c : n->getChildren())
     if (auto* p = dynamic_cast<const ParticleSystemQuad*>(c)) out.push_back(p);
   return out;
+}
+
+// The font size a label of `text` gets when fitted to `width`: its size at `size` shrunk to
+// floor(size * width / measured width), never enlarged.
+float fittedSize(const std::string& text, const char* font, float size, float width) {
+  Label* probe = Label::createWithTTF(text, font, size);
+  probe->enableStroke(Color3B{255, 255, 255}, 2.5f);
+  const float w = probe->getContentSize().width;
+  const float fitted = std::floor(size * width / w);
+  return fitted < size ? fitted : size;
 }
 
 bool inTransition() { return dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()) != nullptr; }
@@ -235,8 +247,7 @@ TEST_F(CharacterSelectionTest, NamesAreLocalisedFittedAndPopUpAfterTwoAndAHalfSe
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->getString(), OrvMultiLanguageString(keys[n]));
     EXPECT_EQ(l->getFontFile(), "Indians Lives.ttf");
-    EXPECT_LE(l->getFontSize(), 90);
-    EXPECT_LE(l->getContentSize().width, 400.5f);
+    EXPECT_FLOAT_EQ(l->getFontSize(), fittedSize(l->getString(), "Indians Lives.ttf", 90, 400));
     EXPECT_EQ(l->getColor(), (Color3B{2, 0, 254}));
     EXPECT_EQ(l->getStrokeColor(), (Color3B{255, 255, 255}));
     EXPECT_FLOAT_EQ(l->getStrokeWidth(), 2.5f);
@@ -321,8 +332,7 @@ TEST_F(LevelSelectionTest, PicturesFollowTheCharacter) {
     EXPECT_EQ(l->getPosition(), labelAt[i - 1]);
     EXPECT_EQ(l->getString(), OrvMultiLanguageString(names[i - 1]));
     EXPECT_EQ(l->getFontFile(), "GROBOLD.ttf");
-    EXPECT_LE(l->getFontSize(), 60);
-    EXPECT_LE(l->getContentSize().width, 270.5f);
+    EXPECT_FLOAT_EQ(l->getFontSize(), fittedSize(l->getString(), "GROBOLD.ttf", 60, 270));
     EXPECT_EQ(l->getColor(), (Color3B{251, 0, 255}));
     EXPECT_EQ(l->getZOrder(), 10);
   }
@@ -535,6 +545,36 @@ TEST_F(LevelSelectionTest, PlaceholderLevelsReturnWithTheBackKey) {
     h().advance(1.6);
     EXPECT_EQ(runningName(), "LevelSelection");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Names in the pickable languages, whatever their script, are fitted by the same rule.
+TEST_F(LevelSelectionTest, NamesFitInEveryPickableLanguage) {
+  int shrunk = 0;
+  for (const char* code : {"zh", "fr", "de", "es", "ru", "ko", "ja", "nl", "ar", "hi", "en"}) {
+    SCOPED_TRACE(code);
+    Application::setCurrentLanguageCode(code);
+    auto* cs = Character_Selection::create();
+    ASSERT_NE(cs, nullptr);
+    for (int n = 1; n <= 4; ++n) {
+      Label* l = cs->nameLabel(n);
+      EXPECT_FLOAT_EQ(l->getFontSize(), fittedSize(l->getString(), "Indians Lives.ttf", 90, 400));
+      shrunk += l->getFontSize() < 90;
+    }
+    WhichCharacter = 1;
+    auto* ls = LevelSelection::create();
+    ASSERT_NE(ls, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+      Label* l = ls->levelLabel(i);
+      EXPECT_FLOAT_EQ(l->getFontSize(), fittedSize(l->getString(), "GROBOLD.ttf", 60, 270));
+      shrunk += l->getFontSize() < 60;
+    }
+    h().frames(1);
+  }
+  RecordProperty("shrunk_labels", shrunk);
 }
 
 }  // namespace
