@@ -171,6 +171,8 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
       Trace::instance().setCapture(false);
       UserDefault::destroyInstance();
       auto* s = UserDefault::getInstance();
+      const int64_t ready = -1;
+      if (::write(fds[1], &ready, sizeof ready) != sizeof ready) ::_exit(4);
       for (int64_t i = s->getIntegerForKey("counter") + 1;; ++i) {
         s->setIntegerForKey("counter", int(i));
         s->setIntegerForKey("a", int(i * 7));
@@ -188,6 +190,9 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
       }
     }
     ::close(fds[1]);
+    int64_t first = 0;  // the child is loaded and about to flush: kill it from now on
+    ASSERT_EQ(::read(fds[0], &first, sizeof first), ssize_t(sizeof first));
+    ASSERT_EQ(first, -1);
     std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
     ::kill(pid, SIGKILL);
     int status = 0;
