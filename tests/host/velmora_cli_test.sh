@@ -156,6 +156,13 @@ P
       check "$f.png is a PNG" is_png shots/$f.png
     done
     check "no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
+    # The same taps land on the same buttons of a stretched 1080x1920 surface.
+    "$VELMORA" --headless --shots tall --trace tall.txt --seed 1 --writable tall-data --language en \
+      --surface 1080x1920 >/dev/null 2>&1
+    check "on 1080x1920 it reaches LevelSelection too" grep -qE "^[0-9.]+ scene LevelSelection$" tall.txt
+    check "and the same trace as on 768x1024" diff <(grep -v ' log "analytics' trace.txt | sed -E 's/ rss-kb=[0-9]+//') \
+      <(grep -v ' log "analytics' tall.txt | sed -E 's/ rss-kb=[0-9]+//')
+    check "its pictures are 1080x1920" "$PY" -c "from PIL import Image; import sys; sys.exit(Image.open('tall/level-selection.png').size != (1080, 1920))"
     # The host's language reaches the launch (fr is id 19, ko 29), from the option or from LANG.
     printf 'wait 0.1\n' >short.script
     "$VELMORA" --headless --script short.script --trace fr.txt --writable fr --language fr >/dev/null 2>&1
