@@ -20,6 +20,15 @@
 using gametest::AppTest;
 using vexel::JniHelper;
 
+// Sanitizer settings for a process that hosts a JVM: the VM's own allocations are not ours to
+// report, it handles SIGSEGV itself, and it synchronises through primitives ThreadSanitizer
+// cannot see (only reports with a frame inside libjvm are dropped).
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1";
+}
+extern "C" const char* __tsan_default_options() { return "report_signal_unsafe=0"; }
+extern "C" const char* __tsan_default_suppressions() { return "race:libjvm.so\n"; }
+
 namespace {
 
 class JvmBridgeTest : public AppTest {
