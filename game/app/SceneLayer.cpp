@@ -7,6 +7,9 @@
 
 namespace {
 
+// Tag of the banner squeeze, so a new value replaces a squeeze still running.
+constexpr int kBannerScaleTag = 0x5CA1E;
+
 // Anchor and magnitude for a banner scale: a negative value keeps the bottom edge.
 float applyBannerAnchor(vexel::Layer* layer, float scalePixels) {
   if (scalePixels < 0) {
@@ -25,12 +28,16 @@ void GameLayer::ScaleMyView() {
   float value = 0;
   if (!takeBannerScale(&value)) return;
   const float p = applyBannerAnchor(this, value);
-  runAction(vexel::ScaleTo::create(0.5f, 1.0f, p / 100.0f));
+  stopActionByTag(kBannerScaleTag);
+  vexel::Action* squeeze = vexel::ScaleTo::create(0.5f, 1.0f, p / 100.0f);
+  squeeze->setTag(kBannerScaleTag);
+  runAction(squeeze);
 }
 
 void GameLayer::ScaleMyView_Init() {
   IsScaleWithAnimation.exchange(false);
   const float p = applyBannerAnchor(this, ScalePixels.load(std::memory_order_acquire));
+  stopActionByTag(kBannerScaleTag);
   setScaleY(p / 100.0f);
 }
 

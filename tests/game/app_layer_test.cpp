@@ -144,6 +144,20 @@ TEST_F(SceneLayerTest, ValuePublishedWhileTheFrameAppliesTheLastIsNotLost) {
   EXPECT_FALSE(IsScaleWithAnimation);
 }
 
+TEST_F(SceneLayerTest, NewValueReplacesASqueezeStillRunning) {
+  ProbeLayer* layer = runProbe();
+  publishBannerScale(50);
+  h().advance(0.3);
+  publishBannerScale(-80);
+  h().frames(1);
+  EXPECT_EQ(layer->getNumberOfRunningActions(), 1u) << "one squeeze at a time";
+  h().advance(0.3);
+  EXPECT_GT(layer->getScaleY(), 0.5f) << "heading for 0.8, not back to 0.5";
+  h().advance(0.3);
+  EXPECT_FLOAT_EQ(layer->getScaleY(), 0.8f);
+  EXPECT_FLOAT_EQ(layer->getAnchorPoint().y, 0.0f);
+}
+
 TEST_F(SceneLayerTest, TouchPointIsInTheLayersOwnSpaceOnAnySurface) {
   harness_.reset();
   harness_ = std::make_unique<vexel::test::Harness>(1080, 1920);

@@ -78,8 +78,12 @@ TEST_F(AnalyticsTest, QueryHasFifteenParametersInOrder) {
 
 TEST_F(AnalyticsTest, EmptyEndpointBuildsTheHitAndSendsNothing) {
   ASSERT_EQ(analyticsEndpoint(), "") << "the build default must be empty";
-  hit("velmora_LevelSelection");
+  const std::size_t nodes = vexel::Node::liveNodes();
+  GoogleAnalytics* ga = hit("velmora_LevelSelection");
   h().frames(3);
+  EXPECT_EQ(ga->getReferenceCount(), 1u) << "owned by the screen alone";
+  screen->removeChild(ga);
+  EXPECT_EQ(vexel::Node::liveNodes(), nodes);
   EXPECT_TRUE(eventsOf("http").empty());
   EXPECT_TRUE(h().traced("log \"analytics hit not sent: " + expectedQuery("velmora_LevelSelection") + "\""));
   EXPECT_EQ(vexel::HttpClient::requestsInFlight(), 0u);
@@ -135,12 +139,16 @@ TEST_F(AnalyticsTest, RequestInFlightKeepsTheLayerAliveAfterTheScreenWent) {
   gametest::LocalHttpServer server(200, "late");
   ASSERT_TRUE(server.ok());
   setAnalyticsEndpoint(server.base() + "/collect");
+  h().frames(1);
+  const std::size_t nodes = vexel::Node::liveNodes();
   GoogleAnalytics* ga = hit("velmora_P4_DressUp");
-  const auto before = ga->getReferenceCount();
-  EXPECT_GE(before, 2u) << "parent + request";
+  h().frames(1);
+  EXPECT_EQ(ga->getReferenceCount(), 2u) << "parent + request";
   screen->removeChild(ga);  // the screen goes away before the reply
+  EXPECT_EQ(vexel::Node::liveNodes(), nodes + 1) << "kept by the request";
   ASSERT_TRUE(framesUntil([&] { return h().traced("log \"Success. Thank You\""); }));
   h().frames(2);
+  EXPECT_EQ(vexel::Node::liveNodes(), nodes) << "freed once the reply was delivered";
 }
 
 }  // namespace
