@@ -314,11 +314,16 @@ void HttpClient::send(HttpRequest* request) {
   job->accepted = true;
   ++m.accepted;
   m.startWorker();
+  bool repliesWaiting;
   {
     std::lock_guard<std::mutex> lock(m.mutex);
     m.queued.push_back(std::move(job));
+    repliesWaiting = !m.done.empty();
   }
   curl_multi_wakeup(m.multi);
+  // Replies whose delivery task was discarded (the director's teardown clears the queue) go
+  // out with the next frame instead of waiting for another transfer to finish.
+  if (repliesWaiting) postDelivery();
 }
 
 std::size_t HttpClient::dispatchResponses() {
