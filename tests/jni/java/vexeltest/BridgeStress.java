@@ -113,6 +113,15 @@ public final class BridgeStress {
         check(Probe.pauses() == lifecycle && Probe.resumes() == lifecycle,
               "pause/resume " + Probe.pauses() + "/" + Probe.resumes() + " of " + lifecycle);
         check(Probe.frames() > 0, "frames rendered: " + Probe.frames());
+
+        // Garbage from the host: null and mismatched touch arrays are ignored, not dispatched.
+        int movedBefore = Probe.touchesMoved();
+        renderer.queueEvent(() -> VexelRenderer.nativeTouchesMove(null, null, null));
+        renderer.queueEvent(() -> VexelRenderer.nativeTouchesMove(new int[] {1, 2}, new float[] {1}, new float[] {1, 2}));
+        renderer.queueEvent(() -> VexelRenderer.nativeTouchesCancel(new int[] {1}, null, new float[] {1}));
+        renderer.queueEvent(() -> VexelRenderer.nativeTouchesMove(new int[0], new float[0], new float[0]));
+        renderer.onDrawFrame();
+        check(Probe.touchesMoved() == movedBefore, "malformed touch arrays ignored");
         System.out.println(failures == 0 ? "PASS" : "FAIL (" + failures + ")");
         System.exit(failures == 0 ? 0 : 1);
     }
