@@ -99,7 +99,11 @@ def item_view(cv, c, j, x0, y0, x1, y1):
             fv.circle(ex, ey, 24, (70, 50, 40))
         G.draw_hair_style(fv, j, back=False)
     elif c == 4:
-        G.draw_earrings(G.face_view(v), j)
+        # one earring, large: the pair at the figure's scale would be a few pixels high
+        k = min(x1 - x0, y1 - y0) / 110.0
+        one = cv.clip([[(x0, y0), (x1, y0), (x1, y1), (x0, y1)]]).sub(k, cx - G.LOBE_R[0] * k, cy - 528 * k)
+        G.draw_earrings(one.clip([[(G.LOBE_R[0] - 80, 420), (G.LOBE_R[0] + 80, 420), (G.LOBE_R[0] + 80, 620),
+                                   (G.LOBE_R[0] - 80, 620)]]), j)
     else:
         I.draw_item(v, c, j)
 

@@ -77,7 +77,7 @@ def lame(wav_bytes, bitrate=48):
 
 
 def speak(text):
-    p = subprocess.run(['espeak-ng', '-v', 'en-us+f3', '-s', '165', '-p', '62', '-a', '160', '--stdout', text],
+    p = subprocess.run(['espeak-ng', '-v', 'en-us+f3', '-s', '175', '-p', '62', '-a', '160', '--stdout', text],
                        stdout=subprocess.PIPE, check=True)
     return p.stdout
 

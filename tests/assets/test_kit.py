@@ -403,7 +403,11 @@ class Sounds(unittest.TestCase):
     def test_lengths(self):
         timed = {"IT'S TIME TO TAKE A SPA TREATMENT.mp3": 3.0, 'I FEEL SO GOOD AFTER THE TREATMENT.mp3': 5.0,
                  'I AM SO GRATEFUL FOR THE WONDERFUL TREATMENT YOU GAVE.mp3': 7.0}
-        groups = dict(ENTRIES)
+        # the Spa's gated lines clear their busy flag after 2 s: a longer line would overlap the next
+        gated = ['REMOVE THE PIMPLES PLEASE .mp3', 'TIME TO SHAVE THE EYE BROWS .mp3', "IT'S SHOWER TIME .mp3",
+                 'TIME TO WIPE THE FACE.mp3', 'GREAT FACE WASH .mp3', 'LOVE THE MASK.mp3', 'AHA NATURAL EYE MASK.mp3']
+        for n in gated:
+            timed[n] = 2.0
         problems = []
         for g, n in ENTRIES:
             if not n.endswith('.mp3'):
