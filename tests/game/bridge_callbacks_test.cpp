@@ -117,6 +117,11 @@ TEST_F(CallbackTest, ShareCallbackOnlyLogs) {
   EXPECT_EQ(h().events(), std::vector<std::string>{"log \"Sharing Done\""});
 }
 
+TEST_F(CallbackTest, LibraryLoadReportsJni14) {
+  EXPECT_EQ(JNI_OnLoad(nullptr, nullptr), 0x10004);
+  EXPECT_EQ(vexel::JniHelper::getJavaVM(), nullptr);
+}
+
 TEST_F(CallbackTest, JniWrappersForwardWithoutAJavaVM) {
   // No VM: the wrappers must not need one (a null string is read as an empty text).
   Java_com_tallowmere_vexel_jni_AndroidJNI_ScaleMyView(nullptr, nullptr, nullptr);

@@ -64,6 +64,10 @@ class JvmBridgeTest : public AppTest {
 };
 
 TEST_F(JvmBridgeTest, EveryRequestReachesItsHostMethod) {
+  JavaVM* vm = JniHelper::getJavaVM();
+  ASSERT_NE(vm, nullptr);
+  EXPECT_EQ(JNI_OnLoad(vm, nullptr), JNI_VERSION_1_4);
+  EXPECT_EQ(JniHelper::getJavaVM(), vm) << "the VM is handed to the bridge";
   GameApplication app;
   const struct {
     void (*call)();
