@@ -471,16 +471,17 @@ def draw_hair_style(cv, n, back=True, front=True):
                 cv.line([(x - 34, y + 10), (x + 30, y - 14)], 4, dark)
             cv.circle(304, 40, 16, (250, 120, 170))
         elif name == 'Bob':
-            cv.poly(smooth([(384, 966), (230, 940), (140, 820), (124, 600), (150, 420), (250, 400),
-                            (384, 420), (518, 400), (618, 420), (644, 600), (628, 820), (538, 940)],
+            cv.poly(smooth([(384, 966), (230, 940), (126, 820), (112, 600), (130, 380), (250, 360),
+                            (384, 380), (518, 360), (638, 380), (656, 600), (642, 820), (538, 940)],
                            True, 8), dark)
         else:
             cv.poly(base, dark)
     if not front:
         return
     cv = front_cv
-    # crown and fringe over the forehead, shared shape for all styles
-    edge = fringe_edge()
+    # crown and fringe over the forehead, shared shape for all styles; its edge lies a little
+    # lower than the girl's own fringe so that none of hers shows below it
+    edge = [(x, y - 7) for x, y in fringe_edge()]
     cv.poly(edge + dome(rx=230, ry=272), col)
     cv.poly(edge + dome(rx=230, ry=272), Gradient(rgba(light, 110), rgba(col, 0), (384, 950), (384, 820)))
     for s in (-1, 1):
