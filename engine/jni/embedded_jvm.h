@@ -17,8 +17,7 @@ namespace vexel::jni {
 
 // Starts the VM with `classpath` (entries separated by ':'). `options` are extra VM options,
 // e.g. "-Xcheck:jni". On failure returns false and sets *error (when given).
-bool startEmbeddedJvm(const std::string& classpath, std::string* error,
-                      const std::vector<std::string>& options = {});
+bool startEmbeddedJvm(const std::string& classpath, std::string* error, const std::vector<std::string>& options = {});
 
 // Receives every line of the VM's own output (its warnings, -Xcheck:jni reports) instead of
 // stdout/stderr. Set before startEmbeddedJvm(); the hook may be called from any thread.

@@ -74,8 +74,7 @@ JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeTouchesBegin(JNIEn
   vexel::Director::getInstance()->handleTouchesBegin({{int(id), vexel::Vec2(x, y)}});
 }
 
-JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x,
-                                                                         jfloat y) {
+JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeTouchesEnd(JNIEnv*, jclass, jint id, jfloat x, jfloat y) {
   vexel::Director::getInstance()->handleTouchesEnd({{int(id), vexel::Vec2(x, y)}});
 }
 
@@ -97,13 +96,17 @@ JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelRenderer_nativeKeyBack(JNIEnv
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeOnPause(JNIEnv*, jclass) {
-  if (vexel::Application* app = vexel::Application::getInstance()) app->applicationDidEnterBackground();
-  else vexel::warn("host: pause before the application exists");
+  if (vexel::Application* app = vexel::Application::getInstance())
+    app->applicationDidEnterBackground();
+  else
+    vexel::warn("host: pause before the application exists");
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeOnResume(JNIEnv*, jclass) {
-  if (vexel::Application* app = vexel::Application::getInstance()) app->applicationWillEnterForeground();
-  else vexel::warn("host: resume before the application exists");
+  if (vexel::Application* app = vexel::Application::getInstance())
+    app->applicationWillEnterForeground();
+  else
+    vexel::warn("host: resume before the application exists");
 }
 
 }  // extern "C"

@@ -92,8 +92,7 @@ jobject currentLoader(JNIEnv* env, jmethodID* loadClass) {
   return env->NewLocalRef(g_loader);
 }
 
-bool lookup(JniMethodInfo& info, bool isStatic, const char* className, const char* methodName,
-            const char* signature) {
+bool lookup(JniMethodInfo& info, bool isStatic, const char* className, const char* methodName, const char* signature) {
   info = JniMethodInfo{};
   if (!className || !methodName || !signature) return false;
   JNIEnv* env = JniHelper::getEnv();
@@ -103,12 +102,11 @@ bool lookup(JniMethodInfo& info, bool isStatic, const char* className, const cha
   JniHelper::checkException(env, "code before a Java lookup");
   jclass cls = JniHelper::findClass(env, className);
   if (!cls) return false;
-  jmethodID id = isStatic ? env->GetStaticMethodID(cls, methodName, signature)
-                          : env->GetMethodID(cls, methodName, signature);
+  jmethodID id =
+      isStatic ? env->GetStaticMethodID(cls, methodName, signature) : env->GetMethodID(cls, methodName, signature);
   const std::string exception = takeException(env);
   if (!id) {
-    reportLookupFailureOnce(std::string(isStatic ? "static " : "") + className + "." + methodName + " " +
-                                signature,
+    reportLookupFailureOnce(std::string(isStatic ? "static " : "") + className + "." + methodName + " " + signature,
                             exception);
     env->DeleteLocalRef(cls);
     return false;
@@ -126,14 +124,23 @@ enum class Ret { Void, Object, Boolean, Int };
 bool argFits(const JniArg& a, std::string_view type) {
   using K = JniArg::Kind;
   switch (type[0]) {
-    case 'Z': return a.kind() == K::Boolean;
-    case 'B': case 'C': case 'S': case 'I': return a.kind() == K::Int;
-    case 'J': return a.kind() == K::Long || a.kind() == K::Int;
-    case 'F': case 'D': return a.kind() == K::Float || a.kind() == K::Double;
+    case 'Z':
+      return a.kind() == K::Boolean;
+    case 'B':
+    case 'C':
+    case 'S':
+    case 'I':
+      return a.kind() == K::Int;
+    case 'J':
+      return a.kind() == K::Long || a.kind() == K::Int;
+    case 'F':
+    case 'D':
+      return a.kind() == K::Float || a.kind() == K::Double;
     case 'L':
-      return a.kind() == K::String && (type == "Ljava/lang/String;" || type == "Ljava/lang/Object;" ||
-                                       type == "Ljava/lang/CharSequence;");
-    default: return false;
+      return a.kind() == K::String &&
+             (type == "Ljava/lang/String;" || type == "Ljava/lang/Object;" || type == "Ljava/lang/CharSequence;");
+    default:
+      return false;
   }
 }
 
@@ -163,10 +170,14 @@ bool parseSignature(std::string_view sig, std::vector<std::string_view>& params,
 
 bool returnFits(Ret r, std::string_view ret) {
   switch (r) {
-    case Ret::Void: return ret == "V";
-    case Ret::Object: return ret[0] == 'L' || ret[0] == '[';
-    case Ret::Boolean: return ret == "Z";
-    case Ret::Int: return ret == "I";
+    case Ret::Void:
+      return ret == "V";
+    case Ret::Object:
+      return ret[0] == 'L' || ret[0] == '[';
+    case Ret::Boolean:
+      return ret == "Z";
+    case Ret::Int:
+      return ret == "I";
   }
   return false;
 }
@@ -228,19 +239,30 @@ bool call(Ret ret, jobject target, bool isStatic, const char* cls, const char* m
   for (const JniArg& a : args) {
     jvalue& v = values[k++];
     switch (a.kind()) {
-      case JniArg::Kind::Boolean: v.z = a.integer() ? JNI_TRUE : JNI_FALSE; break;
-      case JniArg::Kind::Int:
-        if (params[k - 1] == "B") v.b = jbyte(a.integer());
-        else if (params[k - 1] == "C") v.c = jchar(a.integer());
-        else if (params[k - 1] == "S") v.s = jshort(a.integer());
-        else if (params[k - 1] == "J") v.j = jlong(a.integer());
-        else v.i = jint(a.integer());
+      case JniArg::Kind::Boolean:
+        v.z = a.integer() ? JNI_TRUE : JNI_FALSE;
         break;
-      case JniArg::Kind::Long: v.j = jlong(a.integer()); break;
+      case JniArg::Kind::Int:
+        if (params[k - 1] == "B")
+          v.b = jbyte(a.integer());
+        else if (params[k - 1] == "C")
+          v.c = jchar(a.integer());
+        else if (params[k - 1] == "S")
+          v.s = jshort(a.integer());
+        else if (params[k - 1] == "J")
+          v.j = jlong(a.integer());
+        else
+          v.i = jint(a.integer());
+        break;
+      case JniArg::Kind::Long:
+        v.j = jlong(a.integer());
+        break;
       case JniArg::Kind::Float:
       case JniArg::Kind::Double:
-        if (params[k - 1] == "F") v.f = jfloat(a.real());
-        else v.d = jdouble(a.real());
+        if (params[k - 1] == "F")
+          v.f = jfloat(a.real());
+        else
+          v.d = jdouble(a.real());
         break;
       case JniArg::Kind::String: {
         jstring s = JniHelper::newStringUTF(env, a.text());
@@ -255,8 +277,10 @@ bool call(Ret ret, jobject target, bool isStatic, const char* cls, const char* m
   jobject result = nullptr;
   switch (ret) {
     case Ret::Void:
-      if (isStatic) env->CallStaticVoidMethodA(info.classID, info.methodID, argv);
-      else env->CallVoidMethodA(target, info.methodID, argv);
+      if (isStatic)
+        env->CallStaticVoidMethodA(info.classID, info.methodID, argv);
+      else
+        env->CallVoidMethodA(target, info.methodID, argv);
       break;
     case Ret::Object:
       result = isStatic ? env->CallStaticObjectMethodA(info.classID, info.methodID, argv)
@@ -264,11 +288,11 @@ bool call(Ret ret, jobject target, bool isStatic, const char* cls, const char* m
       break;
     case Ret::Boolean:
       out->z = isStatic ? env->CallStaticBooleanMethodA(info.classID, info.methodID, argv)
-                                 : env->CallBooleanMethodA(target, info.methodID, argv);
+                        : env->CallBooleanMethodA(target, info.methodID, argv);
       break;
     case Ret::Int:
       out->i = isStatic ? env->CallStaticIntMethodA(info.classID, info.methodID, argv)
-                                 : env->CallIntMethodA(target, info.methodID, argv);
+                        : env->CallIntMethodA(target, info.methodID, argv);
       break;
   }
   const std::string exception = takeException(env);
@@ -295,12 +319,16 @@ bool call(Ret ret, jobject target, bool isStatic, const char* cls, const char* m
 
 std::string JniArg::traceText() const {
   switch (kind_) {
-    case Kind::Boolean: return i_ ? "true" : "false";
+    case Kind::Boolean:
+      return i_ ? "true" : "false";
     case Kind::Int:
-    case Kind::Long: return std::to_string(i_);
+    case Kind::Long:
+      return std::to_string(i_);
     case Kind::Float:
-    case Kind::Double: return Trace::format("%g", d_);
-    case Kind::String: return Trace::quote(s_);
+    case Kind::Double:
+      return Trace::format("%g", d_);
+    case Kind::String:
+      return Trace::quote(s_);
   }
   return "?";
 }

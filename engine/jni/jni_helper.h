@@ -112,8 +112,7 @@ class JniHelper {
   // or the class or method does not exist; any exception raised by the lookup is cleared.
   static bool getStaticMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
                                   const char* signature);
-  static bool getMethodInfo(JniMethodInfo& info, const char* className, const char* methodName,
-                            const char* signature);
+  static bool getMethodInfo(JniMethodInfo& info, const char* className, const char* methodName, const char* signature);
   // Deletes info.classID and clears the struct.
   static void releaseMethodInfo(JniMethodInfo& info);
   // A local reference to the class, or nullptr (exception cleared). `className` uses slashes.
@@ -134,17 +133,17 @@ class JniHelper {
                              std::initializer_list<JniArg> args = {});
   // Static method returning an object; the result (empty when missing, null or thrown) is
   // released when the returned holder goes out of scope, so ignoring it releases it at once.
-  static JniLocalRef callStaticObject(const char* className, const char* methodName,
-                                      const char* signature, std::initializer_list<JniArg> args = {});
+  static JniLocalRef callStaticObject(const char* className, const char* methodName, const char* signature,
+                                      std::initializer_list<JniArg> args = {});
   // Static methods returning a boolean / int; `fallback` when missing or thrown.
-  static bool callStaticBoolean(const char* className, const char* methodName, const char* signature,
-                                bool fallback, std::initializer_list<JniArg> args = {});
-  static int callStaticInt(const char* className, const char* methodName, const char* signature,
-                           int fallback, std::initializer_list<JniArg> args = {});
+  static bool callStaticBoolean(const char* className, const char* methodName, const char* signature, bool fallback,
+                                std::initializer_list<JniArg> args = {});
+  static int callStaticInt(const char* className, const char* methodName, const char* signature, int fallback,
+                           std::initializer_list<JniArg> args = {});
   // Instance method returning void, looked up on `className`, called on `object`. A null object
   // counts as missing.
-  static bool callVoid(jobject object, const char* className, const char* methodName,
-                       const char* signature, std::initializer_list<JniArg> args = {});
+  static bool callVoid(jobject object, const char* className, const char* methodName, const char* signature,
+                       std::initializer_list<JniArg> args = {});
 
   // Variadic spellings: JniHelper::callStaticVoid(cls, m, sig, "54", 3).
   template <typename A, typename... Rest>

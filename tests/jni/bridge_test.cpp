@@ -27,10 +27,10 @@ TEST(BridgeWithoutVm, EveryLookupAndCallFailsQuietly) {
   EXPECT_EQ(info.classID, nullptr);
   EXPECT_FALSE(JniHelper::getMethodInfo(info, "com/norvane/velmora/velmora", "adshow", "()V"));
   EXPECT_FALSE(JniHelper::getStaticMethodInfo(info, nullptr, nullptr, nullptr));
-  EXPECT_FALSE(JniHelper::callStaticVoid("com/norvane/velmora/velmora", "call_multilang",
-                                         "(Ljava/lang/String;)V", "13"));
-  EXPECT_FALSE(JniHelper::callStaticObject("com/norvane/velmora/velmora", "showMore",
-                                           "()Lcom/norvane/velmora/velmora;"));
+  EXPECT_FALSE(
+      JniHelper::callStaticVoid("com/norvane/velmora/velmora", "call_multilang", "(Ljava/lang/String;)V", "13"));
+  EXPECT_FALSE(
+      JniHelper::callStaticObject("com/norvane/velmora/velmora", "showMore", "()Lcom/norvane/velmora/velmora;"));
   EXPECT_EQ(JniHelper::callStaticInt("a/B", "c", "()I", 7), 7);
   EXPECT_TRUE(JniHelper::callStaticBoolean("a/B", "c", "()Z", true));
   EXPECT_FALSE(JniHelper::callVoid(nullptr, "com/norvane/velmora/velmora", "adshow", "()V"));
@@ -38,7 +38,9 @@ TEST(BridgeWithoutVm, EveryLookupAndCallFailsQuietly) {
   EXPECT_EQ(JniHelper::newStringUTF(nullptr, "x"), nullptr);
   // From another thread too (nothing to attach to).
   bool otherThreadCalled = true;
-  std::thread([&] { otherThreadCalled = JniHelper::callStaticVoid("org/vexel/lib/VexelActivity", "showInterstitialAd", "()V"); }).join();
+  std::thread([&] {
+    otherThreadCalled = JniHelper::callStaticVoid("org/vexel/lib/VexelActivity", "showInterstitialAd", "()V");
+  }).join();
   EXPECT_FALSE(otherThreadCalled);
 
   std::vector<std::string> events;
@@ -60,8 +62,8 @@ TEST(BridgeWithoutVm, EveryLookupAndCallFailsQuietly) {
 TEST(BridgeWithoutVm, ArgumentsAreTracedAsGiven) {
   Trace::instance().setCapture(true);
   Trace::instance().clearCaptured();
-  JniHelper::callStaticVoid("org/vexel/lib/VexelGoogleAnalytics", "setCustomDimension", "(ILjava/lang/String;)V",
-                            -3, "say \"hi\"\n");
+  JniHelper::callStaticVoid("org/vexel/lib/VexelGoogleAnalytics", "setCustomDimension", "(ILjava/lang/String;)V", -3,
+                            "say \"hi\"\n");
   JniHelper::callStaticVoid("x/Y", "z", "(ZJD)V", true, 5LL, 0.25);
   const auto lines = Trace::instance().captured();
   ASSERT_EQ(lines.size(), 2u);
@@ -89,12 +91,16 @@ TEST(BridgeStrings, Utf8ToUtf16) {
       {"\xF4\x8F\xBF\xBF", u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
       {std::string("\0", 1), std::u16string(1, u'\0'), std::string("\0", 1)},
       // malformed: each offending byte becomes U+FFFD, the rest survives
-      {"a\x80" "b", u"a\ufffdb", "a\xEF\xBF\xBD" "b"},
-      {"\xC0\xAF", u"\ufffd\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // overlong '/'
+      {"a\x80"
+       "b",
+       u"a\ufffdb",
+       "a\xEF\xBF\xBD"
+       "b"},
+      {"\xC0\xAF", u"\ufffd\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},                        // overlong '/'
       {"\xED\xA0\x80", u"\ufffd\ufffd\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"\xF4\x90\x80\x80", u"\ufffd\ufffd\ufffd\ufffd",
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // above U+10FFFF
-      {"\xE4\xB8", u"\ufffd\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},              // truncated at the end
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},       // above U+10FFFF
+      {"\xE4\xB8", u"\ufffd\ufffd", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // truncated at the end
   };
   for (const Utf8Case& c : cases) {
     const std::u16string u = vexel::jni::utf8ToUtf16(c.utf8);
@@ -105,8 +111,12 @@ TEST(BridgeStrings, Utf8ToUtf16) {
 
 TEST(BridgeStrings, UnpairedSurrogatesFromJavaBecomeReplacementCharacters) {
   EXPECT_EQ(vexel::jni::utf16ToUtf8(std::u16string(1, char16_t(0xD83D))), "\xEF\xBF\xBD");
-  EXPECT_EQ(vexel::jni::utf16ToUtf8(std::u16string{char16_t(0xDE00), u'a'}), "\xEF\xBF\xBD" "a");
-  EXPECT_EQ(vexel::jni::utf16ToUtf8(std::u16string{char16_t(0xD83D), u'a'}), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(vexel::jni::utf16ToUtf8(std::u16string{char16_t(0xDE00), u'a'}),
+            "\xEF\xBF\xBD"
+            "a");
+  EXPECT_EQ(vexel::jni::utf16ToUtf8(std::u16string{char16_t(0xD83D), u'a'}),
+            "\xEF\xBF\xBD"
+            "a");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@ namespace {
 
 TEST(EmbeddedJvmStart, AFailedStartExplainsItselfAndLeavesNoVm) {
   std::string error;
-  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error,
-                                            {"-XX:+VelmoraNoSuchVmOption"}));
+  EXPECT_FALSE(
+      vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error, {"-XX:+VelmoraNoSuchVmOption"}));
   EXPECT_NE(error.find("JNI_CreateJavaVM failed"), std::string::npos) << error;
   EXPECT_NE(error.find("VelmoraNoSuchVmOption"), std::string::npos) << error;
   EXPECT_FALSE(vexel::jni::embeddedJvmRunning());

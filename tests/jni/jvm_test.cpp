@@ -35,7 +35,6 @@ std::string g_vmOutput;
 void collectVmOutput(const std::string& text) {
   std::lock_guard<std::mutex> lock(g_vmOutputMutex);
   g_vmOutput += text;
-
 }
 
 std::string vmOutput() {
@@ -46,7 +45,7 @@ std::string vmOutput() {
 // Reads a String-returning static method without going through the call API (no trace).
 std::string callString(const char* cls, const char* method, const char* sig, JniArg arg = JniArg("")) {
   JniLocalRef r = sig == std::string("()Ljava/lang/String;") ? JniHelper::callStaticObject(cls, method, sig)
-                                                               : JniHelper::callStaticObject(cls, method, sig, {arg});
+                                                             : JniHelper::callStaticObject(cls, method, sig, {arg});
   return r ? JniHelper::jstring2string(static_cast<jstring>(r.get())) : std::string("<null>");
 }
 
@@ -55,8 +54,8 @@ class JvmTest : public ::testing::Test {
   void SetUp() override {
     vexel::jni::setEmbeddedJvmOutputHook(&collectVmOutput);
     std::string error;
-    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(
-        vexel::jni::defaultHostClasspath() + ":" + VELMORA_JNI_TEST_JAR, &error, {"-Xcheck:jni"}))
+    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath() + ":" + VELMORA_JNI_TEST_JAR, &error,
+                                             {"-Xcheck:jni"}))
         << error;
     env_ = JniHelper::getEnv();
     ASSERT_NE(env_, nullptr);
@@ -102,8 +101,8 @@ TEST_F(JvmTest, LookupsFindWhatExistsAndNothingElse) {
       {kActivity, "call_multilang", kStringToVoid, true, true},
       {kActivity, "adshow", "()V", false, true},
       {"com/tallowmere/vexel/jni/AndroidJNI", "SaveImageAndroidJNI", kStringToVoid, true, true},
-      {"org/vexel/lib/VexelGoogleAnalytics", "sendEvent",
-       "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", true, true},
+      {"org/vexel/lib/VexelGoogleAnalytics", "sendEvent", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+       true, true},
       {"org/vexel/lib/VexelGoogleAnalytics", "setTrackUncaughtExceptions", "(Z)V", true, true},
       // missing class, missing method, wrong signatures, static/instance mix-ups
       {"com/norvane/velmora/NoSuchClass", "getInstance", kActivitySig, true, false},
@@ -151,11 +150,11 @@ TEST_F(JvmTest, CallsReachJavaAndAreTraced) {
   }
   EXPECT_EQ(lastHostCall(), "com/norvane/velmora/velmora.adshow()");
   EXPECT_TRUE(JniHelper::callStaticVoid("org/vexel/lib/VexelGoogleAnalytics", "sendEvent",
-                                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", "ui",
-                                        "tap", "play", 3));
+                                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", "ui", "tap",
+                                        "play", 3));
   EXPECT_EQ(lastHostCall(), "org/vexel/lib/VexelGoogleAnalytics.sendEvent(ui,tap,play,3)");
-  EXPECT_TRUE(JniHelper::callStaticVoid("org/vexel/lib/VexelGoogleAnalytics", "setTrackUncaughtExceptions",
-                                        "(Z)V", false));
+  EXPECT_TRUE(
+      JniHelper::callStaticVoid("org/vexel/lib/VexelGoogleAnalytics", "setTrackUncaughtExceptions", "(Z)V", false));
   EXPECT_EQ(lastHostCall(), "org/vexel/lib/VexelGoogleAnalytics.setTrackUncaughtExceptions(false)");
 
   // Missing ones are not made.
@@ -206,15 +205,18 @@ TEST_F(JvmTest, StringsSurviveBothDirections) {
       {"54", "35 34"},
       {"caf\xC3\xA9", "63 61 66 e9"},
       {"\xE4\xB8\xAD\xE6\x96\x87", "4e2d 6587"},
-      {"\xF0\x9F\x98\x80", "1f600"},                      // outside the BMP: one code point
-      {"a\xF0\x9F\x92\x84" "b", "61 1f484 62"},
-      {std::string("a\0b", 3), "61 0 62"},                // embedded NUL kept
-      {"\xFF" "x", "fffd 78"},                            // invalid byte replaced, not dropped
-      {"\xED\xA0\x80", "fffd fffd fffd"},                 // an encoded surrogate is not valid UTF-8
+      {"\xF0\x9F\x98\x80", "1f600"},  // outside the BMP: one code point
+      {"a\xF0\x9F\x92\x84"
+       "b",
+       "61 1f484 62"},
+      {std::string("a\0b", 3), "61 0 62"},  // embedded NUL kept
+      {"\xFF"
+       "x",
+       "fffd 78"},                         // invalid byte replaced, not dropped
+      {"\xED\xA0\x80", "fffd fffd fffd"},  // an encoded surrogate is not valid UTF-8
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(callString(kProbe, "codePoints", "(Ljava/lang/String;)Ljava/lang/String;", JniArg(c.utf8)),
-              c.codePoints)
+    EXPECT_EQ(callString(kProbe, "codePoints", "(Ljava/lang/String;)Ljava/lang/String;", JniArg(c.utf8)), c.codePoints)
         << Trace::quote(c.utf8);
     jstring s = JniHelper::newStringUTF(env_, c.utf8);
     ASSERT_NE(s, nullptr);
@@ -222,8 +224,7 @@ TEST_F(JvmTest, StringsSurviveBothDirections) {
     env_->DeleteLocalRef(s);
     if (std::string(c.codePoints).find("fffd") == std::string::npos) EXPECT_EQ(back, c.utf8);
   }
-  EXPECT_EQ(callString(kProbe, "sample", "()Ljava/lang/String;"),
-            "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
+  EXPECT_EQ(callString(kProbe, "sample", "()Ljava/lang/String;"), "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
   EXPECT_EQ(JniHelper::jstring2string(env_, nullptr), "");
 }
 
@@ -304,8 +305,7 @@ TEST_F(JvmTest, NativeThreadsAttachAndDetach) {
       JNIEnv* env = JniHelper::getEnv();
       if (env && env != env_) ++sawOwnEnv;
       for (int i = 0; i < kCalls; ++i)
-        if (JniHelper::callStaticVoid(kActivity, "call_multilang", kStringToVoid, "t" + std::to_string(t)))
-          ++made;
+        if (JniHelper::callStaticVoid(kActivity, "call_multilang", kStringToVoid, "t" + std::to_string(t))) ++made;
       // Lookups through the captured class loader work here too.
       JniMethodInfo info;
       if (JniHelper::getStaticMethodInfo(info, kProbe, "length", "(Ljava/lang/String;)I"))
@@ -349,9 +349,9 @@ TEST_F(JvmTest, LookupsUseTheCapturedClassLoaderOnEveryThread) {
     ASSERT_TRUE(ok() && urls);
     loader = env_->NewObject(loaderClass, env_->GetMethodID(loaderClass, "<init>", "([Ljava/net/URL;)V"), urls);
     ASSERT_TRUE(ok());
-    for (jobject o : {static_cast<jobject>(path), file, uri, url, static_cast<jobject>(urls),
-                      static_cast<jobject>(fileClass), static_cast<jobject>(uriClass),
-                      static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass)})
+    for (jobject o :
+         {static_cast<jobject>(path), file, uri, url, static_cast<jobject>(urls), static_cast<jobject>(fileClass),
+          static_cast<jobject>(uriClass), static_cast<jobject>(urlClass), static_cast<jobject>(loaderClass)})
       env_->DeleteLocalRef(o);
   }
   ASSERT_NE(loader, nullptr);
