@@ -26,10 +26,8 @@ void RoundFadeTransition::onEnter() {
 
   const float half = duration_ / 2;
   picture->runAction(vexel::Sequence::create(
-      vexel::ScaleTo::create(half, 1.0f),
-      vexel::CallFunc::create([this] { hideOutShowIn(); }),
-      vexel::ScaleTo::create(half, kCoverScale),
-      vexel::CallFunc::create([this] { finish(); })));
+      vexel::ScaleTo::create(half, 1.0f), vexel::CallFunc::create([this] { hideOutShowIn(); }),
+      vexel::ScaleTo::create(half, kCoverScale), vexel::CallFunc::create([this] { finish(); })));
 }
 
 void RoundFadeTransition::onExit() {

@@ -46,8 +46,7 @@ class GameLayer : public vexel::Layer {
   void setInputEnabled(bool on);
   // Once, after `delay` seconds: enable touches and the back key, then run `then` (if any).
   // Scheduled under `key`, so a screen can cancel or re-arm it.
-  void enableInputAfter(float delay, std::function<void()> then = nullptr,
-                        const std::string& key = "SetTouchOn");
+  void enableInputAfter(float delay, std::function<void()> then = nullptr, const std::string& key = "SetTouchOn");
 
   // Converts one touch of the set (the first) from view coordinates through the director's
   // GL conversion into this layer's node space and stores it in touchPoint.

@@ -13,8 +13,7 @@
 
 extern "C" {
 VELMORA_EXPORT jint JNI_OnLoad(JavaVM* vm, void* reserved);
-VELMORA_EXPORT void Java_org_vexel_lib_VexelRenderer_nativeInit(JNIEnv* env, jobject thiz, jint width,
-                                                                 jint height);
+VELMORA_EXPORT void Java_org_vexel_lib_VexelRenderer_nativeInit(JNIEnv* env, jobject thiz, jint width, jint height);
 
 VELMORA_EXPORT void Java_com_tallowmere_vexel_jni_AndroidJNI_ScaleMyView(JNIEnv* env, jclass cls, jstring value);
 VELMORA_EXPORT void Java_com_tallowmere_vexel_jni_AndroidJNI_isAdColonyAdAvailable(JNIEnv* env, jclass cls);

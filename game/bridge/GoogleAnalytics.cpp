@@ -147,8 +147,7 @@ extern "C" void Java_org_vexel_lib_VexelGoogleAnalytics_setDispatchIntervalJni(i
 }
 
 extern "C" void Java_org_vexel_lib_VexelGoogleAnalytics_setTrackerWithTrackingIdJni(const std::string& trackingId) {
-  if (!vexel::JniHelper::callStaticVoid(kTrackerClass, "setTrackerWithTrackingId", "(Ljava/lang/String;)V",
-                                        trackingId))
+  if (!vexel::JniHelper::callStaticVoid(kTrackerClass, "setTrackerWithTrackingId", "(Ljava/lang/String;)V", trackingId))
     trackerDebugLog("setTrackerWithTrackingId");
 }
 
@@ -158,11 +157,11 @@ extern "C" void Java_org_vexel_lib_VexelGoogleAnalytics_sendScreenJni(const std:
 }
 
 extern "C" void Java_org_vexel_lib_VexelGoogleAnalytics_sendEventJni(const std::string& category,
-                                                                    const std::string& action,
-                                                                    const std::string& label, int value) {
+                                                                     const std::string& action,
+                                                                     const std::string& label, int value) {
   if (!vexel::JniHelper::callStaticVoid(kTrackerClass, "sendEvent",
-                                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", category,
-                                        action, label, value))
+                                        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V", category, action,
+                                        label, value))
     trackerDebugLog("sendEvent");
 }
 

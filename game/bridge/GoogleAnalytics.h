@@ -58,7 +58,8 @@ const std::string& analyticsFixedNumber();
 // "org/vexel/lib/VexelGoogleAnalytics"; a failed lookup writes the debug line
 // "Failed to find static method of <method>" with the tag "GoogleAnalyticsJni".
 extern "C" {
-__attribute__((visibility("default"))) void Java_org_vexel_lib_VexelGoogleAnalytics_setTrackUncaughtExceptionsJni(bool on);
+__attribute__((visibility("default"))) void Java_org_vexel_lib_VexelGoogleAnalytics_setTrackUncaughtExceptionsJni(
+    bool on);
 __attribute__((visibility("default"))) void Java_org_vexel_lib_VexelGoogleAnalytics_setDispatchIntervalJni(int seconds);
 __attribute__((visibility("default"))) void Java_org_vexel_lib_VexelGoogleAnalytics_setTrackerWithTrackingIdJni(
     const std::string& trackingId);

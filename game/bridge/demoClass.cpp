@@ -28,8 +28,7 @@ void demoClass::My_LanguageCodeIs(int id) {
 }
 
 void demoClass::Open_Share_Sheet() {
-  JniHelper::callStaticVoid(kBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V",
-                            std::string(kShareFileName));
+  JniHelper::callStaticVoid(kBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", std::string(kShareFileName));
 }
 
 void demoClass::ShowFullScreenAd() {

@@ -28,8 +28,8 @@ TEST_F(LanguageTest, DeviceCodesMapThroughTheTable) {
   const struct {
     const char* code;
     int id;
-  } cases[] = {{"fr", 19}, {"pt", 38}, {"xx", 13}, {"hr", 22}, {"th", 49}, {"en", 13}, {"zh", 54},
-               {"ad", 0},  {"de", 10}, {"", 13},   {"FR", 13}, {"fra", 13}};
+  } cases[] = {{"fr", 19}, {"pt", 38}, {"xx", 13}, {"hr", 22}, {"th", 49}, {"en", 13},
+               {"zh", 54}, {"ad", 0},  {"de", 10}, {"", 13},   {"FR", 13}, {"fra", 13}};
   for (const auto& c : cases) {
     vexel::Application::setCurrentLanguageCode(c.code);
     EXPECT_EQ(getCurrentLanguageID(), c.id) << "code \"" << c.code << "\"";
@@ -93,10 +93,8 @@ TEST_F(LanguageTest, FallbacksReturnTheKeyAndLogOncePerKey) {
       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Spa</key><string>x</string></dict></plist>";
   const std::string broken = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Spa</key><arr";
   const Case cases[] = {
-      {"missing file", nullptr, "Rachel"},
-      {"missing key", full.c_str(), "Rachel"},
-      {"short array", shortArray.c_str(), "Kaylee"},
-      {"value not an array", notArray.c_str(), "Spa"},
+      {"missing file", nullptr, "Rachel"},           {"missing key", full.c_str(), "Rachel"},
+      {"short array", shortArray.c_str(), "Kaylee"}, {"value not an array", notArray.c_str(), "Spa"},
       {"broken file", broken.c_str(), "Dress Up"},
   };
   for (const Case& c : cases) {

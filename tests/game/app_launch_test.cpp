@@ -92,11 +92,10 @@ TEST_F(LaunchTest, RecreatedSurfaceKeepsTheSceneAndRestoresGLState) {
   GameApplication* app = GameApplication::getInstance();
   vexel::Scene* running = vexel::Director::getInstance()->getRunningScene();
   int notified = 0;
-  vexel::NotificationCenter::getInstance().addObserver(this, "event_come_to_foreground",
-                                                      [&](vexel::Ref* obj) {
-                                                        ++notified;
-                                                        EXPECT_EQ(obj, nullptr);
-                                                      });
+  vexel::NotificationCenter::getInstance().addObserver(this, "event_come_to_foreground", [&](vexel::Ref* obj) {
+    ++notified;
+    EXPECT_EQ(obj, nullptr);
+  });
   setSurfaceRestoreHandler([] { ++g_restores; });
   h().clearTrace();
   Java_org_vexel_lib_VexelRenderer_nativeInit(nullptr, nullptr, 768, 1024);

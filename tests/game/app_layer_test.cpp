@@ -91,7 +91,7 @@ TEST_F(SceneLayerTest, BannerSpaceEdgeCases) {
     float scaleY;
   };
   const Case cases[] = {
-      {100, true, 1, 1.0f}, {90, true, 1, 0.9f}, {-90, true, 0, 0.9f},  {1, true, 1, 0.01f},
+      {100, true, 1, 1.0f},  {90, true, 1, 0.9f},  {-90, true, 0, 0.9f},  {1, true, 1, 0.01f},
       {100, false, 1, 1.0f}, {90, false, 1, 0.9f}, {-90, false, 0, 0.9f}, {-100, false, 0, 1.0f},
   };
   for (const Case& c : cases) {
@@ -266,13 +266,13 @@ TEST(WrapText, ShrinksToTheWidthAndNeverEnlarges) {
   const struct {
     float font, width, max, expect;
   } cases[] = {
-      {90, 500, 400, 72},    // 90*400/500 = 72
-      {90, 450, 400, 80},    // 80
-      {60, 271, 270, 59},    // 59.78 -> integer part 59
-      {90, 300, 400, 90},    // fits: kept
-      {90, 400, 400, 90},    // exactly fits: kept
-      {60, 0, 270, 60},      // no text: kept
-      {60, 10000, 270, 1},   // 1.62 -> 1
+      {90, 500, 400, 72},   // 90*400/500 = 72
+      {90, 450, 400, 80},   // 80
+      {60, 271, 270, 59},   // 59.78 -> integer part 59
+      {90, 300, 400, 90},   // fits: kept
+      {90, 400, 400, 90},   // exactly fits: kept
+      {60, 0, 270, 60},     // no text: kept
+      {60, 10000, 270, 1},  // 1.62 -> 1
   };
   for (const auto& c : cases)
     EXPECT_FLOAT_EQ(wrappedFontSize(c.font, c.width, c.max), c.expect) << c.font << " " << c.width << " " << c.max;

@@ -15,9 +15,15 @@ namespace {
 
 std::string burstPlist(float duration, int maxParticles, float lifespan) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-         "<key>duration</key><real>" + std::to_string(duration) + "</real>"
-         "<key>maxParticles</key><integer>" + std::to_string(maxParticles) + "</integer>"
-         "<key>particleLifespan</key><real>" + std::to_string(lifespan) + "</real>"
+         "<key>duration</key><real>" +
+         std::to_string(duration) +
+         "</real>"
+         "<key>maxParticles</key><integer>" +
+         std::to_string(maxParticles) +
+         "</integer>"
+         "<key>particleLifespan</key><real>" +
+         std::to_string(lifespan) +
+         "</real>"
          "<key>speed</key><real>50</real>"
          "</dict></plist>\n";
 }

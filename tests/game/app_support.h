@@ -62,8 +62,7 @@ inline std::string wavBytes(double seconds) {
 
 // A MultiLanguage.plist: each key maps to `count` strings "<key>#<id>".
 inline std::string dictionaryPlist(const std::vector<std::pair<std::string, int>>& keys) {
-  std::string s =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
   for (const auto& [key, count] : keys) {
     s += "  <key>" + key + "</key>\n  <array>\n";
     for (int i = 0; i < count; ++i) s += "    <string>" + key + "#" + std::to_string(i) + "</string>\n";

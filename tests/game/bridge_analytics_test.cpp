@@ -68,7 +68,7 @@ TEST_F(AnalyticsTest, QueryHasFifteenParametersInOrder) {
     if (amp == std::string::npos) break;
     pos = amp + 1;
   }
-  const std::vector<std::string> order = {"v", "ul", "t", "sr", "an", "a", "tid", "aid",
+  const std::vector<std::string> order = {"v",   "ul", "t",  "sr", "an", "a",  "tid", "aid",
                                           "cid", "_u", "av", "_v", "cd", "qt", "z"};
   EXPECT_EQ(keys, order);
   EXPECT_FALSE(analyticsTrackingId().empty());

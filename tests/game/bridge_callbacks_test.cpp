@@ -63,9 +63,9 @@ TEST_F(CallbackTest, BannerTextPublishesScaleThenFlagAndLogs) {
     float scale;
     const char* logLine;
   } cases[] = {
-      {"89", 90, "log \"89 View Scale\""},    {"-91", -90, "log \"-91 View Scale\""},
-      {"99", 100, "log \"99 View Scale\""},   {"", 1, "log \"0 View Scale\""},
-      {"x", 1, "log \"0 View Scale\""},       {"12345678901234567890", 100, "log \"99 View Scale\""},
+      {"89", 90, "log \"89 View Scale\""},       {"-91", -90, "log \"-91 View Scale\""},
+      {"99", 100, "log \"99 View Scale\""},      {"", 1, "log \"0 View Scale\""},
+      {"x", 1, "log \"0 View Scale\""},          {"12345678901234567890", 100, "log \"99 View Scale\""},
       {"-500", -100, "log \"-101 View Scale\""},
   };
   for (const auto& c : cases) {

@@ -23,9 +23,7 @@ using vexel::JniHelper;
 // Sanitizer settings for a process that hosts a JVM: the VM's own allocations are not ours to
 // report, it handles SIGSEGV itself, and it synchronises through primitives ThreadSanitizer
 // cannot see (only reports with a frame inside libjvm are dropped).
-extern "C" const char* __asan_default_options() {
-  return "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1";
-}
+extern "C" const char* __asan_default_options() { return "detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"; }
 extern "C" const char* __tsan_default_options() { return "report_signal_unsafe=0"; }
 extern "C" const char* __tsan_default_suppressions() { return "race:libjvm.so\n"; }
 
@@ -36,8 +34,7 @@ class JvmBridgeTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     std::string error;
-    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error, {"-Xcheck:jni"}))
-        << error;
+    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error, {"-Xcheck:jni"})) << error;
     JNIEnv* env = JniHelper::getEnv();
     ASSERT_NE(env, nullptr);
     hostLog("clear", "()V");
@@ -80,13 +77,15 @@ TEST_F(JvmBridgeTest, EveryRequestReachesItsHostMethod) {
       {[] { demoClass::OrvPromotion_ShowHomeScreenPopup(false); }, "com/norvane/velmora/velmora.mainScreenFalse()"},
       {[] { demoClass::My_LanguageCodeIs(54); }, "com/norvane/velmora/velmora.call_multilang(54)"},
       {[] { demoClass::My_LanguageCodeIs(2); }, "com/norvane/velmora/velmora.call_multilang(2)"},
-      {[] { demoClass::Open_Share_Sheet(); }, "com/tallowmere/vexel/jni/AndroidJNI.SaveImageAndroidJNI(Image_Save.png)"},
+      {[] { demoClass::Open_Share_Sheet(); },
+       "com/tallowmere/vexel/jni/AndroidJNI.SaveImageAndroidJNI(Image_Save.png)"},
       {[] { demoClass::ShowFullScreenAd(); }, "org/vexel/lib/VexelActivity.showInterstitialAd()"},
       {[] { demoClass::Show_Banner(); }, "com/norvane/velmora/velmora.adshow()"},
       {[] { demoClass::Hide_Banner(); }, "com/norvane/velmora/velmora.adhide()"},
       {[] { demoClass::setMultiTouchOn(true); }, "org/vexel/lib/VexelGLSurfaceView.multitouchon()"},
       {[] { demoClass::setMultiTouchOn(false); }, "org/vexel/lib/VexelGLSurfaceView.multitouchoff()"},
-      {[] { demoClass::saveToGallry("/tmp/ü.png"); }, "com/tallowmere/vexel/jni/AndroidJNI.SaveImageToGallery(/tmp/ü.png)"},
+      {[] { demoClass::saveToGallry("/tmp/ü.png"); },
+       "com/tallowmere/vexel/jni/AndroidJNI.SaveImageToGallery(/tmp/ü.png)"},
       {[] { demoClass::ShowAdColonyAd(); }, "org/vexel/lib/PellamyActivityWithoutMoreRate.showAdColonyVideoAd()"},
       {[] { Java_org_vexel_lib_VexelGoogleAnalytics_setTrackUncaughtExceptionsJni(true); },
        "org/vexel/lib/VexelGoogleAnalytics.setTrackUncaughtExceptions(true)"},
