@@ -236,10 +236,26 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   const Image& img = texture->image();
+  // A new render texture has nothing worth uploading (its CPU copy only carries pictures over
+  // a context loss): allocate it and clear it on the GPU instead of sending megabytes of zeros.
+  const bool blankTarget = fresh && texture->gpuOnly && texture->version() == 1;
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               img.rgba.empty() ? nullptr : img.rgba.data());
+               blankTarget || img.rgba.empty() ? nullptr : img.rgba.data());
   texture->gpuVersion = texture->version();
   ++stats_.uploads;
+  if (blankTarget) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->gpuName, 0);
+    framebuffers_[texture] = fbo;
+    const ColorMask game = queryColorMask();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(game.r, game.g, game.b, game.a);
+    glBindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer());
+  }
   return texture->gpuName;
 }
 
@@ -315,6 +331,12 @@ void GLES2Renderer::applyTarget() {
   }
   glUseProgram(program_);
   glUniform4f(projLocation_, 2.0f / w, 2.0f / h, -1.0f, -1.0f);
+}
+
+uint32_t GLES2Renderer::boundFramebuffer() const {
+  if (targets_.empty()) return context_->surfaceFramebuffer();
+  auto it = framebuffers_.find(targets_.back().texture);
+  return it == framebuffers_.end() ? context_->surfaceFramebuffer() : it->second;
 }
 
 uint32_t GLES2Renderer::framebufferFor(Texture2D* target) {

@@ -150,6 +150,8 @@ class GLES2Renderer : public Renderer {
   void bindFramebufferFor(Texture2D* target);
   uint32_t ensureUploaded(Texture2D* texture);
   uint32_t framebufferFor(Texture2D* target);
+  // The framebuffer the current target draws into (as far as it exists yet).
+  uint32_t boundFramebuffer() const;
   void onTextureReleased(Texture2D* texture);
   ColorMask queryColorMask() const;
 

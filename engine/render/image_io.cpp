@@ -1,10 +1,12 @@
 #include "engine/render/image_io.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/base/log.h"
 
@@ -64,64 +66,140 @@ void unpremultiplyAlpha(Image& image) {
   }
 }
 
-bool encodePNG(const Image& img, std::vector<uint8_t>& out, const PNGWriteOptions& options) {
-  out.clear();
-  if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return false;
-  const int channels = options.alpha ? 4 : 3;
+namespace {
+
+// Filters rows [y0, y1) into `dst` (one filter byte, then the row), reading neighbours from
+// the source picture so that strips can be filtered independently.
+void filterRows(const Image& img, int channels, PNGFilter filter, int y0, int y1, uint8_t* dst) {
   const size_t stride = size_t(img.width) * size_t(channels);
-  const size_t rawSize = (stride + 1) * size_t(img.height);
-  std::vector<uint8_t> raw(rawSize);
   std::vector<uint8_t> prev(stride, 0), cur(stride);
-  const uint8_t filterType = uint8_t(options.filter);
-  for (int y = 0; y < img.height; ++y) {
+  auto loadRow = [&](int y, std::vector<uint8_t>& row) {
     const uint8_t* src = img.rgba.data() + size_t(y) * size_t(img.width) * 4;
     if (channels == 4) {
-      std::memcpy(cur.data(), src, stride);
+      std::memcpy(row.data(), src, stride);
     } else {
-      for (int x = 0; x < img.width; ++x) std::memcpy(&cur[size_t(x) * 3], src + size_t(x) * 4, 3);
+      for (int x = 0; x < img.width; ++x) std::memcpy(&row[size_t(x) * 3], src + size_t(x) * 4, 3);
     }
-    uint8_t* dst = raw.data() + size_t(y) * (stride + 1);
-    dst[0] = filterType;
-    uint8_t* f = dst + 1;
-    switch (options.filter) {
+  };
+  if (y0 > 0) loadRow(y0 - 1, prev);
+  const size_t ch = size_t(channels);
+  for (int y = y0; y < y1; ++y) {
+    loadRow(y, cur);
+    uint8_t* out = dst + size_t(y - y0) * (stride + 1);
+    out[0] = uint8_t(filter);
+    uint8_t* f = out + 1;
+    switch (filter) {
       case PNGFilter::None:
         std::memcpy(f, cur.data(), stride);
         break;
       case PNGFilter::Sub:
-        for (size_t i = 0; i < stride; ++i) f[i] = uint8_t(cur[i] - (i >= size_t(channels) ? cur[i - channels] : 0));
+        std::memcpy(f, cur.data(), ch);
+        for (size_t i = ch; i < stride; ++i) f[i] = uint8_t(cur[i] - cur[i - ch]);
         break;
       case PNGFilter::Up:
         for (size_t i = 0; i < stride; ++i) f[i] = uint8_t(cur[i] - prev[i]);
         break;
       case PNGFilter::Paeth:
         for (size_t i = 0; i < stride; ++i) {
-          const uint8_t a = i >= size_t(channels) ? cur[i - channels] : 0;
-          const uint8_t c = i >= size_t(channels) ? prev[i - channels] : 0;
+          const uint8_t a = i >= ch ? cur[i - ch] : 0;
+          const uint8_t c = i >= ch ? prev[i - ch] : 0;
           f[i] = uint8_t(cur[i] - paeth(a, prev[i], c));
         }
         break;
     }
     std::swap(prev, cur);
   }
+}
 
-  libdeflate_compressor* comp = compressorFor(options.level < 1 ? 1 : options.level > 12 ? 12 : options.level);
-  if (!comp) return false;
-  std::vector<uint8_t> z(libdeflate_zlib_compress_bound(comp, rawSize));
-  const size_t zsize = libdeflate_zlib_compress(comp, raw.data(), rawSize, z.data(), z.size());
-  if (zsize == 0) return false;
+// Raw deflate of one strip; all but the last end with a sync flush (byte-aligned, not final).
+bool deflateStrip(const uint8_t* data, size_t size, int level, bool last, std::vector<uint8_t>& out) {
+  z_stream zs;
+  std::memset(&zs, 0, sizeof zs);
+  if (deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  out.resize(deflateBound(&zs, uLong(size)) + 64);
+  zs.next_in = const_cast<uint8_t*>(data);
+  zs.avail_in = uInt(size);
+  zs.next_out = out.data();
+  zs.avail_out = uInt(out.size());
+  const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
+  int rc = deflate(&zs, flush);
+  while (rc == Z_OK && zs.avail_out == 0) {
+    const size_t done = out.size();
+    out.resize(done * 2);
+    zs.next_out = out.data() + done;
+    zs.avail_out = uInt(out.size() - done);
+    rc = deflate(&zs, flush);
+  }
+  const bool ok = last ? rc == Z_STREAM_END : rc == Z_OK || rc == Z_BUF_ERROR;
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return ok;
+}
+
+}  // namespace
+
+bool encodePNG(const Image& img, std::vector<uint8_t>& out, const PNGWriteOptions& options) {
+  out.clear();
+  if (img.empty() || img.rgba.size() != size_t(img.width) * size_t(img.height) * 4) return false;
+  const int channels = options.alpha ? 4 : 3;
+  const size_t stride = size_t(img.width) * size_t(channels);
+  const size_t rawSize = (stride + 1) * size_t(img.height);
+  const int level = options.level < 1 ? 1 : options.level > 9 ? 9 : options.level;
+  std::vector<uint8_t> raw(rawSize);
+
+  int threads = options.threads;
+  if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  // Strips below ~128 KB are not worth a thread.
+  threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(1, rawSize / (128 * 1024))));
+  threads = std::min(threads, img.height);
+
+  std::vector<uint8_t> z;
+  if (threads <= 1) {
+    filterRows(img, channels, options.filter, 0, img.height, raw.data());
+    libdeflate_compressor* comp = compressorFor(level);
+    if (!comp) return false;
+    z.resize(libdeflate_zlib_compress_bound(comp, rawSize));
+    const size_t zsize = libdeflate_zlib_compress(comp, raw.data(), rawSize, z.data(), z.size());
+    if (zsize == 0) return false;
+    z.resize(zsize);
+  } else {
+    std::vector<std::vector<uint8_t>> parts;
+    parts.resize(size_t(threads));
+    std::vector<char> ok(size_t(threads), 0);
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) {
+      pool.emplace_back([&, t] {
+        const int y0 = int(int64_t(img.height) * t / threads), y1 = int(int64_t(img.height) * (t + 1) / threads);
+        uint8_t* dst = raw.data() + size_t(y0) * (stride + 1);
+        filterRows(img, channels, options.filter, y0, y1, dst);
+        ok[size_t(t)] = deflateStrip(dst, size_t(y1 - y0) * (stride + 1), level, t == threads - 1, parts[size_t(t)]);
+      });
+    }
+    for (auto& th : pool) th.join();
+    for (char k : ok)
+      if (!k) return false;
+    size_t total = 6;
+    for (const auto& p : parts) total += p.size();
+    z.reserve(total);
+    z.push_back(0x78);  // deflate, 32K window
+    z.push_back(0x01);  // fastest compression, check bits
+    for (const auto& p : parts) z.insert(z.end(), p.begin(), p.end());
+    const uint32_t adler = libdeflate_adler32(1, raw.data(), rawSize);
+    for (int shift = 24; shift >= 0; shift -= 8) z.push_back(uint8_t(adler >> shift));
+  }
 
   static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-  out.reserve(zsize + 64);
+  out.reserve(z.size() + 64);
   out.insert(out.end(), signature, signature + 8);
   uint8_t ihdr[13];
   const uint32_t w = uint32_t(img.width), h = uint32_t(img.height);
   ihdr[0] = uint8_t(w >> 24); ihdr[1] = uint8_t(w >> 16); ihdr[2] = uint8_t(w >> 8); ihdr[3] = uint8_t(w);
   ihdr[4] = uint8_t(h >> 24); ihdr[5] = uint8_t(h >> 16); ihdr[6] = uint8_t(h >> 8); ihdr[7] = uint8_t(h);
-  ihdr[8] = 8;                           // bit depth
-  ihdr[9] = channels == 4 ? 6 : 2;       // RGBA or RGB
-  ihdr[10] = ihdr[11] = ihdr[12] = 0;    // deflate, adaptive filtering, no interlace
+  ihdr[8] = 8;                      // bit depth
+  ihdr[9] = channels == 4 ? 6 : 2;  // RGBA or RGB
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
   chunk(out, "IHDR", ihdr, sizeof ihdr);
-  chunk(out, "IDAT", z.data(), zsize);
+  chunk(out, "IDAT", z.data(), z.size());
   chunk(out, "IEND", nullptr, 0);
   return true;
 }
