@@ -132,3 +132,28 @@ TEST_F(LanguageTest, TextsOfDifferentKeysStayValidTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dictionary the asset kit generates: every key a screen looks up resolves in every
+// language id, so no screen ever shows the fallback.
+TEST_F(LanguageTest, GeneratedDictionaryHasEveryScreenKeyInEveryLanguage) {
+  const std::string dir = VELMORA_ASSET_DIR;
+  ASSERT_TRUE(std::filesystem::exists(dir + "/MultiLanguage.plist")) << "asset kit output missing in " << dir;
+  vexel::FileUtils::instance().setAssetRoot(dir);
+  auto* store = vexel::UserDefault::getInstance();
+  store->setBoolForKey("IsLocalAppLanguage", true);
+  for (const char* key : {"Rachel", "Kaylee", "Kara", "Sarah", "Spa", "Make Up", "Dress Up"}) {
+    for (int id = 0; id < kLanguageCount; ++id) {
+      store->setIntegerForKey("MyMultiLanguageID", id);
+      const std::string text = OrvMultiLanguageString(key);
+      EXPECT_FALSE(text.empty()) << key << " " << id;
+    }
+  }
+  EXPECT_TRUE(eventsOf("log").empty()) << "no fallback: " << (eventsOf("log").empty() ? "" : eventsOf("log")[0]);
+  // The choosable languages other than English have their own texts for the level names.
+  store->setIntegerForKey("MyMultiLanguageID", 19);
+  EXPECT_STRNE(OrvMultiLanguageString("Dress Up"), "Dress Up");
+}
+
+}  // namespace
