@@ -351,8 +351,12 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   EXPECT_GT(kinds["0 timeout"], 0);
   EXPECT_GT(kinds["0 refused"], 0);
   EXPECT_GT(kinds["0 queue full"], 0);
-  // The goal is 2 ms (see the printed figures); the assertion leaves room for loaded machines.
-  EXPECT_LT(maxMs, kSanitized ? 100.0 : 25.0);
+  // The goal is 2 ms (see the printed figures). Wall time also counts the drawing thread being
+  // preempted on a loaded machine, so the assertions leave room: a client that waited for the
+  // network would hold up hundreds of frames by a timeout (250 ms), not a stray few.
+  const int over25 = int(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > 25.0; }));
+  EXPECT_LE(over25, int(sorted.size() / 1000)) << "frames over 25 ms of wall time";
+  EXPECT_LT(*std::max_element(frameCpuMs.begin(), frameCpuMs.end()), kSanitized ? 100.0 : 25.0);
   if (!kSanitized) EXPECT_LT(rssEnd - rssWarm, 8 * 1024) << "resident memory grew";
 }
 
