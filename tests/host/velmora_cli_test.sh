@@ -112,6 +112,20 @@ S
     fi
     ;;
 
+  java-host)
+    # --java-host: an embedded JVM with the host classes; the game's Java calls reach Java and
+    # the host callbacks go through the JNI exports with a real jstring.
+    printf 'wait 0.2\nbanner 89\nshare-done\nwait 0.1\nstats\n' >j.script
+    "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
+    check "the run exits 0" [ $? -eq 0 ]
+    if grep -q "scene SplashActivity" trace.txt; then
+      check "the launch's Java call reaches Java" grep -q 'call_multilang (Ljava/lang/String;)V "13" -> ok' trace.txt
+      check "the banner text arrives through the JNI export" grep -q '^0.200 log "89 View Scale"' trace.txt
+      check "share-done too" grep -q '^0.200 log "Sharing Done"' trace.txt
+    fi
+    check "the stats line is there" grep -q '^0.300 stats ' trace.txt
+    ;;
+
   surface-lost)
     # A recreated surface restores every GL object: the next frames look exactly as they would
     # have without the loss.
