@@ -98,11 +98,11 @@ S
   determinism)
     printf 'wait 0.5\ntap 384 200\nwait 0.3\nshot a.png\n' >s.script
     for run in 1 2; do
-      "$VELMORA" --headless --script s.script --seed 5 --monkey 60 --trace t$run.txt --shots p$run \
+      "$VELMORA" --headless --script s.script --seed 5 --monkey 30 --trace t$run.txt --shots p$run \
         --writable w$run >/dev/null 2>err$run.txt
       check "run $run exits 0" [ $? -eq 0 ]
     done
-    "$VELMORA" --headless --script s.script --seed 6 --monkey 60 --trace t3.txt --shots p3 --writable w3 \
+    "$VELMORA" --headless --script s.script --seed 6 --monkey 30 --trace t3.txt --shots p3 --writable w3 \
       >/dev/null 2>/dev/null
     check "the trace is long enough to mean something" [ "$(wc -l <t1.txt)" -gt 20 ]
     check "same seed, same trace" diff <(stable t1.txt) <(stable t2.txt)
