@@ -42,6 +42,7 @@ struct Job {
   long connectMs = 0;
   long totalMs = 0;
   std::size_t maxBytes = 0;
+  std::string caFile;
   bool accepted = false;  // handed to the worker (counted against maxPending)
   // result
   long status = 0;
@@ -142,6 +143,7 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!job.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "vexel-http/1");
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
@@ -311,6 +313,7 @@ void HttpClient::send(HttpRequest* request) {
   job->connectMs = long(settings.connectTimeout.count());
   job->totalMs = long(settings.totalTimeout.count());
   job->maxBytes = settings.maxReplyBytes;
+  job->caFile = settings.caFile;
   job->accepted = true;
   ++m.accepted;
   m.startWorker();

@@ -101,6 +101,7 @@ struct HttpClientSettings {
   std::size_t maxPending = 64;          // requests in flight; more are refused
   std::size_t maxParallel = 8;          // transfers running at once
   std::size_t repliesPerFrame = 32;     // replies delivered per drawing-thread drain
+  std::string caFile;                   // trusted certificates (PEM); empty: the system's
 };
 
 class HttpClient {

@@ -11,10 +11,13 @@
 #include <numeric>
 #include <thread>
 #include <time.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/base/log.h"
 #include "engine/network/http_client.h"
+#include "tests/services/test_files.h"
 #include "tests/services/test_http_server.h"
 #include "tests/support/harness.h"
 
@@ -247,6 +250,89 @@ TEST_F(HttpTest, OfflineClientAnswersEveryRequestAtTheNextFrame) {
   EXPECT_EQ(replies_[0].code, 0);
   EXPECT_EQ(replies_[0].error, "network disabled");
   EXPECT_EQ(server_.connections(), 0);
+}
+
+// An HTTPS server with a self-signed certificate for 127.0.0.1 (openssl makes the certificate,
+// python3's ssl module serves). Skips the test when either tool is missing.
+class TlsServer {
+ public:
+  explicit TlsServer(const test::TempDir& dir) {
+    cert_ = dir.file("cert.pem");
+    const std::string key = dir.file("key.pem");
+    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+                            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
+                            "' -out '" + cert_ + "' >/dev/null 2>&1";
+    if (std::system(cmd.c_str()) != 0) return;
+    const std::string script = dir.file("tls_server.py");
+    test::writeText(script,
+                    "import http.server, ssl, sys\n"
+                    "class H(http.server.BaseHTTPRequestHandler):\n"
+                    "    def do_GET(self):\n"
+                    "        b = b'secure hello'\n"
+                    "        self.send_response(200)\n"
+                    "        self.send_header('Content-Length', str(len(b)))\n"
+                    "        self.end_headers()\n"
+                    "        self.wfile.write(b)\n"
+                    "    def log_message(self, *a): pass\n"
+                    "srv = http.server.ThreadingHTTPServer(('127.0.0.1', 0), H)\n"
+                    "srv.handle_error = lambda *a: None\n"
+                    "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                    "ctx.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+                    "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
+                    "print(srv.server_address[1], flush=True)\n"
+                    "srv.serve_forever()\n");
+    int out[2];
+    if (::pipe(out) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      ::execlp("python3", "python3", script.c_str(), cert_.c_str(), key.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(out[1]);
+    char buf[32] = {0};
+    // The port line comes once the server listens (python needs about 0.1 s to start).
+    const ssize_t n = ::read(out[0], buf, sizeof buf - 1);
+    ::close(out[0]);
+    if (n > 0) port_ = std::atoi(buf);
+  }
+  ~TlsServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ok() const { return port_ > 0; }
+  std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
+  const std::string& cert() const { return cert_; }
+
+ private:
+  std::string cert_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(HttpTest, TlsPeersAreVerified) {
+  test::TempDir dir;
+  TlsServer tls(dir);
+  if (!tls.ok()) GTEST_SKIP() << "needs openssl and python3";
+  HttpClientSettings s = client_->getSettings();
+  s.totalTimeout = std::chrono::milliseconds(5000);
+  client_->setSettings(s);
+  get(tls.url("/a"), "untrusted");
+  ASSERT_TRUE(pumpUntil([&] { return replies_.size() == 1; }));
+  EXPECT_EQ(replies_[0].code, 0);
+  EXPECT_NE(replies_[0].error.find("certificate"), std::string::npos) << replies_[0].error;
+
+  s.caFile = tls.cert();  // trust this certificate: the same server now answers
+  client_->setSettings(s);
+  get(tls.url("/b"), "trusted");
+  ASSERT_TRUE(pumpUntil([&] { return replies_.size() == 2; }));
+  EXPECT_EQ(replies_[1].code, 200) << replies_[1].error;
+  EXPECT_TRUE(replies_[1].ok);
+  EXPECT_EQ(replies_[1].data, "secure hello");
 }
 
 double threadCpuMs() {
