@@ -258,6 +258,20 @@ TEST_F(TransitionTest, TouchesAndBackKeyGoNowhereWhileItRuns) {
   EXPECT_EQ(probe->backs, 0);
 }
 
+TEST_F(TransitionTest, CutShortByAnotherReplaceLeavesNothingRunning) {
+  h().run(ProbeLayer::scene());
+  const std::size_t nodes = vexel::Node::liveNodes();
+  h().director()->replaceScene(RoundFadeTransition::create(1.5f, IncomingLayer::scene()));
+  h().advance(0.3);
+  vexel::RefPtr<vexel::Scene> direct = IncomingLayer::scene();
+  h().director()->replaceScene(direct.get());  // e.g. a screen that switches without a transition
+  h().advance(2.0);
+  EXPECT_EQ(h().director()->getRunningScene(), direct.get());
+  // The probe scene went and the direct one came (two nodes each); the transition, its
+  // picture and its incoming scene are gone.
+  EXPECT_EQ(vexel::Node::liveNodes(), nodes);
+}
+
 TEST_F(TransitionTest, NoSceneGivesNoTransition) { EXPECT_EQ(RoundFadeTransition::create(1.5f, nullptr), nullptr); }
 
 // ---- wrapText ----
