@@ -222,6 +222,38 @@ sys.exit(0 if crop.size == own.size and max(diff) < 40 else 1)
 P
     ;;
 
+  window-input)
+    # Interactive play under a virtual X server: a mouse click is a tap, Escape the back key,
+    # SIGTERM (SDL's quit event) ends the run cleanly with the trace complete.
+    command -v xdotool >/dev/null || { echo "xdotool missing (scripts/setup installs it)"; exit 1; }
+    xvfb-run -a -s "-screen 0 1024x1100x24" bash -c "
+      '$VELMORA' --trace trace.txt --writable data --seed 3 >out.txt 2>err.txt &
+      pid=\$!
+      wid=\$(timeout 20 xdotool search --sync --name '^Velmora\$' | head -1)
+      echo \"window \$wid\" >win.txt
+      sleep 3
+      # design (385, 195) is view (385, 829) on the 768x1024 window: the play button / demo button
+      xdotool mousemove --window \$wid 385 829 click 1
+      sleep 3.5
+      xdotool mousemove --window \$wid 100 100 mousedown 1 mousemove --window \$wid 300 200 mouseup 1
+      sleep 0.5
+      xdotool key --window \$wid Escape
+      sleep 3
+      kill -TERM \$pid
+      wait \$pid
+      echo \$? >rc.txt"
+    cat win.txt
+    check "the window run ends with 0 on SIGTERM" [ "$(cat rc.txt 2>/dev/null)" = 0 ]
+    if grep -q "scene SplashActivity" trace.txt; then
+      check "the click on play leads to character selection" grep -qE ' scene Character_Selection$' trace.txt
+      check "Escape goes back to the main screen" bash -c "grep -E ' scene ' trace.txt | tail -1 | grep -q Main_Screen"
+    else
+      check "the click is a tap on the demo button" grep -q 'log "demo button pressed 1"' trace.txt
+      check "the drag arrives in design units" grep -q 'log "demo touch ended (300, 824)"' trace.txt
+      check "Escape is the back key" grep -q 'log "demo back key"' trace.txt
+    fi
+    ;;
+
   *)
     echo "unknown case $CASE"
     exit 1
