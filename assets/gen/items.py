@@ -78,7 +78,7 @@ GOWN_STYLES = ['aline', 'ball', 'mermaid', 'tutu', 'layered', 'ball', 'aline', '
 
 def gown_outline(style):
     cx = G.FIG_CX
-    bod = [(344, 774), (310, 762), (301, 742), (315, 700), (329, 640), (333, 612)]
+    bod = [(344, 780), (318, 772), (306, 752), (315, 700), (326, 640), (327, 612)]
     if style == 'ball':
         skirt = [(322, 590), (270, 420), (222, 220), (226, 160), (300, 142), (367, 136)]
     elif style == 'mermaid':
@@ -88,7 +88,7 @@ def gown_outline(style):
     elif style == 'layered':
         skirt = [(322, 592), (280, 430), (250, 260), (260, 180), (367, 170)]
     elif style == 'empire':
-        bod = [(344, 774), (310, 762), (301, 742), (315, 700)]
+        bod = [(344, 780), (318, 772), (306, 752), (315, 700)]
         skirt = [(330, 680), (300, 460), (272, 200), (280, 150), (367, 142)]
     else:
         skirt = [(324, 592), (290, 420), (258, 200), (264, 156), (367, 148)]
@@ -100,6 +100,9 @@ def draw_gown(cv, j):
     style = GOWN_STYLES[(j - 1) % len(GOWN_STYLES)]
     c = col(j)
     out = gown_outline(style)
+    # the bodice covers the whole torso below the neckline, so nothing of the top beneath shows
+    torso = G.figure_parts()[0]
+    cv.clip([[(200, 560), (540, 560), (540, 776), (200, 776)]]).poly(torso, shade(c, 0.22))
     cv.poly(out, Gradient(shade(c, 0.25), shade(c, -0.12), (367, 770), (367, 150)))
     inside = cv.clip([out])
     if style in ('ball', 'layered'):
@@ -122,10 +125,7 @@ def draw_gown(cv, j):
     # straps / sleeves
     if style in ('ball', 'empire'):
         for s in (-1, 1):
-            cv.ellipse(367 + s * 56, 758, 20, 15, shade(c, 0.2))
-    else:
-        for s in (-1, 1):
-            cv.line([(367 + s * 32, 766), (367 + s * 40, 782)], 4, shade(c, -0.1))
+            cv.ellipse(367 + s * 54, 764, 20, 15, shade(c, 0.2))
 
 
 def draw_belt(cv, j):

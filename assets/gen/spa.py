@@ -197,7 +197,7 @@ def dirt():
         for (x, y) in spots:
             for _ in range(5):
                 cl.ellipse(x + rng.uniform(-20, 20), y + rng.uniform(-16, 16), rng.uniform(r * 0.5, r),
-                           rng.uniform(r * 0.35, r * 0.7), rgba(col, 52), rot=rng.uniform(0, 180), blur=5)
+                           rng.uniform(r * 0.35, r * 0.7), rgba(col, 44), rot=rng.uniform(0, 180), blur=7)
             for _ in range(6):
                 cl.circle(x + rng.uniform(-30, 30), y + rng.uniform(-24, 24), rng.uniform(1.8, 3.4), rgba(shade(col, -0.2), 120))
     out = {}
