@@ -5,6 +5,7 @@
 
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
+#include "engine/label/label.h"
 #include "engine/scene/sprite.h"
 #include "game/app/RoundFadeTransition.h"
 #include "game/app/SceneLayer.h"
@@ -291,6 +292,39 @@ TEST(WrapText, ShrinksToTheWidthAndNeverEnlarges) {
   for (const auto& c : cases)
     EXPECT_FLOAT_EQ(wrappedFontSize(c.font, c.width, c.max), c.expect) << c.font << " " << c.width << " " << c.max;
   wrapText(nullptr, vexel::Size(400, 0));  // no label: nothing happens
+}
+
+class WrapLabelTest : public AppTest {};
+
+TEST_F(WrapLabelTest, RealLabelsFitTheirWidth) {
+  vexel::FileUtils::instance().setAssetRoot(VELMORA_ASSET_DIR);
+  const struct {
+    const char* text;
+    const char* font;
+    float size, width;
+    bool shrinks;
+  } cases[] = {
+      {"Kara", "Indians Lives.ttf", 90, 400, false},
+      {"Alexandrina Konstantinopolous", "Indians Lives.ttf", 90, 400, true},
+      {"Spa", "GROBOLD.ttf", 60, 270, false},
+      {"Dress Up", "GROBOLD.ttf", 60, 270, true},
+      {"Maquillage et coiffure", "GROBOLD.ttf", 60, 270, true},
+  };
+  for (const auto& c : cases) {
+    vexel::Label* label = vexel::Label::createWithTTF(c.text, c.font, c.size);
+    ASSERT_NE(label, nullptr);
+    const float before = label->getContentSize().width;
+    ASSERT_GT(before, 0) << c.text << ": the font must render";
+    EXPECT_EQ(before > c.width, c.shrinks) << c.text << " is " << before << " wide";
+    wrapText(label, vexel::Size(c.width, 0));
+    const float after = label->getFontSize();
+    if (before <= c.width) {
+      EXPECT_FLOAT_EQ(after, c.size) << c.text << " fits and keeps its size";
+    } else {
+      EXPECT_FLOAT_EQ(after, std::floor(c.size * c.width / before)) << c.text;
+      EXPECT_LE(label->getContentSize().width, c.width * 1.02f) << c.text << " now fits (glyph rounding aside)";
+    }
+  }
 }
 
 }  // namespace
