@@ -6,7 +6,8 @@
 //   - the banner space: ScaleMyView() (every frame; animates a pending ScalePixels over 0.5 s)
 //     and ScaleMyView_Init() (applies the current ScalePixels at once). A negative ScalePixels
 //     keeps the bottom edge (anchor (0.5, 0)), otherwise the top edge (anchor (0.5, 1)); the
-//     layer's scale-y becomes |ScalePixels| / 100, never negative;
+//     layer's scale-y becomes |ScalePixels| / 100, never negative; a new squeeze replaces
+//     one still running;
 //   - input switching: setInputEnabled(), and enableInputAfter(delay) for the delayed
 //     enabling of touches and the back key that every screen does after building.
 //
