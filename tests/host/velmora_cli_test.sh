@@ -239,6 +239,14 @@ P
       sleep 0.5
       xdotool key --window \$wid Escape
       sleep 3
+      # focus away (to the root window) and back: background, then foreground
+      root=\$(xdotool search --maxdepth 0 --name '' | head -1)
+      xdotool windowfocus --sync \$wid
+      sleep 0.3
+      xdotool windowfocus \$root
+      sleep 0.5
+      xdotool windowfocus \$wid
+      sleep 0.5
       kill -TERM \$pid
       wait \$pid
       echo \$? >rc.txt"
@@ -247,10 +255,14 @@ P
     if grep -q "scene SplashActivity" trace.txt; then
       check "the click on play leads to character selection" grep -qE ' scene Character_Selection$' trace.txt
       check "Escape goes back to the main screen" bash -c "grep -E ' scene ' trace.txt | tail -1 | grep -q Main_Screen"
+      check "focus loss pauses the music" grep -qE ' music pause$' trace.txt
+      check "focus regained resumes it" grep -qE ' music resume$' trace.txt
     else
       check "the click is a tap on the demo button" grep -q 'log "demo button pressed 1"' trace.txt
       check "the drag arrives in design units" grep -q 'log "demo touch ended (300, 824)"' trace.txt
       check "Escape is the back key" grep -q 'log "demo back key"' trace.txt
+      check "focus loss is background" grep -q 'log "demo background"' trace.txt
+      check "focus regained is foreground" grep -q 'log "demo foreground"' trace.txt
     fi
     ;;
 
