@@ -1,0 +1,117 @@
+// The asset kit's own particle definitions, skeletons and fonts load without problems and
+// draw. Skipped when the kit has not been generated (VELMORA_ASSET_DIR is empty).
+
+#include <filesystem>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/label/label.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/image_io.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "tests/render/render_fixture.h"
+
+namespace vexel::test {
+namespace {
+
+class KitTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    kit_ = VELMORA_ASSET_DIR;
+    if (!std::filesystem::exists(kit_ + "/Main_girl1.json"))
+      GTEST_SKIP() << "asset kit not generated in " << kit_ << " (build the `assets` target)";
+    FileUtils::instance().setAssetRoot(kit_);
+    Trace::instance().clearCaptured();
+  }
+  std::vector<std::string> warnings() const { return Trace::instance().capturedWarnings(); }
+  std::string kit_;
+};
+
+TEST_F(KitTest, ParticleDefinitionsLoadCleanAndEmit) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(kit_)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".plist" || name == "MultiLanguage.plist") continue;
+    ++files;
+    Trace::instance().clearCaptured();
+    Layer* layer = Layer::create();
+    ParticleSystemQuad* ps = ParticleSystemQuad::create(name);
+    ps->setPosition(384, 512);
+    layer->addChild(ps);
+    harness_->run(layer);
+    harness_->advance(0.2);
+    EXPECT_GT(ps->getParticleCount(), 0u) << name;
+    EXPECT_TRUE(warnings().empty()) << name << ": " << (warnings().empty() ? "" : warnings().front());
+    EXPECT_NE(ps->getDef().textureFileName, "") << name;
+  }
+  EXPECT_GE(files, 3);
+}
+
+TEST_F(KitTest, SkeletonsLoadPlayIdleAndDraw) {
+  for (const char* girl : {"Main_girl1", "Main_girl2"}) {
+    Trace::instance().clearCaptured();
+    SkeletonAnimation* s =
+        SkeletonAnimation::createWithFile(std::string(girl) + ".json", std::string(girl) + ".atlas", 1.0f);
+    EXPECT_TRUE(warnings().empty()) << girl << ": " << (warnings().empty() ? "" : warnings().front());
+    s->setAnimation(1, "Idle_EB", true);
+    EXPECT_EQ(s->getAnimationName(1), "Idle_EB") << girl;
+    Layer* layer = Layer::create();
+    s->setPosition(384, 20);
+    layer->addChild(s);
+    harness_->run(layer);
+    harness_->advance(0.5);
+    RenderTexture* rt = RenderTexture::create(768, 1024);
+    rt->beginWithClear(0, 0, 0, 0);
+    renderer_->resetStats();
+    s->visit();
+    rt->end();
+    EXPECT_EQ(renderer_->stats().drawCalls, 1u) << girl;
+    EXPECT_EQ(renderer_->stats().quads, s->data().slots.size()) << girl;
+    const Image img = rt->newImage();
+    int opaque = 0;
+    for (size_t i = 3; i < img.rgba.size(); i += 4) opaque += img.rgba[i] > 200;
+    EXPECT_GT(opaque, 20000) << girl;
+  }
+}
+
+TEST_F(KitTest, GameFontsAndKitFallbacksLoad) {
+  for (const char* font : {"Indians Lives.ttf", "GROBOLD.ttf"}) {
+    Trace::instance().clearCaptured();
+    Label* l = Label::createWithTTF("Rachel", font, 90);
+    EXPECT_TRUE(warnings().empty()) << font;
+    EXPECT_GT(l->getContentSize().width, 100) << font;
+  }
+  // Text outside the game font's scripts uses the kit's fallback copies.
+  Label* hindi = Label::createWithTTF("नमस्ते", "Indians Lives.ttf", 60);
+  bool fromKit = false;
+  for (const auto& f : hindi->usedFonts()) fromKit = fromKit || f.find("fallback-deva.ttf") != std::string::npos;
+  EXPECT_TRUE(fromKit);
+  // A main-screen-like frame for eyeballing: written next to the test binary's temp files.
+  Scene* scene = Scene::create();
+  if (Sprite* bg = Sprite::create("Main_bg.png")) {
+    bg->setPosition(384, 512);
+    scene->addChild(bg);
+  }
+  SkeletonAnimation* girl = SkeletonAnimation::createWithFile("Main_girl1.json", "Main_girl1.atlas");
+  girl->setPosition(556, 11);
+  girl->setScale(1, 0.85f);
+  scene->addChild(girl, 5);
+  Label* name = Label::createWithTTF("Rachel", "Indians Lives.ttf", 90);
+  name->enableStroke(Color3B{255, 255, 255}, 2.5f);
+  name->setColor(Color3B{2, 0, 254});
+  name->setPosition(399, 662);
+  scene->addChild(name, 10);
+  harness_->run(scene);
+  Image shot;
+  ASSERT_TRUE(sharedContext(nullptr)->readPixels(shot));
+  savePNG((std::filesystem::temp_directory_path() / "vexel-kit-frame.png").string(), shot);
+  EXPECT_TRUE(colorNear(pixel(shot, 399, 1023 - 662), {2, 0, 254, 255}, 60) ||
+              colorNear(pixel(shot, 399, 1023 - 662), {255, 255, 255, 255}, 60));
+}
+
+}  // namespace
+}  // namespace vexel::test
