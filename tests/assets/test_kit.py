@@ -152,6 +152,82 @@ class Layers(unittest.TestCase):
                 self.assertGreater(im.getpixel((int(x - 384 + w / 2), int(h / 2 - (634 - 631)))) [3], 200)
 
 
+def alpha_at(name, pos, point, scale=(1.0, 1.0), layer_sy=None, parent=None):
+    """Alpha of picture `name` at screen point `point`, for a sprite at `pos` with `scale`,
+    inside a layer squeezed to `layer_sy` about the screen centre, or inside a parent sprite
+    `parent` = (position, scale, picture size) whose own coordinates `pos` is given in."""
+    from PIL import Image
+    with Image.open(path(name)) as im:
+        w, h = im.size
+        x, y = point
+        if parent is not None:
+            (px, py), (psx, psy), (pw, ph) = parent
+            x = (x - px) / psx + pw / 2
+            y = (y - py) / psy + ph / 2
+        if layer_sy is not None:
+            y = 512 + (y - 512) / layer_sy
+        u = (x - pos[0]) / scale[0] + w / 2
+        v = (y - pos[1]) / scale[1] + h / 2
+        X, Y = int(round(u)), int(round(h - v))
+        if not (0 <= X < w and 0 <= Y < h):
+            return 0
+        return im.getchannel('A').getpixel((X, Y))
+
+
+class Alignment(unittest.TestCase):
+    """Placed where the levels place them, the layers cut from the one model line up: the
+    eyes show through the body's holes, lids close over them, lips sit on the mouth."""
+
+    EYES_MODEL = [(280, 634), (488, 634)]
+
+    def test_spa(self):
+        e = 19
+        for g in range(1, 5):
+            for mx, my in self.EYES_MODEL:
+                p = (mx, 510 + (my - 512) * 0.85)
+                self.assertEqual(alpha_at(f'P3_character{g}.png', (384, 510), p, (1, 0.85)), 0, f'hole {g} {mx}')
+                self.assertGreater(alpha_at('P3_eye-WhitePart.png', (384, 630 - e), p, (1, 0.85)), 200)
+                self.assertGreater(alpha_at('makeup_eyeball_0.png', (384, 633 - e), p, (1, 0.85)), 200)
+                self.assertGreater(alpha_at(f'Spa_View_Eye_Blink_{g}.png', (382, 635 - e), p, (1, 0.85)), 200)
+                # the open lids ring the eye but leave its middle free
+                self.assertEqual(alpha_at('eye-change.png', (384, 645 - e), p, (1, 0.85)), 0)
+            mouth = (386, 510 + (480 - 512) * 0.85)
+            self.assertGreater(alpha_at('makeup_lips_0.png', (384, 480), mouth), 200)
+        for n in ('Spa_View_Bubble_Mask.png', 'Spa_View_Purple_Mask.png', 'Spa_View_Yellow_Mask.png'):
+            x = 392 if 'Bubble' in n else 384
+            cheek = (292, 510 + (560 - 512) * 0.85)
+            self.assertGreater(alpha_at(n, (x, 585), cheek, (1, 0.85)), 200, f'{n} covers the cheek')
+            for mx, my in self.EYES_MODEL:
+                self.assertEqual(alpha_at(n, (x, 585), (mx, 510 + (my - 512) * 0.85), (1, 0.85)), 0, f'{n} eye hole')
+
+    def test_make_up(self):
+        sy = 0.85
+        for g in range(1, 5):
+            for mx, my in self.EYES_MODEL:
+                p = (mx - 4, 512 + (509 + (my - 512) - 512) * sy)
+                self.assertEqual(alpha_at(f'P3_character{g}.png', (380, 509), p, layer_sy=sy), 0)
+                self.assertGreater(alpha_at('P3_eye-WhitePart.png', (380, 629), p, layer_sy=sy), 200)
+                for n in range(10):
+                    self.assertGreater(alpha_at(f'makeup_eyeball_{n}.png', (380, 631), p, layer_sy=sy), 200)
+        mouth = (386 - 4, 512 + (509 + (480 - 512) - 512) * sy)
+        for n in range(10):
+            self.assertGreater(alpha_at(f'makeup_lips_{n}.png', (382, 477), mouth, layer_sy=sy), 200)
+
+    def test_dress_up(self):
+        body = ((383, 517), (1, 0.85), (768, 1024))
+        for g in range(1, 5):
+            for mx, my in self.EYES_MODEL:
+                bx, by = 367 + (mx - 384) * 0.25, 858 + (my - 631) * 0.25
+                p = (383 + (bx - 384), 517 + (by - 512) * 0.85)
+                self.assertEqual(alpha_at(f'DressUpp_Body_{g}.png', (384, 512), p, parent=body), 0)
+                self.assertGreater(alpha_at('DressUpp_Eye_White_Part.png', (367, 858), p, parent=body), 200)
+                self.assertGreater(alpha_at('Eye_ball_1.png', (367, 857), p, parent=body), 150)
+        # the worn hair style and earrings match the make-up ones: hair covers the head top
+        top = (383 + (367 - 384), 517 + (858 + (900 - 631) * 0.25 - 512) * 0.85)
+        for n in range(1, 10):
+            self.assertGreater(alpha_at(f'CharDressup_Use_6_{n}.png', (367.5, 808.5), top, parent=body), 200, n)
+
+
 class HitGeometry(unittest.TestCase):
     """Boxes that the screens hit-test, at the places and scales the screens use."""
 
