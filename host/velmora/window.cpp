@@ -16,6 +16,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
   vexel::Director* d = vexel::Director::getInstance();
   d->setClock(std::make_unique<vexel::RealClock>());
   bool mouseDown = false, inBackground = false;
+  vexel::Vec2 lastFinger;
   // Window pixels to surface pixels (the window manager may give another size).
   auto toSurface = [&](int x, int y) {
     int w = 0, h = 0;
@@ -31,11 +32,15 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
             mouseDown = true;
-            d->handleTouchesBegin({{0, toSurface(e.button.x, e.button.y)}});
+            lastFinger = toSurface(e.button.x, e.button.y);
+            d->handleTouchesBegin({{0, lastFinger}});
           }
           break;
         case SDL_MOUSEMOTION:
-          if (mouseDown) d->handleTouchesMove({{0, toSurface(e.motion.x, e.motion.y)}});
+          if (mouseDown) {
+            lastFinger = toSurface(e.motion.x, e.motion.y);
+            d->handleTouchesMove({{0, lastFinger}});
+          }
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
@@ -52,7 +57,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !inBackground) {
             if (mouseDown) {
               mouseDown = false;
-              d->handleTouchesCancel({{0, vexel::Vec2(0, 0)}});
+              d->handleTouchesCancel({{0, lastFinger}});  // the finger leaves with the focus
             }
             inBackground = true;
             host.background();
