@@ -388,7 +388,9 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   };
 
   std::vector<double> frameMs, frameCpuMs;
-  long rssWarm = 0;
+  frameMs.reserve(200000);  // reserved up front: the test's own records must not look like growth
+  frameCpuMs.reserve(200000);
+  long rssWarm = 0, rssMid = 0;
   int sent = 0, frame = 0;
   const auto start = Clock::now();
   while (delivered < kTotal) {
@@ -404,6 +406,7 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     frameCpuMs.push_back(threadCpuMs() - cpu0);
     if (!rssWarm && delivered >= 1000) rssWarm = residentKb();
+    if (!rssMid && delivered >= 5000) rssMid = residentKb();
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   }
   h_->frames(2);
@@ -429,8 +432,8 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
               kTotal, seconds, frameMs.size(), mean, p99, maxMs, over2, worst + 1);
   std::printf("[ soak     ] drawing-thread CPU time per frame: max %.3f ms (wall time above includes preemption)\n",
               *std::max_element(frameCpuMs.begin(), frameCpuMs.end()));
-  std::printf("[ soak     ] resident memory %ld kB after 1,000 replies, %ld kB at the end (%+ld kB)\n", rssWarm, rssEnd,
-              rssEnd - rssWarm);
+  std::printf("[ soak     ] resident memory %ld kB after 1,000 replies, %ld kB after 5,000, %ld kB at the end (%+ld kB)\n",
+              rssWarm, rssMid, rssEnd, rssEnd - rssWarm);
   for (const auto& [k, n] : kinds) std::printf("[ soak     ]   %-14s %5d\n", k.c_str(), n);
   EXPECT_GT(kinds["200"], kTotal / 2);
   EXPECT_GT(kinds["500"], 0);
@@ -443,7 +446,7 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   const int over25 = int(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > 25.0; }));
   EXPECT_LE(over25, int(sorted.size() / 1000)) << "frames over 25 ms of wall time";
   EXPECT_LT(*std::max_element(frameCpuMs.begin(), frameCpuMs.end()), kSanitized ? 100.0 : 25.0);
-  if (!kSanitized) EXPECT_LT(rssEnd - rssWarm, 8 * 1024) << "resident memory grew";
+  if (!kSanitized) EXPECT_LT(rssEnd - rssWarm, 2 * 1024) << "resident memory grew";
 }
 
 }  // namespace

@@ -122,8 +122,9 @@ void TestHttpServer::serve(int fd) {
   if (sp1 != std::string::npos && sp2 != std::string::npos) path = in.substr(sp1 + 1, sp2 - sp1 - 1);
   ++requests_;
   {
+    // /mix/N paths are counted together, so a soak does not grow the table.
     std::lock_guard<std::mutex> lock(mutex_);
-    ++byPath_[path];
+    ++byPath_[path.rfind("/mix/", 0) == 0 ? "/mix/" : path];
   }
 
   auto stall = [&] {

@@ -29,7 +29,7 @@ class TestHttpServer {
   // Connections accepted so far, and requests read.
   int connections() const { return connections_; }
   int requests() const { return requests_; }
-  int requestsFor(const std::string& path) const;
+  int requestsFor(const std::string& path) const;  // all /mix/N count as "/mix/"
   int openConnections() const { return active_; }
 
   // A port on 127.0.0.1 with nobody listening (connections are refused).
