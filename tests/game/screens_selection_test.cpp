@@ -578,3 +578,26 @@ TEST_F(LevelSelectionTest, NamesFitInEveryPickableLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// With an endpoint set, the screen hit is a real GET (to a closed local port here); its
+// reply, a failure, arrives on the drawing thread and only writes log lines.
+TEST_F(LevelSelectionTest, ScreenHitGoesToTheEndpoint) {
+  setAnalyticsEndpoint("http://127.0.0.1:9/collect");
+  open(4);
+  const auto http = eventsOf("http");
+  ASSERT_GE(http.size(), 1u);
+  EXPECT_EQ(http[0].rfind("http GET http://127.0.0.1:9/collect?v=1&ul=en-us&t=appview&sr=768x1024&", 0), 0u);
+  EXPECT_NE(http[0].find("&cd=velmora_LevelSelection&qt=2500&z=185 tag=\"POST test1\""), std::string::npos);
+  // Bounded wait for the reply (a real socket): at most 5 s of frames.
+  for (int i = 0; i < 300 && eventsOf("http").size() < 2; ++i) h().frames(1);
+  ASSERT_EQ(eventsOf("http").size(), 2u);
+  EXPECT_EQ(eventsOf("http")[1].rfind("http reply ", 0), 0u);
+  EXPECT_TRUE(traced("log \"response failed\""));
+  EXPECT_FALSE(traced("log \"Success. Thank You\""));
+  EXPECT_EQ(runningName(), "LevelSelection");
+  resetAnalyticsEndpoint();
+}
+
+}  // namespace
