@@ -61,7 +61,7 @@ def banner(l1, l2, lang, shine=None):
     C.sparkles(d, rng, 9, 30, 30, W - 40, H - 20, 4, 9, (255, 255, 255), 170)
     f1 = C.font_for(l1)
     f2 = C.font_for(l2)
-    s1 = fitted(l1, f1, 500 * 2, 72 * 2, 150, lang) / 2
+    s1 = fitted(l1, f1, 500 * 2, 64 * 2, 150, lang) / 2
     s2 = fitted(l2, f2, 420 * 2, 34 * 2, 80, lang) / 2
     d.text(W / 2, 110, l1, f1, s1, (255, 255, 255), stroke=5, stroke_fill=(200, 40, 140), language=lang)
     d.text(W / 2, 50, l2, f2, s2, (255, 245, 160), stroke=4, stroke_fill=(130, 50, 170), language=lang)
