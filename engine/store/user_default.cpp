@@ -132,8 +132,11 @@ bool UserDefault::decode(const std::string& text, Entries& out, std::string* err
   std::string_view crcText = nextField(trailer);
   std::size_t count = 0;
   uint32_t crc = 0;
-  if (std::from_chars(countText.data(), countText.data() + countText.size(), count).ptr != countText.data() + countText.size() ||
-      crcText.size() != 8 ||
+  // Exactly as written: decimal count, eight lower-case hex digits.
+  const bool crcDigits = crcText.size() == 8 && crcText.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+  if (countText.empty() || countText.find_first_not_of("0123456789") != std::string_view::npos ||
+      std::from_chars(countText.data(), countText.data() + countText.size(), count).ptr != countText.data() + countText.size() ||
+      !crcDigits ||
       std::from_chars(crcText.data(), crcText.data() + crcText.size(), crc, 16).ptr != crcText.data() + crcText.size() ||
       !trailer.empty())
     return bad("malformed trailer");

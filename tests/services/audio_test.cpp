@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 
+#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -250,6 +252,45 @@ TEST(AudioBackends, QuietAndMixerLengthsAgree) {
     EXPECT_NEAR(quiet, mixer, 0.05) << f;
   }
   AudioEngine::destroyInstance();
+}
+
+}  // namespace
+}  // namespace vexel
+
+namespace vexel {
+namespace {
+
+// The quiet backend reads lengths from the files' own bytes: cut-off and damaged files must give
+// a sensible answer or none, never a read past the end (run under ASan).
+TEST(QuietLengths, CutOffAndDamagedFilesAreMeasuredSafely) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::writeToneMp3(dir.file("a.mp3"), 1.0));
+  test::writeToneWav(dir.file("a.wav"), 0.5);
+  for (const char* name : {"a.mp3", "a.wav"}) {
+    SCOPED_TRACE(name);
+    const std::string text = test::readText(dir.file(name));
+    const std::vector<unsigned char> whole(text.begin(), text.end());
+    double full = 0;
+    ASSERT_TRUE(detail::measureSoundLength(whole, full));
+    double previous = 0;
+    for (std::size_t cut = 0; cut <= whole.size(); cut += 7) {
+      std::vector<unsigned char> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+      double seconds = -1;
+      if (detail::measureSoundLength(part, seconds)) {
+        EXPECT_GE(seconds, 0);
+        EXPECT_LE(seconds, full + 0.05) << "cut at " << cut;
+        EXPECT_GE(seconds + 0.05, previous) << "a longer prefix never measures much shorter";
+        previous = seconds;
+      }
+    }
+    std::mt19937 rng(7);
+    for (int round = 0; round < 500; ++round) {
+      std::vector<unsigned char> damaged = whole;
+      for (int k = 0; k < 8; ++k) damaged[rng() % damaged.size()] = static_cast<unsigned char>(rng());
+      double seconds = -1;
+      if (detail::measureSoundLength(damaged, seconds)) EXPECT_TRUE(std::isfinite(seconds) && seconds >= 0);
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/plist/plist.h"
@@ -201,6 +203,45 @@ TEST_F(DictionaryFile, MissingMalformedOrNonDictionaryFilesGiveAnEmptyMap) {
   EXPECT_FALSE(loadPlistFile("absent.plist", v, &error));
   EXPECT_EQ(error, "absent.plist: not found");
   EXPECT_FALSE(loadPlistFile("../escape.plist", v, &error));
+}
+
+}  // namespace
+}  // namespace vexel
+
+namespace vexel {
+namespace {
+
+// Damaged copies of a good document either parse or give an error; nothing else happens.
+TEST(Plist, RandomDamageNeverCrashes) {
+  std::string good = "<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><array><string>x</string><integer>3</integer>"
+                     "<real>1.5</real><true/><data>aGk=</data></array><key>b</key><dict><key>c</key><false/></dict></dict>"
+                     "</plist>\n";
+  std::mt19937 rng(3);
+  const char alphabet[] = "<>/&;=\"' \nkeydictarray0123456789.-+\x01\xff";
+  int parsed = 0, rejected = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::string damaged = good;
+    const int edits = 1 + int(rng() % 4);
+    for (int k = 0; k < edits; ++k) {
+      const std::size_t at = rng() % damaged.size();
+      switch (rng() % 3) {
+        case 0: damaged[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
+        case 1: damaged.erase(at, 1 + rng() % 8); break;
+        default: damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+      }
+      if (damaged.empty()) damaged = "<";
+    }
+    Value v;
+    std::string error;
+    if (parsePlist(damaged, v, &error)) {
+      ++parsed;
+      EXPECT_FALSE(v.isNull());
+    } else {
+      ++rejected;
+      EXPECT_FALSE(error.empty());
+    }
+  }
+  EXPECT_GT(rejected, 1000);
 }
 
 }  // namespace

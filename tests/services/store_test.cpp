@@ -88,6 +88,21 @@ TEST(StoreFormat, AnyKeyRoundTrips) {
   EXPECT_EQ(in, out);
 }
 
+// The checksum catches every change of a single byte, wherever it is.
+TEST(StoreFormat, EverySingleByteChangeIsDetected) {
+  UserDefault::Entries entries{{"IsLocalAppLanguage", {'b', 1}}, {"MyMultiLanguageID", {'i', 54}}, {"x y", {'i', -7}}};
+  const std::string good = UserDefault::encode(entries);
+  for (std::size_t at = 0; at < good.size(); ++at) {
+    for (int delta : {1, 0x20, 0x80}) {
+      std::string damaged = good;
+      damaged[at] = static_cast<char>(damaged[at] ^ delta);
+      UserDefault::Entries out;
+      EXPECT_FALSE(UserDefault::decode(damaged, out)) << "byte " << at << " ^ " << delta;
+      EXPECT_TRUE(out.empty());
+    }
+  }
+}
+
 // Every damaged file reads as an empty store with a warning, is moved aside, and is replaced by
 // a good file at the next flush.
 TEST_F(StoreTest, DamagedFilesReadAsEmptyAndAreReplacedAtFlush) {
