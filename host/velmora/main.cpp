@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
   const bool interactive = o.script.empty() && !o.headless;
   if (interactive && !Graphics::available())
     return fail("this build cannot open a window (no GLES2 drawing); use --headless");
+  // With no display an interactive window would run unseen forever; an explicit SDL video
+  // driver (SDL_VIDEODRIVER=offscreen) still gets one.
+  if (interactive && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
+    return fail("no display to open a window on: use --headless (or set SDL_VIDEODRIVER=offscreen)");
 
   const bool drawShots = !o.shots.empty();
   if (drawShots && !isDirectory(o.shots)) {
