@@ -264,7 +264,7 @@ P
       sleep 3
       # design (385, 195) is view (385, 829) on the 768x1024 window: the play button / demo button
       xdotool mousemove --window \$wid 385 829 click 1
-      sleep 3.5
+      sleep 5
       xdotool mousemove --window \$wid 100 100 mousedown 1 mousemove --window \$wid 300 200 mouseup 1
       sleep 0.5
       xdotool key --window \$wid Escape
