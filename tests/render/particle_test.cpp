@@ -179,15 +179,15 @@ TEST_F(ParticleTest, MissingBrokenAndAbsurdDefinitionsAreSafe) {
     keys[c.key] = c.value;
     writePlist(fixtureDir_ + "/bad.plist", keys);
     Trace::instance().clearCaptured();
-    ParticleSystemQuad* ps = ParticleSystemQuad::create("bad.plist");
-    ASSERT_NE(ps, nullptr) << c.key;
+    RefPtr<ParticleSystemQuad> ps = ParticleSystemQuad::create("bad.plist");  // may remove itself
+    ASSERT_NE(ps.get(), nullptr) << c.key;
     c.check(ps->getDef());
     bool warned = false;
     for (const auto& w : Trace::instance().capturedWarnings()) warned = warned || w.find(c.key) != std::string::npos;
     EXPECT_TRUE(warned) << c.key << "=" << c.value << " was not reported";
     // It runs without trouble whatever the values.
     Layer* layer = Layer::create();
-    layer->addChild(ps);
+    layer->addChild(ps.get());
     harness_->run(layer);
     harness_->advance(0.2);
     EXPECT_LE(ps->getParticleCount(), 2000u);
