@@ -73,7 +73,6 @@ def jobs():
 
 def plist():
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
              '<plist version="1.0">', '<dict>']
     for k, arr in table().items():
         lines.append(f'\t<key>{escape(k)}</key>')

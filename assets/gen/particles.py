@@ -1,4 +1,4 @@
-"""Particle definitions (XML property lists with the particle-designer keys) and their
+"""Particle definitions (XML property lists with the key set of notes/formats.md) and their
 textures. Bursts have a finite duration; the shower spray and the falling hairs run until
 the level moves the system away."""
 import math
@@ -91,7 +91,6 @@ def jobs():
 
 def plist_text(d):
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
-             '<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">',
              '<plist version="1.0">', '<dict>']
     for k in sorted(d):
         v = d[k]
