@@ -57,10 +57,10 @@ def arrow_btn(w, h, direction, col):
 
 def controls():
     out = {}
+    # language-neutral: a big tick, no word
     cv = Canvas(120, 70)
     C.pill(cv, 4, 4, 116, 66, (80, 190, 110), rimw=5)
-    C.icon_check(cv, 30, 36, 16)
-    cv.text(74, 36, 'Done', C.FONT_COMIC, 26, (255, 255, 255), stroke=2, stroke_fill=(40, 120, 60))
+    C.icon_check(cv, 60, 36, 26)
     out['done_button.png'] = cv.final()
     cv = Canvas(180, 620)
     cv.rect(4, 0, 180, 614, rgba((90, 30, 90), 80), r=32)
@@ -79,33 +79,38 @@ def controls():
         cv.rect(3, 0, W, H - 3, rgba((90, 30, 90), 70), r=20)
         cv.rect(0, 3, W - 3, H, (255, 255, 255), r=20)
         cv.rect(6, 9, W - 9, H - 6, Gradient((255, 230, 245), (250, 190, 225), (0, H), (0, 0)), r=16)
-        item_view(cv, c, 1 + (c % 3), 8, 34, W - 11, H - 8)
-        cv.text(W / 2 - 1, 22, I.NAMES[c], C.FONT_COMIC, 15, (150, 50, 130))
+        item_view(cv, c, 1 + (c % 3), 12, 16, W - 15, H - 12)
         out[f'P4_Thumb_{c}.png'] = cv.final()
     return out
 
 
 def item_view(cv, c, j, x0, y0, x1, y1):
-    """Draw item j of category c fitted into the box (x0, y0)-(x1, y1) of cv."""
+    """Draw item j of category c as large as it fits into the box (x0, y0)-(x1, y1) of cv:
+    drawn big first, trimmed to what it covers, then scaled into the box."""
     rx0, ry0, rx1, ry1 = I.REGIONS[c]
-    k = min((x1 - x0) / (rx1 - rx0), (y1 - y0) / (ry1 - ry0))
-    cx, cy = (x0 + x1) / 2, (y0 + y1) / 2
-    v = cv.sub(k, cx - k * (rx0 + rx1) / 2, cy - k * (ry0 + ry1) / 2)
+    K = {2: 8.0, 3: 3.0, 4: 12.0, 6: 3.0, 8: 5.0}.get(c, 4.0)  # earrings and bracelets are tiny
+    tmp = Canvas(int((rx1 - rx0) * K), int((ry1 - ry0) * K), a=K, b=-rx0 * K, c=K, d=-ry0 * K,
+                 ss=2 if c in (2, 4) else 1)
     if c == 6:
-        fv = G.face_view(v)
+        fv = G.face_view(tmp)
         G.draw_hair_style(fv, j, front=False)
         fv.poly(G.face_outline(), (250, 218, 196))
         for (ex, ey) in (G.EYE_L, G.EYE_R):
             fv.circle(ex, ey, 24, (70, 50, 40))
         G.draw_hair_style(fv, j, back=False)
     elif c == 4:
-        # one earring, large: the pair at the figure's scale would be a few pixels high
-        k = min(x1 - x0, y1 - y0) / 110.0
-        one = cv.clip([[(x0, y0), (x1, y0), (x1, y1), (x0, y1)]]).sub(k, cx - G.LOBE_R[0] * k, cy - 528 * k)
-        G.draw_earrings(one.clip([[(G.LOBE_R[0] - 80, 420), (G.LOBE_R[0] + 80, 420), (G.LOBE_R[0] + 80, 620),
-                                   (G.LOBE_R[0] - 80, 620)]]), j)
+        # one earring of the pair, so it shows large
+        fv = G.face_view(tmp)
+        G.draw_earrings(fv.clip([[(G.LOBE_R[0] - 80, 420), (G.LOBE_R[0] + 80, 420), (G.LOBE_R[0] + 80, 620),
+                                  (G.LOBE_R[0] - 80, 620)]]), j)
     else:
-        I.draw_item(v, c, j)
+        I.draw_item(tmp, c, j)
+    box = tmp.im.getchannel('A').getbbox()
+    if box is None:
+        return
+    pic = tmp.im.crop(box)
+    k = min((x1 - x0) / pic.size[0], (y1 - y0) / pic.size[1])
+    cv.paste_image(pic, (x0 + x1) / 2, (y0 + y1) / 2, k)
 
 
 def body(gi):

@@ -141,8 +141,9 @@ def popup():
     cv.rect(0, 12, 634, 770, (255, 255, 255), r=50)
     cv.rect(14, 26, 620, 756, Gradient((255, 236, 248), (236, 220, 255), (0, 756), (0, 26)), r=40)
     cv.rect(120, 690, 514, 748, (250, 130, 190), r=29)
-    C.icon_globe(cv, 170, 719, 22, (255, 255, 255))
-    cv.text(340, 719, 'Language', C.FONT_COMIC, 36, (255, 255, 255), stroke=2, stroke_fill=(200, 70, 140))
+    C.icon_globe(cv, 317, 719, 24, (255, 255, 255))
+    for dx in (-120, 120):
+        C.sparkle(cv, 317 + dx, 719, 14, (255, 255, 255), 220)
     rng = random.Random(41)
     C.sparkles(cv, rng, 12, 30, 40, 610, 680, 5, 10, (255, 190, 230), 160)
     return {'Complete_PopupBg.png': bg, 'PopUp_Box.png': cv.final()}

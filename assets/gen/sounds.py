@@ -194,36 +194,35 @@ def effects(names):
 
 def music():
     """24 s loop in C major at 120 bpm: pad chords, bass, a pentatonic melody and soft bells.
-    The last bar resolves into the first, so the loop joins without a seam."""
+    Every note that rings past the end wraps round to the start, so the loop has no seam."""
     bar = 2.0
     prog = [(261.6, 329.6, 392.0), (220.0, 261.6, 329.6), (174.6, 220.0, 261.6), (196.0, 246.9, 293.7)]
     n = int(24 * RATE)
     out = [0.0] * n
     rng = random.Random(77)
     scale = [523.3, 587.3, 659.3, 784.0, 880.0, 1046.5]
+
+    def add(start, length, f, amp, attack, decay, release=0.0, h2=0.2):
+        w = 2 * math.pi * f / RATE
+        for i in range(length):
+            e = min(1.0, i / max(1, attack)) * (math.exp(-i / decay) if decay else 1.0)
+            if release and i > length - release:
+                e *= (length - i) / release
+            out[(start + i) % n] += amp * e * (math.sin(w * i) + h2 * math.sin(2 * w * i))
+
     for b in range(12):
         chord = prog[b % 4]
         s0 = int(b * bar * RATE)
-        L = int(bar * RATE)
+        L = int((bar + 0.35) * RATE)  # pads overlap into the next bar and cross-fade
         for f in chord:
-            w = 2 * math.pi * f / RATE
-            for i in range(L):
-                e = min(1.0, i / 2000) * min(1.0, (L - i) / 2000)
-                out[s0 + i] += 0.07 * e * (math.sin(w * (s0 + i)) + 0.2 * math.sin(2 * w * (s0 + i)))
-        fb = chord[0] / 2
-        wb = 2 * math.pi * fb / RATE
+            add(s0, L, f, 0.07, int(0.12 * RATE), 0, int(0.4 * RATE))
         for beat in range(4):
-            sb = s0 + int(beat * 0.5 * RATE)
-            for i in range(int(0.45 * RATE)):
-                out[sb + i] += 0.16 * math.exp(-i / (0.18 * RATE)) * math.sin(wb * i)
-        # melody: eighth notes drawn from the chord and the pentatonic scale
+            add(s0 + int(beat * 0.5 * RATE), int(0.45 * RATE), chord[0] / 2, 0.16, 40, 0.18 * RATE, h2=0.0)
         for k in range(8):
             if rng.random() < 0.25:
                 continue
             f = rng.choice(scale[:4] if k % 2 else [c * 2 for c in chord])
-            sm = s0 + int(k * 0.25 * RATE)
-            wm = 2 * math.pi * f / RATE
-            for i in range(int(0.3 * RATE)):
-                if sm + i < n:
-                    out[sm + i] += 0.11 * math.exp(-i / (0.09 * RATE)) * (math.sin(wm * i) + 0.3 * math.sin(2 * wm * i))
+            add(s0 + int(k * 0.25 * RATE), int(0.3 * RATE), f, 0.11, 30, 0.09 * RATE, h2=0.3)
+        if b % 2 == 1:
+            add(s0 + int(1.75 * RATE), int(0.8 * RATE), chord[2] * 4, 0.04, 20, 0.25 * RATE, h2=0.0)
     return {'main screen.mp3': lame(to_wav(out), 64)}
