@@ -163,6 +163,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<HostSide> host = makeGameHost();
   if (!host) host = std::make_unique<DemoHost>();
   host->start(o.surfaceWidth, o.surfaceHeight);
+  if (!director->getRunningScene() && !director->getNextScene())
+    std::fprintf(stderr,
+                 "velmora: the start hook queued no scene in the engine this runner drives (does the game "
+                 "library hide its engine symbols?)\n");
 
   Player player(*host, o.surfaceWidth, o.surfaceHeight, o.shots);
   player.setEcho(o.verbose);
