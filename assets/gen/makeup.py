@@ -262,13 +262,14 @@ def _only_right(cv):
 
 def hair_panel():
     out = {}
-    W, H = 130, 170
+    # 120 x 120: rows are 189 apart, and the panel's down arrow ends 30 below the third row's box
+    W, H = 120, 120
     skin = (250, 218, 196)
     for n in range(1, 10):
         cv = Canvas(W, H)
         card(cv, W, H)
-        k = 0.19
-        v = cv.clip([[(3, 3), (W - 3, 3), (W - 3, H), (3, H)]]).sub(k, W / 2 - 384 * k, 36 - 360 * k)
+        k = 0.15
+        v = cv.clip([[(3, 3), (W - 3, 3), (W - 3, H), (3, H)]]).sub(k, W / 2 - 384 * k, 14 - 360 * k)
         G.draw_hair_style(v, n, front=False)
         v.poly(G.face_outline(), skin)
         for (ex, ey) in (G.EYE_L, G.EYE_R):

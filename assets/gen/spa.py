@@ -271,8 +271,9 @@ def panel():
         C.sparkle(cv, rng.uniform(10, 758), rng.uniform(12, 92), rng.uniform(3, 7), (255, 255, 255), 140)
     out['Down_Panel.png'] = cv.final()
     for name, d in (('prev_dummy.png', -1), ('next_dummy.png', 1)):
-        cv = Canvas(70, 70)
-        C.round_button(cv, 35, 35, 33, (250, 120, 180), lambda c, x, y, s, d=d: C.icon_arrow(c, x, y, s, d))
+        # 58 px: the hair panel's down arrow (705, 245) must clear its third row (336)
+        cv = Canvas(58, 58)
+        C.round_button(cv, 29, 29, 27, (250, 120, 180), lambda c, x, y, s, d=d: C.icon_arrow(c, x, y, s, d))
         out[name] = cv.final()
     return out
 

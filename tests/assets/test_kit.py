@@ -363,6 +363,36 @@ class HitGeometry(unittest.TestCase):
                         hits += 1
                 self.assertGreaterEqual(hits, 6, f'{name} covers too little of her tap area')
 
+    def test_make_up_panels_and_category_buttons(self):
+        # item panels sit in a layer at (10, 1); arrows are menus, so they must not cover items
+        rows4 = [746, 622, 492, 362]
+        items = [box('makeup_lips_penal1.png', 710, y + 1) for y in rows4]
+        up = box('next_dummy.png', 725, 840, 0.9)
+        down = box('prev_dummy.png', 725, 263, 0.9)
+        for i in items:
+            self.assertFalse(overlap(i, up) or overlap(i, down))
+        for a, b in zip(items, items[1:]):
+            self.assertFalse(overlap(a, b))
+        hair = [box('makeup_hair_penal1.png', 706, y + 1) for y in (708, 519, 335)]
+        hup, hdown = box('next_dummy.png', 725, 840), box('prev_dummy.png', 715, 246)
+        for i in hair:
+            self.assertFalse(overlap(i, hup) or overlap(i, hdown))
+        for a, b in zip(hair, hair[1:]):
+            self.assertFalse(overlap(a, b))
+        side = box('side-panel.png', 695, 554)
+        self.assertGreater(side[1], box('Down_Panel.png', 384, 61)[3], 'side panel clear of the bottom panel')
+        pages = [[('makeup_1-Comb.png', 185, 84), ('makeup_2-Eye.png', 410, 70), ('makeup_3-lips.png', 616, 130)],
+                 [('makeup_4-eyelash.png', 150, 124), ('makeup_5-eyeshadow.png', 365, 90),
+                  ('makeup_6-ear-rings.png', 596, 134)], [('makeup_7-blusher.png', 415, 75)]]
+        arrows = [box('next_dummy.png', 733, 83), box('prev_dummy.png', 37, 83)]
+        for page in pages:
+            bs = [box(*b) for b in page]
+            for i, b in enumerate(bs):
+                for a in arrows:
+                    self.assertFalse(overlap(a, b), page[i][0])
+                for j in range(i + 1, len(bs)):
+                    self.assertFalse(overlap(b, bs[j]))
+
     def test_dress_up_controls_do_not_overlap(self):
         thumbs = [box(f'P4_Thumb_{c}.png', 58, y) for c, y in ((1, 600), (2, 430), (3, 250))]
         up = box('Dress_Up_Button_Up.png', 59, 740)
