@@ -102,7 +102,9 @@ struct AudioEngine::Impl {
   static double position(double startedAt, double pausedAt, double pausedTotal, bool paused, double t) {
     return (paused ? pausedAt : t) - startedAt - pausedTotal;
   }
-  static double position(const Voice& v, double t) { return position(v.startedAt, v.pausedAt, v.pausedTotal, v.paused, t); }
+  static double position(const Voice& v, double t) {
+    return position(v.startedAt, v.pausedAt, v.pausedTotal, v.paused, t);
+  }
 
   void haltVoice(const Voice& v) {
     if (v.channel < 0) return;
@@ -114,7 +116,8 @@ struct AudioEngine::Impl {
   }
 
   bool ownsChannel(const Voice& v) const {
-    return v.channel >= 0 && std::size_t(v.channel) < channelOwner.size() && channelOwner[std::size_t(v.channel)] == v.id;
+    return v.channel >= 0 && std::size_t(v.channel) < channelOwner.size() &&
+           channelOwner[std::size_t(v.channel)] == v.id;
   }
 
   // Ends, by the game clock, every effect (and a non-looped music) whose length has been played.

@@ -45,9 +45,9 @@ struct EffectInfo {
   std::string file;
   bool loop = false;
   bool paused = false;
-  float volume = 1;      // the effects volume applied to this voice
-  double length = 0;     // decoded length in seconds
-  double position = 0;   // seconds played so far (pauses excluded)
+  float volume = 1;     // the effects volume applied to this voice
+  double length = 0;    // decoded length in seconds
+  double position = 0;  // seconds played so far (pauses excluded)
 };
 
 struct MusicInfo {
@@ -55,7 +55,7 @@ struct MusicInfo {
   bool playing = false;  // started, not stopped, not ended (a paused music counts as playing)
   bool paused = false;
   bool loop = false;
-  double length = 0;     // 0 when the backend cannot tell
+  double length = 0;  // 0 when the backend cannot tell
   double position = 0;
 };
 

@@ -70,7 +70,8 @@ class MixerBackend : public AudioBackend {
     }
     auto sound = std::make_unique<MixerSound>();
     sound->chunk = chunk;
-    sound->length = frequency_ > 0 && bytesPerFrame_ > 0 ? double(chunk->alen / Uint32(bytesPerFrame_)) / frequency_ : 0;
+    sound->length =
+        frequency_ > 0 && bytesPerFrame_ > 0 ? double(chunk->alen / Uint32(bytesPerFrame_)) / frequency_ : 0;
     return sound;
   }
 

@@ -275,13 +275,24 @@ void HttpClient::send(HttpRequest* request) {
   Impl& m = *impl_;
   const char* method = "GET";
   switch (request->getRequestType()) {
-    case HttpRequest::Type::GET: method = "GET"; break;
-    case HttpRequest::Type::POST: method = "POST"; break;
-    case HttpRequest::Type::PUT: method = "PUT"; break;
-    case HttpRequest::Type::DELETE: method = "DELETE"; break;
-    case HttpRequest::Type::UNKNOWN: method = "UNKNOWN"; break;
+    case HttpRequest::Type::GET:
+      method = "GET";
+      break;
+    case HttpRequest::Type::POST:
+      method = "POST";
+      break;
+    case HttpRequest::Type::PUT:
+      method = "PUT";
+      break;
+    case HttpRequest::Type::DELETE:
+      method = "DELETE";
+      break;
+    case HttpRequest::Type::UNKNOWN:
+      method = "UNKNOWN";
+      break;
   }
-  Trace::instance().event("http", std::string(method) + " " + request->getUrl() + " tag=" + Trace::quote(request->getTag()));
+  Trace::instance().event("http",
+                          std::string(method) + " " + request->getUrl() + " tag=" + Trace::quote(request->getTag()));
 
   auto job = std::make_unique<Job>();
   job->id = ++m.lastId;

@@ -34,7 +34,13 @@ Value::Value(const Value& o) : type_(o.type_), b_(o.b_), i_(o.i_), d_(o.d_), s_(
 }
 
 Value::Value(Value&& o) noexcept
-    : type_(o.type_), b_(o.b_), i_(o.i_), d_(o.d_), s_(std::move(o.s_)), vec_(std::move(o.vec_)), map_(std::move(o.map_)) {
+    : type_(o.type_),
+      b_(o.b_),
+      i_(o.i_),
+      d_(o.d_),
+      s_(std::move(o.s_)),
+      vec_(std::move(o.vec_)),
+      map_(std::move(o.map_)) {
   o.type_ = Type::NONE;
 }
 
@@ -106,9 +112,12 @@ int64_t clampToInt64(double d) {
 
 bool Value::asBool() const {
   switch (type_) {
-    case Type::BOOLEAN: return b_;
-    case Type::INTEGER: return i_ != 0;
-    case Type::REAL: return d_ != 0;
+    case Type::BOOLEAN:
+      return b_;
+    case Type::INTEGER:
+      return i_ != 0;
+    case Type::REAL:
+      return d_ != 0;
     case Type::STRING: {
       std::string lower = s_;
       std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -116,15 +125,19 @@ bool Value::asBool() const {
       double d;
       return parseDouble(s_, d) && d != 0;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
 int64_t Value::asInt64() const {
   switch (type_) {
-    case Type::BOOLEAN: return b_ ? 1 : 0;
-    case Type::INTEGER: return i_;
-    case Type::REAL: return clampToInt64(d_);
+    case Type::BOOLEAN:
+      return b_ ? 1 : 0;
+    case Type::INTEGER:
+      return i_;
+    case Type::REAL:
+      return clampToInt64(d_);
     case Type::STRING: {
       int64_t i;
       if (parseInt64(s_, i)) return i;
@@ -132,7 +145,8 @@ int64_t Value::asInt64() const {
       if (parseDouble(s_, d)) return clampToInt64(d);
       return 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -143,14 +157,18 @@ int Value::asInt() const {
 
 double Value::asDouble() const {
   switch (type_) {
-    case Type::BOOLEAN: return b_ ? 1 : 0;
-    case Type::INTEGER: return static_cast<double>(i_);
-    case Type::REAL: return d_;
+    case Type::BOOLEAN:
+      return b_ ? 1 : 0;
+    case Type::INTEGER:
+      return static_cast<double>(i_);
+    case Type::REAL:
+      return d_;
     case Type::STRING: {
       double d;
       return parseDouble(s_, d) ? d : 0;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -158,15 +176,19 @@ float Value::asFloat() const { return static_cast<float>(asDouble()); }
 
 std::string Value::asString() const {
   switch (type_) {
-    case Type::STRING: return s_;
-    case Type::BOOLEAN: return b_ ? "true" : "false";
-    case Type::INTEGER: return std::to_string(i_);
+    case Type::STRING:
+      return s_;
+    case Type::BOOLEAN:
+      return b_ ? "true" : "false";
+    case Type::INTEGER:
+      return std::to_string(i_);
     case Type::REAL: {
       char buf[64];
       auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d_);
       return ec == std::errc() ? std::string(buf, end) : std::string();
     }
-    default: return std::string();
+    default:
+      return std::string();
   }
 }
 
@@ -201,26 +223,40 @@ ValueMap& Value::asValueMap() {
 bool Value::operator==(const Value& o) const {
   if (type_ != o.type_) return false;
   switch (type_) {
-    case Type::NONE: return true;
-    case Type::BOOLEAN: return b_ == o.b_;
-    case Type::INTEGER: return i_ == o.i_;
-    case Type::REAL: return d_ == o.d_;
-    case Type::STRING: return s_ == o.s_;
-    case Type::VECTOR: return asValueVector() == o.asValueVector();
-    case Type::MAP: return asValueMap() == o.asValueMap();
+    case Type::NONE:
+      return true;
+    case Type::BOOLEAN:
+      return b_ == o.b_;
+    case Type::INTEGER:
+      return i_ == o.i_;
+    case Type::REAL:
+      return d_ == o.d_;
+    case Type::STRING:
+      return s_ == o.s_;
+    case Type::VECTOR:
+      return asValueVector() == o.asValueVector();
+    case Type::MAP:
+      return asValueMap() == o.asValueMap();
   }
   return false;
 }
 
 std::string Value::describe() const {
   switch (type_) {
-    case Type::NONE: return "null";
-    case Type::BOOLEAN: return b_ ? "true" : "false";
-    case Type::INTEGER: return "integer " + asString();
-    case Type::REAL: return "real " + asString();
-    case Type::STRING: return "string " + Trace::quote(s_);
-    case Type::VECTOR: return "array (" + std::to_string(asValueVector().size()) + " items)";
-    case Type::MAP: return "dict (" + std::to_string(asValueMap().size()) + " keys)";
+    case Type::NONE:
+      return "null";
+    case Type::BOOLEAN:
+      return b_ ? "true" : "false";
+    case Type::INTEGER:
+      return "integer " + asString();
+    case Type::REAL:
+      return "real " + asString();
+    case Type::STRING:
+      return "string " + Trace::quote(s_);
+    case Type::VECTOR:
+      return "array (" + std::to_string(asValueVector().size()) + " items)";
+    case Type::MAP:
+      return "dict (" + std::to_string(asValueMap().size()) + " keys)";
   }
   return "?";
 }
@@ -343,7 +379,8 @@ class Reader {
     }
     if (name == "true" || name == "false") {
       if (!text(node, s)) return false;
-      if (s.find_first_not_of(" \t\r\n") != std::string::npos) return fail(node, "<" + std::string(name) + "/> with content");
+      if (s.find_first_not_of(" \t\r\n") != std::string::npos)
+        return fail(node, "<" + std::string(name) + "/> with content");
       out = Value(name == "true");
       return true;
     }
@@ -421,7 +458,8 @@ bool parsePlist(const char* data, std::size_t size, Value& out, std::string* err
       doc.load_buffer(data, size, pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
   Reader reader(data, size);
   if (!parsed) {
-    return setError("line " + std::to_string(reader.lineOf(parsed.offset)) + ": malformed XML: " + parsed.description());
+    return setError("line " + std::to_string(reader.lineOf(parsed.offset)) +
+                    ": malformed XML: " + parsed.description());
   }
   pugi::xml_node root = doc.document_element();
   if (!root) return setError("no root element");
@@ -430,8 +468,8 @@ bool parsePlist(const char* data, std::size_t size, Value& out, std::string* err
     std::vector<pugi::xml_node> items;
     if (!reader.elements(root, items)) return setError(reader.error);
     if (items.size() != 1) {
-      return setError("line " + std::to_string(reader.lineOf(root.offset_debug())) + ": <plist> must hold exactly one value, found " +
-                      std::to_string(items.size()));
+      return setError("line " + std::to_string(reader.lineOf(root.offset_debug())) +
+                      ": <plist> must hold exactly one value, found " + std::to_string(items.size()));
     }
     top = items[0];
   }

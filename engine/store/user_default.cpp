@@ -135,9 +135,11 @@ bool UserDefault::decode(const std::string& text, Entries& out, std::string* err
   // Exactly as written: decimal count, eight lower-case hex digits.
   const bool crcDigits = crcText.size() == 8 && crcText.find_first_not_of("0123456789abcdef") == std::string_view::npos;
   if (countText.empty() || countText.find_first_not_of("0123456789") != std::string_view::npos ||
-      std::from_chars(countText.data(), countText.data() + countText.size(), count).ptr != countText.data() + countText.size() ||
+      std::from_chars(countText.data(), countText.data() + countText.size(), count).ptr !=
+          countText.data() + countText.size() ||
       !crcDigits ||
-      std::from_chars(crcText.data(), crcText.data() + crcText.size(), crc, 16).ptr != crcText.data() + crcText.size() ||
+      std::from_chars(crcText.data(), crcText.data() + crcText.size(), crc, 16).ptr !=
+          crcText.data() + crcText.size() ||
       !trailer.empty())
     return bad("malformed trailer");
   if (crc32(text.data(), lastStart + 1) != crc) return bad("checksum mismatch");
@@ -155,7 +157,8 @@ bool UserDefault::decode(const std::string& text, Entries& out, std::string* err
     std::string key;
     int64_t value = 0;
     if ((type != "b" && type != "i") || !decodeKey(keyText, key) || valueText.empty() || !line.empty() ||
-        std::from_chars(valueText.data(), valueText.data() + valueText.size(), value).ptr != valueText.data() + valueText.size())
+        std::from_chars(valueText.data(), valueText.data() + valueText.size(), value).ptr !=
+            valueText.data() + valueText.size())
       return bad("malformed entry on line " + std::to_string(lineNo));
     out[key] = Entry{type[0], value};
   }

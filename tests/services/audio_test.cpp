@@ -248,7 +248,8 @@ TEST(AudioBackends, QuietAndMixerLengthsAgree) {
     const double quiet = AudioEngine::getInstance()->getSoundLength(f);
     AudioEngine::selectBackend(AudioBackendKind::Mixer, true);
     const double mixer = AudioEngine::getInstance()->getSoundLength(f);
-    std::printf("[ lengths  ] %s quiet %.4f s, mixer %.4f s, difference %.1f ms\n", f, quiet, mixer, (quiet - mixer) * 1000);
+    std::printf("[ lengths  ] %s quiet %.4f s, mixer %.4f s, difference %.1f ms\n", f, quiet, mixer,
+                (quiet - mixer) * 1000);
     EXPECT_NEAR(quiet, mixer, 0.05) << f;
   }
   AudioEngine::destroyInstance();

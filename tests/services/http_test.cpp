@@ -2,6 +2,11 @@
 // queue, shutdown with transfers in flight, and a soak of 10,000 requests.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,10 +15,6 @@
 #include <map>
 #include <numeric>
 #include <thread>
-#include <time.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "engine/base/log.h"
 #include "engine/network/http_client.h"
@@ -259,9 +260,10 @@ class TlsServer {
   explicit TlsServer(const test::TempDir& dir) {
     cert_ = dir.file("cert.pem");
     const std::string key = dir.file("key.pem");
-    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-                            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" + key +
-                            "' -out '" + cert_ + "' >/dev/null 2>&1";
+    const std::string cmd =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+        key + "' -out '" + cert_ + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return;
     const std::string script = dir.file("tls_server.py");
     test::writeText(script,
@@ -279,24 +281,25 @@ class TlsServer {
                     "ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
                     "ctx.load_cert_chain(sys.argv[1], sys.argv[2])\n"
                     "srv.socket = ctx.wrap_socket(srv.socket, server_side=True)\n"
-                    "print(srv.server_address[1], flush=True)\n"
+                    "open(sys.argv[3] + '.tmp', 'w').write('%d\\n' % srv.server_address[1])\n"
+                    "import os; os.rename(sys.argv[3] + '.tmp', sys.argv[3])\n"
                     "srv.serve_forever()\n");
-    int out[2];
-    if (::pipe(out) != 0) return;
+    const std::string portFile = dir.file("tls_port.txt");
+    log_ = dir.file("tls_server.log");
     pid_ = ::fork();
     if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      ::close(out[0]);
-      ::close(out[1]);
-      ::execlp("python3", "python3", script.c_str(), cert_.c_str(), key.c_str(), static_cast<char*>(nullptr));
+      const int err = ::open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err >= 0) ::dup2(err, 2);
+      ::execlp("python3", "python3", script.c_str(), cert_.c_str(), key.c_str(), portFile.c_str(),
+               static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    ::close(out[1]);
-    char buf[32] = {0};
-    // The port line comes once the server listens (python needs about 0.1 s to start).
-    const ssize_t n = ::read(out[0], buf, sizeof buf - 1);
-    ::close(out[0]);
-    if (n > 0) port_ = std::atoi(buf);
+    // The port file appears once the server listens (python needs about 0.1 s to start).
+    for (int i = 0; i < 1000 && port_ == 0; ++i) {
+      const std::string text = test::readText(portFile);
+      if (!text.empty() && text.back() == '\n') port_ = std::atoi(text.c_str());
+      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   ~TlsServer() {
     if (pid_ > 0) {
@@ -307,9 +310,11 @@ class TlsServer {
   bool ok() const { return port_ > 0; }
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
   const std::string& cert() const { return cert_; }
+  std::string log() const { return test::readText(log_); }
 
  private:
   std::string cert_;
+  std::string log_;
   pid_t pid_ = -1;
   int port_ = 0;
 };
@@ -324,7 +329,7 @@ TEST_F(HttpTest, TlsPeersAreVerified) {
   get(tls.url("/a"), "untrusted");
   ASSERT_TRUE(pumpUntil([&] { return replies_.size() == 1; }));
   EXPECT_EQ(replies_[0].code, 0);
-  EXPECT_NE(replies_[0].error.find("certificate"), std::string::npos) << replies_[0].error;
+  EXPECT_NE(replies_[0].error.find("certificate"), std::string::npos) << replies_[0].error << "\n" << tls.log();
 
   s.caFile = tls.cert();  // trust this certificate: the same server now answers
   client_->setSettings(s);
@@ -375,11 +380,11 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
       std::string kind = std::to_string(r->getResponseCode());
       if (r->getResponseCode() == 0) {
         const std::string e = r->getErrorBuffer();
-        kind = e.find("queue full") != std::string::npos ? "0 queue full"
-               : e.find("timed out") != std::string::npos ? "0 timeout"
-               : e.find("onnect") != std::string::npos  ? "0 refused"
+        kind = e.find("queue full") != std::string::npos   ? "0 queue full"
+               : e.find("timed out") != std::string::npos  ? "0 timeout"
+               : e.find("onnect") != std::string::npos     ? "0 refused"
                : e.find("mpty reply") != std::string::npos ? "0 hung up"
-                                                            : "0 " + e;
+                                                           : "0 " + e;
       }
       ++kinds[kind];
     });
@@ -427,13 +432,15 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   const double p99 = sorted[sorted.size() * 99 / 100];
   const double mean = std::accumulate(sorted.begin(), sorted.end(), 0.0) / double(sorted.size());
   const int over2 = int(std::count_if(sorted.begin(), sorted.end(), [](double v) { return v > 2.0; }));
-  std::printf("[ soak     ] %d requests in %.1f s over %zu frames; frame work mean %.3f ms, p99 %.3f ms, max %.3f ms, "
-              "%d frames over 2 ms (the slowest is frame %zu)\n",
-              kTotal, seconds, frameMs.size(), mean, p99, maxMs, over2, worst + 1);
+  std::printf(
+      "[ soak     ] %d requests in %.1f s over %zu frames; frame work mean %.3f ms, p99 %.3f ms, max %.3f ms, "
+      "%d frames over 2 ms (the slowest is frame %zu)\n",
+      kTotal, seconds, frameMs.size(), mean, p99, maxMs, over2, worst + 1);
   std::printf("[ soak     ] drawing-thread CPU time per frame: max %.3f ms (wall time above includes preemption)\n",
               *std::max_element(frameCpuMs.begin(), frameCpuMs.end()));
-  std::printf("[ soak     ] resident memory %ld kB after 1,000 replies, %ld kB after 5,000, %ld kB at the end (%+ld kB)\n",
-              rssWarm, rssMid, rssEnd, rssEnd - rssWarm);
+  std::printf(
+      "[ soak     ] resident memory %ld kB after 1,000 replies, %ld kB after 5,000, %ld kB at the end (%+ld kB)\n",
+      rssWarm, rssMid, rssEnd, rssEnd - rssWarm);
   for (const auto& [k, n] : kinds) std::printf("[ soak     ]   %-14s %5d\n", k.c_str(), n);
   EXPECT_GT(kinds["200"], kTotal / 2);
   EXPECT_GT(kinds["500"], 0);

@@ -1,7 +1,8 @@
+#include "engine/platform/message_box.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/base/log.h"
-#include "engine/platform/message_box.h"
 
 namespace vexel {
 namespace {

@@ -1,13 +1,14 @@
 // Property lists: a table of good documents and their values, a table of malformed ones and
 // the error they must name, and the dictionary loader used for the localisation texts.
 
+#include "engine/plist/plist.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
-#include "engine/plist/plist.h"
 #include "tests/services/test_files.h"
 
 namespace vexel {
@@ -213,9 +214,10 @@ namespace {
 
 // Damaged copies of a good document either parse or give an error; nothing else happens.
 TEST(Plist, RandomDamageNeverCrashes) {
-  std::string good = "<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><array><string>x</string><integer>3</integer>"
-                     "<real>1.5</real><true/><data>aGk=</data></array><key>b</key><dict><key>c</key><false/></dict></dict>"
-                     "</plist>\n";
+  std::string good =
+      "<?xml version=\"1.0\"?>\n<plist><dict><key>a</key><array><string>x</string><integer>3</integer>"
+      "<real>1.5</real><true/><data>aGk=</data></array><key>b</key><dict><key>c</key><false/></dict></dict>"
+      "</plist>\n";
   std::mt19937 rng(3);
   const char alphabet[] = "<>/&;=\"' \nkeydictarray0123456789.-+\x01\xff";
   int parsed = 0, rejected = 0;
@@ -225,9 +227,15 @@ TEST(Plist, RandomDamageNeverCrashes) {
     for (int k = 0; k < edits; ++k) {
       const std::size_t at = rng() % damaged.size();
       switch (rng() % 3) {
-        case 0: damaged[at] = alphabet[rng() % (sizeof alphabet - 1)]; break;
-        case 1: damaged.erase(at, 1 + rng() % 8); break;
-        default: damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]); break;
+        case 0:
+          damaged[at] = alphabet[rng() % (sizeof alphabet - 1)];
+          break;
+        case 1:
+          damaged.erase(at, 1 + rng() % 8);
+          break;
+        default:
+          damaged.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+          break;
       }
       if (damaged.empty()) damaged = "<";
     }

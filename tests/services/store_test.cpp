@@ -1,10 +1,10 @@
 // Key-value store: round trips, damaged files, and flushes cut short by SIGKILL.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <atomic>
 #include <chrono>
@@ -112,11 +112,23 @@ TEST_F(StoreTest, DamagedFilesReadAsEmptyAndAreReplacedAtFlush) {
       {"garbage", "\x01\x02 this is not a store \xff\n"},
       {"empty", ""},
       {"header only", "VEXEL-STORE 1\n"},
-      {"bit flip in a value", [&] { std::string t = good; t[t.find("54")] = '5' + 1; return t; }()},
+      {"bit flip in a value",
+       [&] {
+         std::string t = good;
+         t[t.find("54")] = '5' + 1;
+         return t;
+       }()},
       {"entry appended after the trailer", good + "i extra 1\n"},
-      {"wrong count", [&] { std::string t = good; t[t.rfind("end 2")] = 'e'; t.replace(t.rfind("end 2"), 5, "end 3"); return t; }()},
+      {"wrong count",
+       [&] {
+         std::string t = good;
+         t[t.rfind("end 2")] = 'e';
+         t.replace(t.rfind("end 2"), 5, "end 3");
+         return t;
+       }()},
   };
-  for (std::size_t cut = 0; cut < good.size(); ++cut) cases.push_back({"truncated to " + std::to_string(cut), good.substr(0, cut)});
+  for (std::size_t cut = 0; cut < good.size(); ++cut)
+    cases.push_back({"truncated to " + std::to_string(cut), good.substr(0, cut)});
 
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
@@ -167,7 +179,10 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
   int newerThanReported = 0, progressed = 0;
   auto checkState = [](const UserDefault::Entries& e, int64_t counter) {
     if (counter == 0) return e.empty();
-    auto get = [&](const std::string& k) { auto it = e.find(k); return it == e.end() ? INT64_MIN : it->second.value; };
+    auto get = [&](const std::string& k) {
+      auto it = e.find(k);
+      return it == e.end() ? INT64_MIN : it->second.value;
+    };
     if (get("a") != counter * 7 || get("b") != counter % 2) return false;
     for (int j = 0; j < 40; ++j) {
       const bool present = e.count("pad" + std::to_string(j)) != 0;
@@ -231,8 +246,8 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
     if (counter > confirmed) ++progressed;
     confirmed = counter;
   }
-  std::printf("[ crash    ] %d kills, %d with progress, %d caught between rename and report, final state %lld\n", kRounds,
-              progressed, newerThanReported, static_cast<long long>(confirmed));
+  std::printf("[ crash    ] %d kills, %d with progress, %d caught between rename and report, final state %lld\n",
+              kRounds, progressed, newerThanReported, static_cast<long long>(confirmed));
   EXPECT_GT(progressed, kRounds / 3) << "the kills should mostly land after some flushes";
 }
 
@@ -247,9 +262,8 @@ TEST_F(StoreTest, OtherThreadsPostToTheDrawingThread) {
     threads.emplace_back([&, t] {
       while (!go) std::this_thread::yield();
       for (int i = 0; i < 200; ++i) {
-        DrawThreadQueue::instance().post([t, i] {
-          UserDefault::getInstance()->setIntegerForKey(("posted" + std::to_string(t)).c_str(), i);
-        });
+        DrawThreadQueue::instance().post(
+            [t, i] { UserDefault::getInstance()->setIntegerForKey(("posted" + std::to_string(t)).c_str(), i); });
         s->setIntegerForKey(("direct" + std::to_string(t)).c_str(), i);  // guarded by the store's mutex
       }
     });

@@ -45,8 +45,13 @@ void writeToneWav(const std::string& path, double seconds, int rate, double hz) 
   const uint32_t frames = uint32_t(std::lround(seconds * rate));
   std::vector<int16_t> pcm(frames);
   for (uint32_t i = 0; i < frames; ++i) pcm[i] = int16_t(8000 * std::sin(2 * M_PI * hz * i / rate));
-  auto u32 = [](std::string& s, uint32_t v) { for (int k = 0; k < 4; ++k) s.push_back(char((v >> (8 * k)) & 0xFF)); };
-  auto u16 = [](std::string& s, uint16_t v) { s.push_back(char(v & 0xFF)); s.push_back(char(v >> 8)); };
+  auto u32 = [](std::string& s, uint32_t v) {
+    for (int k = 0; k < 4; ++k) s.push_back(char((v >> (8 * k)) & 0xFF));
+  };
+  auto u16 = [](std::string& s, uint16_t v) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char(v >> 8));
+  };
   std::string f = "RIFF";
   u32(f, 36 + frames * 2);
   f += "WAVEfmt ";
