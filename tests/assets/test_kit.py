@@ -103,8 +103,8 @@ class Files(unittest.TestCase):
         self.assertEqual(sorted(set(empty) - allowed), [])
         self.assertTrue(allowed <= set(empty), 'the "nothing worn" pictures must be transparent')
 
-    def test_contact_sheets_exist_per_picture_group(self):
-        groups = {g for g, n in ENTRIES if n.endswith('.png')}
+    def test_contact_sheets_exist_per_group(self):
+        groups = {g for g, n in ENTRIES}
         for g in groups:
             self.assertTrue(os.path.isfile(os.path.join(ASSETS, 'contact', g + '.png')), g)
 
