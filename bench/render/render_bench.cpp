@@ -5,8 +5,8 @@
 //                 alpha-only write mask, batched vs one draw call per stamp;
 //   PhotoSave     render + read back + save a 768x1024 RGBA capture: our writer vs libpng at
 //                 its default settings (bytes reported as a counter);
-//   DecodeKit     decoding every PNG of the asset kit: libpng's simplified API (the engine's
-//                 decoder) vs libspng.
+//   DecodeKit     decoding every PNG of the asset kit (premultiplied): libpng's simplified
+//                 API, libspng, and the engine's decodePNG (libdeflate fast path).
 // Headless on Mesa's llvmpipe. The asset kit is read from VELMORA_ASSET_DIR (or the
 // environment variable of the same name); the photo uses its pictures when present.
 
@@ -28,6 +28,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/png_decode.h"
 
 using namespace vexel;
 
@@ -278,13 +279,21 @@ void BM_DecodeKit(benchmark::State& state) {
     state.SkipWithError("no PNG files in the asset folder (set VELMORA_ASSET_DIR)");
     return;
   }
-  const bool spng = state.range(0) == 1;
+  const int decoder = int(state.range(0));  // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified
   size_t pixels = 0;
   for (auto _ : state) {
     pixels = 0;
     for (const auto& f : files) {
       Image img;
-      const bool ok = spng ? decodeSpng(f, img) : decodePNG(f.data(), f.size(), img);
+      bool ok = false;
+      if (decoder == 1) {
+        ok = decodeSpng(f, img);
+      } else if (decoder == 2) {
+        ok = png_detail::decodeLibpng(f.data(), f.size(), img, nullptr);
+        if (ok) premultiplyAlpha(img);
+      } else {
+        ok = decodePNG(f.data(), f.size(), img);
+      }
       if (!ok) state.SkipWithError("decode failed");
       pixels += img.rgba.size() / 4;
     }
@@ -292,6 +301,6 @@ void BM_DecodeKit(benchmark::State& state) {
   state.counters["files"] = double(files.size());
   state.counters["Mpixels"] = double(pixels) / 1e6;
 }
-BENCHMARK(BM_DecodeKit)->Arg(0)->Arg(1)->ArgNames({"spng"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeKit)->Arg(2)->Arg(1)->Arg(0)->ArgNames({"decoder"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

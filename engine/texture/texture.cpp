@@ -7,6 +7,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/texture/png_decode.h"
 
 namespace vexel {
 
@@ -19,6 +20,16 @@ std::function<void(Texture2D*)>& releaseHook() {
 }
 
 bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  out = Image();
+  // The common case (8-bit RGBA or RGB) directly; anything else, or anything the fast path
+  // rejects, through libpng, which also gives the error message.
+  if (png_detail::decodeFast(data, size, out, error) == png_detail::FastResult::Decoded) return true;
+  return png_detail::decodeLibpng(data, size, out, error);
+}
+}  // namespace
+
+namespace png_detail {
+bool decodeLibpng(const uint8_t* data, size_t size, Image& out, std::string* error) {
   out = Image();
   if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     if (error) *error = "not a PNG file";
@@ -51,7 +62,7 @@ bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error
   png_image_free(&img);
   return true;
 }
-}  // namespace
+}  // namespace png_detail
 
 void premultiplyAlpha(Image& image) {
   uint8_t* p = image.rgba.data();

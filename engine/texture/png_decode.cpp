@@ -1,0 +1,176 @@
+#include "engine/texture/png_decode.h"
+
+#include <libdeflate.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/texture/texture.h"
+
+namespace vexel::png_detail {
+
+namespace {
+
+uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+libdeflate_decompressor* decompressor() {
+  thread_local libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  return d;
+}
+
+// Branch-free Paeth predictor: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.
+inline uint8_t paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  const int ab = pb < pa ? b : a;
+  const int pab = pb < pa ? pb : pa;
+  return uint8_t(pc < pab ? c : ab);
+}
+
+// Reverses the filter of one row from `src` into `dst`; `prev` is the unfiltered row above
+// (zeros for the first row). `dst` may equal `src`.
+// Four byte-wise additions (mod 256) in one 32-bit word.
+inline uint32_t addBytes(uint32_t a, uint32_t b) {
+  return ((a & 0x7f7f7f7fu) + (b & 0x7f7f7f7fu)) ^ ((a ^ b) & 0x80808080u);
+}
+
+template <size_t BPP>
+bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restrict dst,
+                 const uint8_t* __restrict prev, size_t stride) {
+  switch (type) {
+    case 0:
+      std::memcpy(dst, src, stride);
+      return true;
+    case 1:
+      for (size_t i = 0; i < BPP; ++i) dst[i] = src[i];
+      if constexpr (BPP == 4) {
+        uint32_t left;
+        std::memcpy(&left, dst, 4);
+        for (size_t i = 4; i < stride; i += 4) {
+          uint32_t v;
+          std::memcpy(&v, src + i, 4);
+          left = addBytes(v, left);
+          std::memcpy(dst + i, &left, 4);
+        }
+      } else {
+        for (size_t i = BPP; i < stride; ++i) dst[i] = uint8_t(src[i] + dst[i - BPP]);
+      }
+      return true;
+    case 2: {
+      size_t i = 0;
+      for (; i + 8 <= stride; i += 8) {
+        uint64_t a, b;
+        std::memcpy(&a, src + i, 8);
+        std::memcpy(&b, prev + i, 8);
+        const uint64_t sum = ((a & 0x7f7f7f7f7f7f7f7full) + (b & 0x7f7f7f7f7f7f7f7full)) ^ ((a ^ b) & 0x8080808080808080ull);
+        std::memcpy(dst + i, &sum, 8);
+      }
+      for (; i < stride; ++i) dst[i] = uint8_t(src[i] + prev[i]);
+      return true;
+    }
+    case 3:
+      for (size_t i = 0; i < BPP; ++i) dst[i] = uint8_t(src[i] + (prev[i] >> 1));
+      for (size_t i = BPP; i < stride; ++i) dst[i] = uint8_t(src[i] + ((unsigned(dst[i - BPP]) + prev[i]) >> 1));
+      return true;
+    case 4:
+      for (size_t i = 0; i < BPP; ++i) dst[i] = uint8_t(src[i] + prev[i]);
+      // One pixel at a time, its channels side by side (they do not depend on each other).
+      for (size_t i = BPP; i < stride; i += BPP)
+        for (size_t k = 0; k < BPP; ++k)
+          dst[i + k] = uint8_t(src[i + k] + paeth(dst[i + k - BPP], prev[i + k], prev[i + k - BPP]));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string* error) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!data || size < 8 + 25 || std::memcmp(data, sig, 8) != 0) return FastResult::NotHandled;
+  size_t pos = 8;
+  uint32_t width = 0, height = 0;
+  int channels = 0;
+  bool sawHeader = false, sawEnd = false;
+  std::vector<uint8_t> idat;
+  while (pos + 12 <= size) {
+    const uint32_t len = be32(data + pos);
+    const uint8_t* type = data + pos + 4;
+    if (len > size - pos - 12) return FastResult::Failed;  // truncated
+    const uint8_t* body = data + pos + 8;
+    const uint32_t crc = be32(body + len);
+    const bool critical = (type[0] & 0x20) == 0;
+    if (critical && libdeflate_crc32(0, type, size_t(len) + 4) != crc) return FastResult::Failed;
+    if (std::memcmp(type, "IHDR", 4) == 0) {
+      if (len != 13 || sawHeader) return FastResult::Failed;
+      sawHeader = true;
+      width = be32(body);
+      height = be32(body + 4);
+      const uint8_t depth = body[8], colour = body[9], method = body[10], filter = body[11], interlace = body[12];
+      if (depth != 8 || method != 0 || filter != 0 || interlace != 0) return FastResult::NotHandled;
+      if (colour == 6) channels = 4;
+      else if (colour == 2) channels = 3;
+      else return FastResult::NotHandled;
+      if (width == 0 || height == 0 || width > 16384 || height > 16384) return FastResult::NotHandled;
+    } else if (!sawHeader) {
+      return FastResult::Failed;
+    } else if (std::memcmp(type, "IDAT", 4) == 0) {
+      idat.insert(idat.end(), body, body + len);
+    } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
+      return FastResult::NotHandled;  // colour-keyed transparency: libpng's job
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      sawEnd = true;
+      break;
+    } else if (critical) {
+      return FastResult::NotHandled;  // a critical chunk this path does not know
+    }
+    pos += size_t(len) + 12;
+  }
+  if (!sawHeader || !sawEnd || idat.empty()) return FastResult::Failed;
+  const size_t stride = size_t(width) * size_t(channels);
+  const size_t rawSize = (stride + 1) * size_t(height);
+  std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
+  size_t got = 0;
+  if (libdeflate_zlib_decompress(decompressor(), idat.data(), idat.size(), raw.get(), rawSize, &got) !=
+          LIBDEFLATE_SUCCESS ||
+      got != rawSize) {
+    if (error) *error = "compressed picture data is damaged";
+    return FastResult::Failed;
+  }
+  out.width = int(width);
+  out.height = int(height);
+  out.rgba.resize(size_t(width) * size_t(height) * 4);
+  std::vector<uint8_t> zero(stride, 0), rgbRows(channels == 3 ? 2 * stride : 0);
+  const uint8_t* prev = zero.data();
+  for (uint32_t y = 0; y < height; ++y) {
+    uint8_t* line = raw.get() + size_t(y) * (stride + 1);
+    uint8_t* dst = out.rgba.data() + size_t(y) * size_t(width) * 4;
+    // RGBA rows are unfiltered straight into the picture; RGB rows into a row buffer (two,
+    // alternating, so the row above stays), then widened.
+    uint8_t* rgb = channels == 3 ? rgbRows.data() + (y & 1) * stride : nullptr;
+    const bool ok = channels == 4 ? unfilterRow<4>(line[0], line + 1, dst, prev, stride)
+                                  : unfilterRow<3>(line[0], line + 1, rgb, prev, stride);
+    if (!ok) {
+      if (error) *error = "unknown row filter";
+      out = Image();
+      return FastResult::Failed;
+    }
+    if (channels == 4) {
+      prev = dst;
+    } else {
+      const uint8_t* src = rgb;
+      for (uint32_t x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 255;
+      }
+      prev = rgb;
+    }
+  }
+  return FastResult::Decoded;
+}
+
+}  // namespace vexel::png_detail
