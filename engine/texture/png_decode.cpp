@@ -131,6 +131,11 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
   if (!sawHeader || !sawEnd || idat.empty()) return FastResult::Failed;
   const size_t stride = size_t(width) * size_t(channels);
   const size_t rawSize = (stride + 1) * size_t(height);
+  // Deflate cannot expand more than about 1032:1.
+  if (rawSize / 1032 > idat.size() + 64) {
+    if (error) *error = "picture data too short for its size";
+    return FastResult::Rejected;
+  }
   std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
   size_t got = 0;
   if (libdeflate_zlib_decompress(decompressor(), idat.data(), idat.size(), raw.get(), rawSize, &got) !=

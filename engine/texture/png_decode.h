@@ -14,7 +14,9 @@ struct Image;
 
 namespace png_detail {
 
-enum class FastResult { Decoded, NotHandled, Failed };
+// Failed: let libpng try (and word the error); Rejected: certainly broken, libpng is not asked
+// (a header promising far more pixels than the data can hold, which would only allocate).
+enum class FastResult { Decoded, NotHandled, Failed, Rejected };
 
 // 8-bit RGBA / RGB without interlace (RGB with a tRNS chunk is left to libpng).
 FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string* error);

@@ -23,7 +23,12 @@ bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error
   out = Image();
   // The common case (8-bit RGBA or RGB) directly; anything else, or anything the fast path
   // rejects, through libpng, which also gives the error message.
-  if (png_detail::decodeFast(data, size, out, error) == png_detail::FastResult::Decoded) return true;
+  const png_detail::FastResult fast = png_detail::decodeFast(data, size, out, error);
+  if (fast == png_detail::FastResult::Decoded) return true;
+  if (fast == png_detail::FastResult::Rejected) {
+    out = Image();
+    return false;
+  }
   return png_detail::decodeLibpng(data, size, out, error);
 }
 }  // namespace

@@ -3,6 +3,7 @@
 // files fail with a message.
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 
@@ -96,7 +97,11 @@ TEST(PNGDecode, BrokenFilesFailWithAMessage) {
       {"truncated in the data", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
       {"damaged header CRC", mutate([](auto& b) { b[29] ^= 0xff; })},
       {"damaged data", mutate([](auto& b) { b[b.size() - 20] ^= 0x55; })},
-      {"huge size in header", mutate([](auto& b) { b[16] = 0x7f; })},
+      {"huge size in header", mutate([](auto& b) {
+         b[18] = 0x3f;  // width 16k+ with the CRC made right again: only the data is too short
+         const uint32_t crc = uint32_t(crc32(0, &b[12], 17));
+         b[29] = uint8_t(crc >> 24); b[30] = uint8_t(crc >> 16); b[31] = uint8_t(crc >> 8); b[32] = uint8_t(crc);
+       })},
   };
   for (const Case& c : cases) {
     Image img;
