@@ -177,6 +177,7 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
   const int kRounds = 300;
   int64_t confirmed = 0;  // last state the file is known to hold
   int newerThanReported = 0, progressed = 0;
+  double flushUs = 1500;  // running estimate of one flush
   auto checkState = [](const UserDefault::Entries& e, int64_t counter) {
     if (counter == 0) return e.empty();
     auto get = [&](const std::string& k) {
@@ -223,14 +224,21 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
     int64_t first = 0;  // the child is loaded and about to flush: kill it from now on
     ASSERT_EQ(::read(fds[0], &first, sizeof first), ssize_t(sizeof first));
     ASSERT_EQ(first, -1);
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 4000)(rng)));
+    // Kill within about three flushes, whatever a flush costs on this machine (sanitizers,
+    // slow disks): the estimate follows the flushes seen so far.
+    const int delayUs = std::uniform_int_distribution<int>(0, int(3 * flushUs))(rng);
+    const auto killedAfter = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "child exited by itself with " << WEXITSTATUS(status);
+    const double livedUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - killedAfter).count();
     int64_t reported = confirmed, v;
     while (::read(fds[0], &v, sizeof v) == sizeof v) reported = v;
     ::close(fds[0]);
+    if (reported > confirmed) flushUs = 0.8 * flushUs + 0.2 * (livedUs / double(reported - confirmed));
 
     UserDefault::Entries e;
     std::string error;
@@ -246,8 +254,10 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
     if (counter > confirmed) ++progressed;
     confirmed = counter;
   }
-  std::printf("[ crash    ] %d kills, %d with progress, %d caught between rename and report, final state %lld\n",
-              kRounds, progressed, newerThanReported, static_cast<long long>(confirmed));
+  std::printf(
+      "[ crash    ] %d kills, %d with progress, %d caught between rename and report, final state %lld, "
+      "one flush about %.0f us\n",
+      kRounds, progressed, newerThanReported, static_cast<long long>(confirmed), flushUs);
   EXPECT_GT(progressed, kRounds / 3) << "the kills should mostly land after some flushes";
 }
 
