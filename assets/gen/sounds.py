@@ -86,14 +86,15 @@ def voices(names):
     return {n: lame(speak(words(n)), 48) for n in names}
 
 
-def to_wav(samples):
+def to_wav(samples, peak_level=0.85):
     buf = io.BytesIO()
     w = wave.open(buf, 'wb')
     w.setnchannels(1)
     w.setsampwidth(2)
     w.setframerate(RATE)
+    # normalised to a fixed peak: effects and music sit at known levels under the voices
     peak = max(1e-9, max(abs(v) for v in samples))
-    k = 0.85 * 32767 / peak if peak > 1.0 else 0.85 * 32767
+    k = peak_level * 32767 / peak
     w.writeframes(array.array('h', (int(max(-32767, min(32767, v * k))) for v in samples)).tobytes())
     w.close()
     return buf.getvalue()
@@ -189,7 +190,12 @@ def effect(name):
 
 
 def effects(names):
-    return {n: lame(to_wav(effect(n)), 64) for n in names}
+    return {n: lame(to_wav(effect(n), LEVEL.get(n, 0.75)), 64) for n in names}
+
+
+# Noisy and looping effects are dense: a lower peak keeps them as loud as the clicks.
+LEVEL = {'Shower.mp3': 0.4, 'soap rub.mp3': 0.5, 'All mask use.mp3': 0.5, 'towel RUB.mp3': 0.5,
+         'tape apply.mp3': 0.55, 'laser.mp3': 0.45}
 
 
 def music():
@@ -225,4 +231,4 @@ def music():
             add(s0 + int(k * 0.25 * RATE), int(0.3 * RATE), f, 0.11, 30, 0.09 * RATE, h2=0.3)
         if b % 2 == 1:
             add(s0 + int(1.75 * RATE), int(0.8 * RATE), chord[2] * 4, 0.04, 20, 0.25 * RATE, h2=0.0)
-    return {'main screen.mp3': lame(to_wav(out), 64)}
+    return {'main screen.mp3': lame(to_wav(out, 0.62), 64)}
