@@ -9,6 +9,7 @@
 #include "engine/base/file_utils.h"
 #include "engine/director/director.h"
 #include "engine/plist/plist.h"
+#include "engine/store/user_default.h"
 #include "tests/services/test_files.h"
 
 namespace vexel {
@@ -96,6 +97,20 @@ BENCHMARK(BM_EffectStartCachedMixer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectStartCachedQuiet)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectStartFirstMixer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EffectStartFirstQuiet)->Unit(benchmark::kMicrosecond);
+
+// A flush as the language popup makes it: three keys, written atomically with two fsyncs.
+void BM_StoreFlush(benchmark::State& state) {
+  test::TempDir dir;
+  FileUtils::instance().setWritablePath(dir.path());
+  UserDefault::destroyInstance();
+  auto* store = UserDefault::getInstance();
+  store->setBoolForKey("IsLocalAppLanguage", true);
+  store->setIntegerForKey("MyMultiLanguageID", 19);
+  store->setBoolForKey("isAdColonyAdAvailable", false);
+  for (auto _ : state) benchmark::DoNotOptimize(store->flush());
+  UserDefault::destroyInstance();
+}
+BENCHMARK(BM_StoreFlush)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vexel
