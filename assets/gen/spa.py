@@ -283,6 +283,12 @@ def jar(cv, cx, cy, w, h, col, lid=(255, 255, 255)):
                                                                      (cx - w / 2, 0), (cx + w / 2, 0)), r=w * 0.12)
     cv.ellipse(cx, cy + h * 0.2, w / 2, h * 0.1, shade(col, 0.2))
     cv.ellipse(cx, cy + h * 0.22, w * 0.42, h * 0.08, shade(col, 0.45))
+    # a dollop of the cream on the open jar
+    cream = shade(col, 0.6)
+    cv.ellipse(cx, cy + h * 0.27, w * 0.3, h * 0.09, cream)
+    cv.ellipse(cx + w * 0.02, cy + h * 0.35, w * 0.17, h * 0.07, cream)
+    cv.poly([(cx - w * 0.06, cy + h * 0.38), (cx + w * 0.1, cy + h * 0.38), (cx + w * 0.06, cy + h * 0.46)], cream)
+    cv.ellipse(cx - w * 0.08, cy + h * 0.3, w * 0.06, h * 0.03, rgba((255, 255, 255), 200))
     cv.rect(cx - w * 0.38, cy - h * 0.2, cx + w * 0.38, cy + h * 0.05, rgba(lid, 220), r=8)
     cv.poly(C.heart_pts(cx, cy - h * 0.08, h * 0.1), col)
 
