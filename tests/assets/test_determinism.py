@@ -23,7 +23,7 @@ def digests(folder):
 
 
 class Determinism(unittest.TestCase):
-    def test_two_runs_are_identical(self):
+    def test_two_runs_are_identical_and_stale_files_go(self):
         with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
             for d in (a, b):
                 subprocess.run([sys.executable, GEN, '--out', d, '--no-contact'], check=True,
@@ -33,6 +33,25 @@ class Determinism(unittest.TestCase):
             differ = [n for n in da if da[n] != db[n]]
             self.assertEqual(differ, [], 'files differ between two runs')
             self.assertGreater(len(da), 600)
+
+            # a file the manifest does not list disappears at the next run in the kit's folder
+            stale = os.path.join(a, 'Renamed_Long_Ago.png')
+            with open(stale, 'wb') as f:
+                f.write(b'old')
+            subprocess.run([sys.executable, GEN, '--out', a, '--only', 'data', '--no-contact'], check=True,
+                           stdout=subprocess.DEVNULL)
+            self.assertFalse(os.path.exists(stale))
+            self.assertTrue(os.path.exists(os.path.join(a, 'MultiLanguage.plist')))
+
+    def test_a_foreign_folder_keeps_its_files(self):
+        with tempfile.TemporaryDirectory() as d:
+            mine = os.path.join(d, 'notes.txt')
+            with open(mine, 'w') as f:
+                f.write('not an asset')
+            subprocess.run([sys.executable, GEN, '--out', d, '--only', 'data', '--no-contact'], check=True,
+                           stdout=subprocess.DEVNULL)
+            self.assertTrue(os.path.exists(mine))
+            self.assertTrue(os.path.exists(os.path.join(d, 'MultiLanguage.plist')))
 
 
 if __name__ == '__main__':
