@@ -43,7 +43,8 @@ def splash():
 
 def transition():
     # Iris: at scale 1 the picture covers the whole screen but a small hole; at scale 17 the
-    # hole (radius 40 -> 680) is wider than the screen's half diagonal (640).
+    # hole's clear part (radius 39 -> 663) is wider than the screen's half diagonal (640). A soft
+    # edge instead of a drawn ring, because the edge is seen magnified up to 17 times.
     S = 1040
     cv = Canvas(S, S, ss=1)
     cv.im = Image.new('RGBA', (S, S), (0, 0, 0, 0))
@@ -55,9 +56,7 @@ def transition():
         C.sparkle(cv, S / 2 + r * math.cos(a), S / 2 + r * math.sin(a), rng.uniform(4, 12), (255, 230, 250), 180)
     hole = Canvas(S, S, ss=1)
     hole.im = Image.new('RGBA', (S, S), (0, 0, 0, 0))
-    cv.erase(ellipse_pts(S / 2, S / 2, 40, 40, 0, 64), blur=1.5)
-    ring = ellipse_pts(S / 2, S / 2, 44, 44, 0, 64)
-    cv.line(ring + [ring[0]], 4, (255, 255, 255, 200))
+    cv.erase(ellipse_pts(S / 2, S / 2, 48, 48, 0, 96), blur=3)
     return {'RoundFadeTransition.png': cv.im}
 
 
