@@ -84,6 +84,17 @@ def main():
     a = ap.parse_args()
 
     t_start = time.perf_counter()
+    import shutil
+    missing_tools = [t for t in ('espeak-ng', 'lame') if shutil.which(t) is None]
+    if missing_tools:
+        sys.exit(f'generate: {", ".join(missing_tools)} not found; install the packages of scripts/setup')
+    try:
+        from PIL import features
+    except ImportError:
+        sys.exit('generate: PIL is missing; run with /usr/bin/python3 and install python3-pil (scripts/setup)')
+    if not features.check('raqm'):
+        print('generate: warning: PIL has no libraqm; Arabic and Devanagari text will not be shaped '
+              '(install libraqm0)', file=sys.stderr)
     entries = manifest.parse(a.manifest)
     wanted_groups = set(g for g in a.only.split(',') if g)
     names = {n: g for g, n in entries}
@@ -121,9 +132,18 @@ def main():
         for r in results:
             timings.append(r)
     else:
-        with ProcessPoolExecutor(max_workers=workers) as ex:
-            for r in ex.map(run_job, specs):
-                timings.append(r)
+        try:
+            ex = ProcessPoolExecutor(max_workers=workers)
+        except (OSError, NotImplementedError) as e:
+            # no process pool here (no shared-memory semaphores): the same jobs one after another
+            print(f'generate: no process pool ({e}); running the jobs in one process', file=sys.stderr)
+            ex = None
+        if ex is None:
+            timings.extend(map(run_job, specs))
+        else:
+            with ex:
+                for r in ex.map(run_job, specs):
+                    timings.append(r)
     for (m, func, written, dt), spec in zip(timings, specs):
         if sorted(written) != sorted(spec[3]):
             sys.exit(f'generate: {m}.{func} wrote {sorted(written)}, expected {sorted(spec[3])}')
