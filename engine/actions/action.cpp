@@ -73,11 +73,22 @@ MoveTo* MoveTo::create(float duration, const Vec2& to) {
 }
 void MoveTo::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = target->getPosition();
+  start_ = previous_ = target->getPosition();
   delta_ = end_ - start_;
+  stacked_ = false;
 }
 void MoveTo::update(float t) {
-  if (target_) target_->setPosition(t == 1.0f ? end_ : start_ + delta_ * t);
+  if (!target_) return;
+  // Moves stack: whatever else moved the node since the last step (a jump running at the same
+  // time) shifts this move's start by as much, so both show.
+  const Vec2 shift = target_->getPosition() - previous_;
+  if (shift.x != 0 || shift.y != 0) {
+    start_ += shift;
+    stacked_ = true;
+  }
+  // Alone, it lands exactly on its end point.
+  previous_ = (t == 1.0f && !stacked_) ? end_ : start_ + delta_ * t;
+  target_->setPosition(previous_);
 }
 MoveTo* MoveTo::clone() const { return create(duration_, end_); }
 MoveTo* MoveTo::reverse() const { return create(duration_, start_); }
@@ -90,10 +101,13 @@ MoveBy* MoveBy::create(float duration, const Vec2& by) {
 }
 void MoveBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = target->getPosition();
+  start_ = previous_ = target->getPosition();
 }
 void MoveBy::update(float t) {
-  if (target_) target_->setPosition(start_ + delta_ * t);
+  if (!target_) return;
+  start_ += target_->getPosition() - previous_;
+  previous_ = start_ + delta_ * t;
+  target_->setPosition(previous_);
 }
 MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
 MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
@@ -108,18 +122,21 @@ JumpBy* JumpBy::create(float duration, const Vec2& by, float height, int jumps) 
 }
 void JumpBy::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = target->getPosition();
+  start_ = previous_ = target->getPosition();
 }
 void JumpBy::update(float t) {
   if (!target_) return;
+  // Stacks with other moves like MoveBy does.
+  start_ += target_->getPosition() - previous_;
   if (t >= 1.0f) {
     // Exactly back on the line, however the hops divided the time.
-    target_->setPosition(start_ + delta_);
-    return;
+    previous_ = start_ + delta_;
+  } else {
+    const double frac = std::fmod(double(t) * jumps_, 1.0);
+    const double y = height_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
+    previous_ = Vec2(start_.x + delta_.x * t, float(start_.y + y));
   }
-  const double frac = std::fmod(double(t) * jumps_, 1.0);
-  const double y = height_ * 4.0 * frac * (1.0 - frac) + delta_.y * t;
-  target_->setPosition(Vec2(start_.x + delta_.x * t, float(start_.y + y)));
+  target_->setPosition(previous_);
 }
 JumpBy* JumpBy::clone() const { return create(duration_, delta_, height_, jumps_); }
 JumpBy* JumpBy::reverse() const { return create(duration_, -delta_, height_, jumps_); }

@@ -97,7 +97,8 @@ class MoveTo : public ActionInterval {
   MoveTo* clone() const override;
   MoveTo* reverse() const override;
  protected:
-  Vec2 start_, end_, delta_;
+  Vec2 start_, end_, delta_, previous_;
+  bool stacked_ = false;
 };
 
 class MoveBy : public ActionInterval {
@@ -108,7 +109,7 @@ class MoveBy : public ActionInterval {
   MoveBy* clone() const override;
   MoveBy* reverse() const override;
  protected:
-  Vec2 start_, delta_;
+  Vec2 start_, delta_, previous_;
 };
 
 class JumpBy : public ActionInterval {
@@ -119,7 +120,7 @@ class JumpBy : public ActionInterval {
   JumpBy* clone() const override;
   JumpBy* reverse() const override;
  protected:
-  Vec2 start_, delta_;
+  Vec2 start_, delta_, previous_;
   float height_ = 0;
   int jumps_ = 1;
 };

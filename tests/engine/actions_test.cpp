@@ -237,3 +237,18 @@ TEST_F(ActionFixture, ShowHideAndCallbacksThatRemoveTheTarget) {
   h.frames(5);
   EXPECT_EQ(node->getParent()->getChildrenCount(), 1u);
 }
+
+TEST_F(ActionFixture, MovesAndJumpsRunningTogetherBothShow) {
+  // A button that is still sliding in when its endless hop starts: the slide must still arrive
+  // and the hop must still lift it, and both end exactly on the slide's end point.
+  node->setPosition(45, 900);
+  node->runAction(Sequence::create(DelayTime::create(1.5f), MoveTo::create(0.5f, Vec2(45, 860))));
+  node->runAction(RepeatForever::create(
+      Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
+  h.advance(2.0);
+  EXPECT_GT(node->getPositionY(), 860);  // mid-hop, above its new place
+  EXPECT_LT(node->getPositionY(), 875);
+  h.advance(4.6);  // the hop cycle ends at 6.6 s
+  EXPECT_NEAR(node->getPositionY(), 860, 1e-3);
+  EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}
