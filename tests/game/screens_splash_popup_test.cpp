@@ -258,3 +258,26 @@ TEST_F(PopupTest, TouchesOnThePopupReachNothingBelow) {
 }
 
 }  // namespace
+
+namespace {
+
+// During the 0.2 s after a pick, character selection still takes taps (the popup is only out
+// of view): a girl tapped then starts the fade to level selection, and the popup's new main
+// screen cuts that fade short. The walk must end on the main screen with nothing left over.
+TEST_F(PopupTest, GirlTappedInTheLastPointTwoSecondsLosesToTheNewMainScreen) {
+  auto* sel = start<Character_Selection>();
+  advanceTo(2.1);
+  sel->Multi_language();
+  ASSERT_NE(character_select_multi, nullptr);
+  tapButton(character_select_multi->languageButton(1));  // French
+  h().tap(Vec2(400, 900));                                 // Rachel
+  EXPECT_EQ(WhichCharacter, 1);
+  h().advance(0.5);
+  EXPECT_EQ(runningName(), "Main_Screen");
+  EXPECT_EQ(dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()), nullptr);
+  h().advance(2.0);
+  EXPECT_EQ(runningName(), "Main_Screen");
+  EXPECT_EQ(LanguageID, 19);
+}
+
+}  // namespace
