@@ -106,13 +106,24 @@ ImageDiff compareImages(const Image& a, const Image& b) {
   if (!decodePNGStraight(bytes.data(), bytes.size(), golden, &error))
     return ::testing::AssertionFailure() << "golden picture " << path << " does not decode: " << error;
   const ImageDiff d = compareImages(actual, golden);
-  if (d.sizeMatches && d.maxDiff <= maxTol && d.meanDiff <= meanTol) return ::testing::AssertionSuccess();
+  // A rasteriser built for other CPU features may round a few edge pixels differently: allow
+  // at most 0.1 % of the pixels (and at least 4) beyond the per-channel tolerance.
+  size_t over = 0;
+  if (d.sizeMatches)
+    for (size_t i = 0; i < actual.rgba.size(); i += 4) {
+      int m = 0;
+      for (int k = 0; k < 4; ++k) m = std::max(m, std::abs(int(actual.rgba[i + k]) - int(golden.rgba[i + k])));
+      over += m > maxTol;
+    }
+  const size_t allowed = std::max<size_t>(4, actual.rgba.size() / 4 / 1000);
+  if (d.sizeMatches && over <= allowed && d.meanDiff <= meanTol) return ::testing::AssertionSuccess();
   const std::string out = std::filesystem::temp_directory_path().string() + "/" + name + ".actual.png";
   savePNG(out, actual);
   return ::testing::AssertionFailure() << name << ": " << (d.sizeMatches ? "" : "size differs; ")
-                                       << "max channel difference " << d.maxDiff << " (tolerance " << maxTol
-                                       << "), mean " << d.meanDiff << " (tolerance " << meanTol
-                                       << "); actual picture written to " << out;
+                                       << "max channel difference " << d.maxDiff << ", " << over
+                                       << " pixels beyond " << maxTol << " (allowed " << allowed << "), mean "
+                                       << d.meanDiff << " (tolerance " << meanTol << "); actual picture written to "
+                                       << out;
 }
 
 ::testing::AssertionResult colorNear(Color4B a, Color4B e, int tol) {

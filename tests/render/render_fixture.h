@@ -42,8 +42,10 @@ struct ImageDiff {
 };
 ImageDiff compareImages(const Image& a, const Image& b);
 
-// Compares `actual` with tests/render/golden/<name>.png. With VELMORA_UPDATE_GOLDEN=1 in the
-// environment it writes the golden file instead. A missing golden file fails.
+// Compares `actual` with tests/render/golden/<name>.png: every channel within `maxTolerance`
+// (but for 0.1 % of the pixels) and the mean difference within `meanTolerance`. With
+// VELMORA_UPDATE_GOLDEN=1 in the environment it writes the golden file instead. A missing
+// golden file fails.
 ::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name, int maxTolerance = 3,
                                          double meanTolerance = 0.5);
 
