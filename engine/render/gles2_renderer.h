@@ -113,8 +113,9 @@ class GLES2Renderer : public Renderer {
   void setClearColor(const Color4F& c) { clearColor_ = c; }
 
   // --- render targets (used by RenderTexture) ---
-  // Makes `target` (a gpuOnly texture) the drawing target, mapping `designSize` onto it.
-  // Targets nest: endTarget() returns to the previous one (or the surface).
+  // Makes `target` (a gpuOnly texture) the drawing target, its pixels mapped 1:1 onto design
+  // units from the bottom left. Targets nest: endTarget() returns to the previous one (or the
+  // surface).
   void beginTarget(Texture2D* target);
   void endTarget();
   void clearTarget(Texture2D* target, const Color4F& color);

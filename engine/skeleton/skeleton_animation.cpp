@@ -416,7 +416,6 @@ void SkeletonAnimation::pose() {
     const AffineTransform local = localTransform(tx[i], ty[i], rot[i], sx[i], sy[i]);
     boneWorld_[i] = (parent >= 0 ? boneWorld_[size_t(parent)] : root) * local;
   }
-  posed_ = true;
 }
 
 AffineTransform SkeletonAnimation::boneTransform(const std::string& bone) const {

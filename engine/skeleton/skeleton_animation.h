@@ -124,7 +124,6 @@ class SkeletonAnimation : public Node {
   std::vector<AffineTransform> boneWorld_;
   std::vector<std::string> slotRegion_;
   std::vector<Quad> quads_;
-  bool posed_ = false;
 };
 
 }  // namespace vexel
