@@ -194,27 +194,58 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
     for (Font* f : fallbacks)
       if (f->has(cps[i])) { font[i] = f; break; }
   }
-  struct Run { size_t start, len; hb_script_t script; Font* font; };
+  // Digits form runs of their own: they read left to right even inside right-to-left text.
+  auto isDigit = [&](uint32_t cp) {
+    return hb_unicode_general_category(uf, cp) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
+  };
+  struct Run { size_t start, len; hb_script_t script; Font* font; int level; };
   std::vector<Run> runs;
   for (size_t i = 0; i < n;) {
     size_t j = i + 1;
-    while (j < n && script[j] == script[i] && font[j] == font[i]) ++j;
-    runs.push_back(Run{i, j - i, script[i], font[i]});
+    const bool digit = isDigit(cps[i]);
+    while (j < n && script[j] == script[i] && font[j] == font[i] && isDigit(cps[j]) == digit) ++j;
+    runs.push_back(Run{i, j - i, script[i], font[i], digit ? -1 : 0});
     i = j;
   }
-  // Base direction from the first strong character.
-  hb_script_t first = HB_SCRIPT_LATIN;
-  for (size_t i = 0; i < n; ++i)
-    if (!isWeakScript(hb_unicode_script(uf, cps[i]))) { first = hb_unicode_script(uf, cps[i]); break; }
-  if (hb_script_get_horizontal_direction(first) == HB_DIRECTION_RTL) std::reverse(runs.begin(), runs.end());
+  // Embedding levels, as the bidirectional algorithm gives them for text without explicit
+  // marks: the paragraph direction is that of the first strong character; right-to-left
+  // scripts are odd, other text even; digits after right-to-left text (or in a right-to-left
+  // paragraph) sit one level above it.
+  auto rtl = [](hb_script_t sc) { return hb_script_get_horizontal_direction(sc) == HB_DIRECTION_RTL; };
+  int base = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const hb_script_t raw = hb_unicode_script(uf, cps[i]);
+    if (!isWeakScript(raw)) { base = rtl(raw) ? 1 : 0; break; }
+  }
+  bool lastStrongRtl = base == 1;
+  for (Run& r : runs) {
+    if (r.level < 0) {
+      r.level = (lastStrongRtl || base == 1) ? 2 : 0;
+    } else {
+      const bool isRtl = rtl(r.script);
+      r.level = isRtl ? 1 : (base == 1 ? 2 : 0);
+      lastStrongRtl = isRtl;
+    }
+  }
+  // Visual order: from the highest level down, reverse every stretch of runs at that level or above.
+  int maxLevel = 0;
+  for (const Run& r : runs) maxLevel = std::max(maxLevel, r.level);
+  for (int k = maxLevel; k >= 1; --k) {
+    for (size_t i = 0; i < runs.size();) {
+      if (runs[i].level < k) { ++i; continue; }
+      size_t j = i;
+      while (j < runs.size() && runs[j].level >= k) ++j;
+      std::reverse(runs.begin() + long(i), runs.begin() + long(j));
+      i = j;
+    }
+  }
 
   hb_buffer_t* buf = hb_buffer_create();
   for (const Run& r : runs) {
     r.font->setSize(size);
     hb_buffer_clear_contents(buf);
     hb_buffer_add_utf32(buf, cps.data(), int(n), unsigned(r.start), int(r.len));
-    const hb_direction_t dir = hb_script_get_horizontal_direction(r.script);
-    hb_buffer_set_direction(buf, dir == HB_DIRECTION_INVALID ? HB_DIRECTION_LTR : dir);
+    hb_buffer_set_direction(buf, r.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
     hb_buffer_set_script(buf, r.script);
     hb_buffer_guess_segment_properties(buf);
     hb_shape(r.font->hb, buf, nullptr, 0);

@@ -131,6 +131,13 @@ TEST_F(LabelTest, ArabicJoinsRightToLeftAndDevanagariFormsConjuncts) {
   ASSERT_EQ(ba->shapedGlyphs().size(), 2u);
   ASSERT_EQ(bba->shapedGlyphs().size(), 3u);
   EXPECT_EQ(ba->shapedGlyphs()[0], bba->shapedGlyphs()[0]);
+  // Digits read left to right inside right-to-left text: in "مرحبا 123" the leftmost glyphs
+  // are 1, 2, 3 in that order (digit glyphs of a font are consecutive ids).
+  Label* number = Label::createWithTTF("مرحبا 123", "Fixture Font.otf", 40);
+  const auto& g = number->shapedGlyphs();
+  ASSERT_GE(g.size(), 3u);
+  EXPECT_EQ(g[1], g[0] + 1);
+  EXPECT_EQ(g[2], g[0] + 2);
   // Ka + virama + ssa becomes one conjunct glyph, not three.
   Label* ksha = Label::createWithTTF("क्ष", "Fixture Font.otf", 40);
   EXPECT_LT(ksha->shapedGlyphs().size(), 3u);
