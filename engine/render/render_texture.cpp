@@ -23,13 +23,13 @@ bool RenderTexture::initWithSize(int width, int height) {
     return false;
   }
   if (!Node::init()) return false;
-  Image blank;
-  blank.width = width;
-  blank.height = height;
-  blank.rgba.assign(size_t(width) * size_t(height) * 4, 0);
-  texture_ = Texture2D::createWithImage(std::move(blank), "<render texture>");
+  // The picture lives on the GPU: the texture has a size but no CPU pixels until a context
+  // loss makes the renderer keep a copy to upload again.
+  Image sized;
+  sized.width = width;
+  sized.height = height;
+  texture_ = Texture2D::createWithImage(std::move(sized), "<render texture>");
   if (!texture_) return false;
-  // The picture lives on the GPU; the CPU copy only carries it over a context loss.
   texture_->gpuOnly = true;
   sprite_ = Sprite::createWithTexture(texture_.get());
   if (!sprite_) return false;
