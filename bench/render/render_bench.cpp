@@ -194,13 +194,13 @@ bool writeWithLibpngDefaults(const std::string& path, const Image& img) {
 
 void BM_PhotoSave(benchmark::State& state) {
   GL& gl = GL::get();
-  // 0 libpng default; ours: 1 default (Up, level 3, threads), 2 level 1, 3 one thread (level 1), 4 level 4
+  // 0 libpng default; ours: 1 default (Up, level 4, threads), 2 level 1, 3 one thread (level 1), 4 level 3
   const int mode = int(state.range(0));
   const std::string path = (std::filesystem::temp_directory_path() / "vexel-bench-photo.png").string();
   PNGWriteOptions opt;
   if (mode == 2) opt = PNGWriteOptions{1, PNGFilter::Up, true};
   if (mode == 3) opt = PNGWriteOptions{1, PNGFilter::Up, true, 1};  // one thread (libdeflate)
-  if (mode == 4) opt = PNGWriteOptions{4, PNGFilter::Up, true};
+  if (mode == 4) opt = PNGWriteOptions{3, PNGFilter::Up, true};
   capture(gl);  // first upload of the pictures is not part of a photo
   for (auto _ : state) {
     const Image img = capture(gl);
@@ -222,7 +222,7 @@ void BM_PhotoEncodeOnly(benchmark::State& state) {
   PNGWriteOptions opt;
   if (mode == 2) opt = PNGWriteOptions{1, PNGFilter::Up, true};
   if (mode == 3) opt = PNGWriteOptions{1, PNGFilter::Up, true, 1};  // one thread (libdeflate)
-  if (mode == 4) opt = PNGWriteOptions{4, PNGFilter::Up, true};
+  if (mode == 4) opt = PNGWriteOptions{3, PNGFilter::Up, true};
   const std::string path = (std::filesystem::temp_directory_path() / "vexel-bench-photo2.png").string();
   for (auto _ : state) {
     if (mode == 0) writeWithLibpngDefaults(path, img); else savePNG(path, img, opt);

@@ -17,7 +17,7 @@ namespace vexel {
 enum class PNGFilter { None = 0, Sub = 1, Up = 2, Paeth = 4 };  // PNG filter type bytes
 
 struct PNGWriteOptions {
-  int level = 3;                      // 1 (fastest) .. 9 (smallest)
+  int level = 4;                      // 1 (fastest) .. 9 (smallest)
   PNGFilter filter = PNGFilter::Up;   // applied to every row
   bool alpha = true;                  // false writes RGB (alpha dropped)
   // Big pictures are filtered and compressed in horizontal strips on this many threads
