@@ -1,5 +1,5 @@
 #pragma once
-// Particle systems defined by property-list files (the usual particle-designer key set; the
+// Particle systems defined by property-list files (one dictionary of emitter keys; the
 // keys read are listed in docs/architecture.md).
 //
 // A ParticleDef is the plain definition, filled from a file (out-of-range values are clamped
