@@ -370,6 +370,12 @@ void GLES2Renderer::beginTarget(Texture2D* target) {
   mask_ = queryColorMask();
 }
 
+bool GLES2Renderer::isTarget(const Texture2D* target) const {
+  for (const TargetState& t : targets_)
+    if (t.texture == target) return true;
+  return false;
+}
+
 void GLES2Renderer::endTarget() {
   if (!context_ || targets_.empty()) return;
   flush();

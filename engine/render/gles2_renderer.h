@@ -122,6 +122,8 @@ class GLES2Renderer : public Renderer {
   // Pixels of a target, rows top first, premultiplied as stored.
   bool readTarget(Texture2D* target, Image& out);
   bool insideTarget() const { return !targets_.empty(); }
+  // Whether `target` is on the target stack (a frame start empties the stack).
+  bool isTarget(const Texture2D* target) const;
 
   // Counters since the last resetStats().
   struct Stats {

@@ -39,7 +39,17 @@ bool RenderTexture::initWithSize(int width, int height) {
   return true;
 }
 
+bool RenderTexture::dropStaleBegin() {
+  // A begin() never ended in an earlier frame: the frame start took the target away.
+  GLES2Renderer* r = GLES2Renderer::current();
+  if (depth_ == 0 || !r || r->isTarget(texture_.get())) return false;
+  warn("render texture: begin() without end() in an earlier frame; starting afresh");
+  depth_ = 0;
+  return true;
+}
+
 void RenderTexture::begin() {
+  dropStaleBegin();
   if (depth_++ > 0) return;
   if (GLES2Renderer* r = GLES2Renderer::current()) r->beginTarget(texture_.get());
 }
@@ -86,7 +96,7 @@ bool RenderTexture::saveToFile(const std::string& path) {
 
 void RenderTexture::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
   // Drawing the texture into itself would read what it writes.
-  if (depth_ > 0) return;
+  if (depth_ > 0 && !dropStaleBegin()) return;
   Node::visit(renderer, parentWorld, parentOpacity);
 }
 

@@ -51,6 +51,7 @@ class RenderTexture : public Node {
  protected:
   RenderTexture() = default;
   bool initWithSize(int width, int height);
+  bool dropStaleBegin();
 
  private:
   RefPtr<Texture2D> texture_;

@@ -146,6 +146,24 @@ TEST_F(RenderTextureTest, BeginEndNestAndReturnToOuterTarget) {
   EXPECT_TRUE(colorNear(pixelAtDesign(inner->newImage(), 4, 4), {255, 255, 255, 255}));
 }
 
+TEST_F(RenderTextureTest, BeginLeftOpenAcrossFramesRecovers) {
+  // Game code that forgets end(): the frame still reaches the screen, the texture is still
+  // shown, and the next begin() draws into it again.
+  Scene* scene = Scene::create();
+  RenderTexture* rt = RenderTexture::create(64, 64);
+  rt->setPosition(32, 32);
+  scene->addChild(rt);
+  harness_->run(scene);
+  rt->beginWithClear(0, 1, 0, 1);  // no end()
+  harness_->frames(1);
+  Image shot;
+  ASSERT_TRUE(sharedContext(nullptr)->readPixels(shot));
+  EXPECT_TRUE(colorNear(pixel(shot, 32, 1023 - 32), {0, 255, 0, 255})) << "texture still shown";
+  rt->beginWithClear(0, 0, 1, 1);
+  rt->end();
+  EXPECT_TRUE(colorNear(pixelAtDesign(rt->newImage(), 10, 10), {0, 0, 255, 255}));
+}
+
 TEST_F(RenderTextureTest, SavedPNGKeepsAlphaAndReadsBackIdentical) {
   // A node tree with translucent parts, drawn into a texture, saved and decoded again.
   writeFixture(fixtureDir_, "quad.png", quadrantImage(40, 40));
