@@ -113,7 +113,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
       if (colour == 6) channels = 4;
       else if (colour == 2) channels = 3;
       else return FastResult::NotHandled;
-      if (width == 0 || height == 0 || width > 16384 || height > 16384) return FastResult::NotHandled;
+      if (width == 0 || height == 0 || width > 8192 || height > 8192 || uint64_t(width) * height > (uint64_t(1) << 25)) return FastResult::NotHandled;
     } else if (!sawHeader) {
       return FastResult::Failed;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {

@@ -49,8 +49,10 @@ bool decodeLibpng(const uint8_t* data, size_t size, Image& out, std::string* err
     return false;
   }
   img.format = PNG_FORMAT_RGBA;
-  // Guard against absurd headers before allocating.
-  if (img.width == 0 || img.height == 0 || img.width > 16384 || img.height > 16384) {
+  // Guard against absurd headers before allocating: a few bytes of compressed data can claim
+  // a picture of gigabytes. Nothing the game loads comes near 8192 on a side or 32 Mpixels.
+  if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192 ||
+      uint64_t(img.width) * img.height > (uint64_t(1) << 25)) {
     if (error) *error = "picture size out of range";
     png_image_free(&img);
     return false;

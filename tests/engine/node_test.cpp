@@ -1,6 +1,7 @@
 // Node geometry, tree order and the missing-picture path.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -179,4 +180,20 @@ TEST(SpritePictures, SizeComesFromThePictureAndMissingGivesAnEmptySprite) {
   EXPECT_TRUE(h.traced("missing \"nope.png\""));
   EXPECT_FALSE(h.traced("missing \"corrupt.png\""));  // it exists; the decoder warned instead
   FileUtils::instance().setAssetRoot(".");
+}
+
+TEST(SpritePictures, AHeaderClaimingAHugePictureIsRefusedBeforeAllocating) {
+  // Signature, an IHDR of 60000 x 60000 RGBA with a correct checksum, and nothing else: a
+  // decoder that trusted the header would ask for 14 GB.
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  const uint8_t ihdr[] = {'I', 'H', 'D', 'R', 0, 0, 0xea, 0x60, 0, 0, 0xea, 0x60, 8, 6, 0, 0, 0};
+  const uint32_t len = 13, crc = uint32_t(crc32(0, ihdr, sizeof ihdr));
+  for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(len >> s));
+  png.insert(png.end(), ihdr, ihdr + sizeof ihdr);
+  for (int s = 24; s >= 0; s -= 8) png.push_back(uint8_t(crc >> s));
+  Image out;
+  std::string error;
+  EXPECT_FALSE(decodePNG(png.data(), png.size(), out, &error));
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(error.empty());
 }
