@@ -1,5 +1,6 @@
 #include "engine/actions/action.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -310,16 +311,37 @@ Animate* Animate::reverse() const {
   return create(r);
 }
 
-// ---- sequence ----
+// ---- sequence and spawn ----
+
+void ActionList::update(float t) {
+  const double want = double(t) * duration_;
+  if (want > elapsed_) step(want - elapsed_);
+  else if (t >= 1.0f && !done_) step(0);
+}
+
+void ActionList::setParts(const std::vector<FiniteTimeAction*>& actions) {
+  for (FiniteTimeAction* f : actions)
+    if (f) actions_.emplace_back(f);
+}
+
+std::vector<FiniteTimeAction*> ActionList::clonedParts() const {
+  std::vector<FiniteTimeAction*> c;
+  for (auto& a : actions_) c.push_back(a->clone());
+  return c;
+}
+
+std::vector<FiniteTimeAction*> ActionList::reversedParts(bool backwards) const {
+  std::vector<FiniteTimeAction*> r;
+  for (auto& a : actions_) r.push_back(a->reverse());
+  if (backwards) std::reverse(r.begin(), r.end());
+  return r;
+}
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
   auto* a = new Sequence();
+  a->setParts(actions);
   float total = 0;
-  for (FiniteTimeAction* f : actions)
-    if (f) {
-      a->actions_.emplace_back(f);
-      total += f->getDuration();
-    }
+  for (auto& f : a->actions_) total += f->getDuration();
   a->initWithDuration(total);
   return autoreleased(a);
 }
@@ -349,38 +371,19 @@ double Sequence::step(double dt) {
   if (elapsed_ > duration_) elapsed_ = duration_;
   return rest;
 }
-void Sequence::update(float t) {
-  // Driven by an ease: move forward to the eased time (an ease that goes back is held).
-  const double want = double(t) * duration_;
-  if (want > elapsed_) step(want - elapsed_);
-  else if (t >= 1.0f && !done_) step(0);
-}
 void Sequence::stop() {
   if (index_ < actions_.size() && currentStarted_) actions_[index_]->stop();
   currentStarted_ = false;
   ActionInterval::stop();
 }
-Sequence* Sequence::clone() const {
-  std::vector<FiniteTimeAction*> c;
-  for (auto& a : actions_) c.push_back(a->clone());
-  return create(c);
-}
-Sequence* Sequence::reverse() const {
-  std::vector<FiniteTimeAction*> r;
-  for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) r.push_back((*it)->reverse());
-  return create(r);
-}
-
-// ---- spawn ----
+Sequence* Sequence::clone() const { return create(clonedParts()); }
+Sequence* Sequence::reverse() const { return create(reversedParts(true)); }
 
 Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) {
   auto* a = new Spawn();
+  a->setParts(actions);
   float longest = 0;
-  for (FiniteTimeAction* f : actions)
-    if (f) {
-      a->actions_.emplace_back(f);
-      longest = std::max(longest, f->getDuration());
-    }
+  for (auto& f : a->actions_) longest = std::max(longest, f->getDuration());
   a->finished_.assign(a->actions_.size(), false);
   a->initWithDuration(longest);
   return autoreleased(a);
@@ -393,6 +396,7 @@ void Spawn::startWithTarget(Node* target) {
 double Spawn::step(double dt) {
   if (done_) return dt;
   elapsed_ += dt;
+  // The longest part finishes last and leaves the least of the step unused.
   double leftover = std::numeric_limits<double>::max();
   bool all = true;
   for (std::size_t i = 0; i < actions_.size(); ++i) {
@@ -410,31 +414,15 @@ double Spawn::step(double dt) {
   if (!all) return 0;
   done_ = true;
   if (elapsed_ > duration_) elapsed_ = duration_;
-  // The longest part finished last and used the most of this step.
-  const double fromTotal = elapsed_ - duration_;
-  (void)fromTotal;
   return leftover == std::numeric_limits<double>::max() ? dt : leftover;
-}
-void Spawn::update(float t) {
-  const double want = double(t) * duration_;
-  if (want > elapsed_) step(want - elapsed_);
-  else if (t >= 1.0f && !done_) step(0);
 }
 void Spawn::stop() {
   for (std::size_t i = 0; i < actions_.size(); ++i)
     if (!finished_[i]) actions_[i]->stop();
   ActionInterval::stop();
 }
-Spawn* Spawn::clone() const {
-  std::vector<FiniteTimeAction*> c;
-  for (auto& a : actions_) c.push_back(a->clone());
-  return create(c);
-}
-Spawn* Spawn::reverse() const {
-  std::vector<FiniteTimeAction*> r;
-  for (auto& a : actions_) r.push_back(a->reverse());
-  return create(r);
-}
+Spawn* Spawn::clone() const { return create(clonedParts()); }
+Spawn* Spawn::reverse() const { return create(reversedParts(false)); }
 
 // ---- repeat ----
 

@@ -218,7 +218,22 @@ class Animate : public ActionInterval {
 
 // ---- composition ----
 
-class Sequence : public ActionInterval {
+// Shared by the actions made of several parts.
+class ActionList : public ActionInterval {
+ public:
+  // Driven by an ease: moves forward to the eased time (an ease that turns back is held).
+  void update(float t) override;
+
+ protected:
+  void setParts(const std::vector<FiniteTimeAction*>& actions);
+  std::vector<FiniteTimeAction*> clonedParts() const;
+  // Reversed copies, last part first when `backwards`.
+  std::vector<FiniteTimeAction*> reversedParts(bool backwards) const;
+  std::vector<RefPtr<FiniteTimeAction>> actions_;
+};
+
+// Its parts one after another, back to back.
+class Sequence : public ActionList {
  public:
   static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
   template <class... A>
@@ -228,16 +243,15 @@ class Sequence : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   double step(double dt) override;
-  void update(float t) override;
   Sequence* clone() const override;
   Sequence* reverse() const override;
  private:
-  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::size_t index_ = 0;
   bool currentStarted_ = false;
 };
 
-class Spawn : public ActionInterval {
+// Its parts together; lasts as long as the longest.
+class Spawn : public ActionList {
  public:
   static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
   template <class... A>
@@ -247,11 +261,9 @@ class Spawn : public ActionInterval {
   void startWithTarget(Node* target) override;
   void stop() override;
   double step(double dt) override;
-  void update(float t) override;
   Spawn* clone() const override;
   Spawn* reverse() const override;
  private:
-  std::vector<RefPtr<FiniteTimeAction>> actions_;
   std::vector<bool> finished_;
 };
 
