@@ -61,13 +61,15 @@ bool isDirectory(const std::string& path) {
 }
 
 void shutdown() {
+#ifdef VELMORA_HAVE_NETWORK
+  // First the web client: requests still in flight hold their target layers, which are released
+  // here while the director they belong to still exists.
+  vexel::HttpClient::destroyInstance();
+#endif
   // The renderer stays alive until the director is gone: textures freed now hand their GL
   // objects back to it.
   vexel::Director::getInstance()->setRenderer(nullptr);
   vexel::Director::destroyInstance();
-#ifdef VELMORA_HAVE_NETWORK
-  vexel::HttpClient::destroyInstance();
-#endif
 #ifdef VELMORA_HAVE_AUDIO
   vexel::AudioEngine::destroyInstance();
 #endif
