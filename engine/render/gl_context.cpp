@@ -18,17 +18,6 @@ void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-void flipRows(Image& image) {
-  const size_t row = size_t(image.width) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < image.height / 2; ++y) {
-    uint8_t* a = image.rgba.data() + size_t(y) * row;
-    uint8_t* b = image.rgba.data() + size_t(image.height - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-}
 }  // namespace
 
 std::unique_ptr<GLContext> GLContext::createHeadless(int width, int height, std::string* error) {
@@ -235,7 +224,7 @@ bool GLContext::readPixels(Image& out) {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-  flipRows(out);
+  vexel::flipRows(out);
   return glGetError() == GL_NO_ERROR;
 }
 

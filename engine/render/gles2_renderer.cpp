@@ -60,18 +60,6 @@ std::vector<GLES2Renderer*>& liveRenderers() {
   return list;
 }
 
-void flipRowsInPlace(Image& image) {
-  const size_t row = size_t(image.width) * 4;
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0; y < image.height / 2; ++y) {
-    uint8_t* a = image.rgba.data() + size_t(y) * row;
-    uint8_t* b = image.rgba.data() + size_t(image.height - 1 - y) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-  }
-}
-
 }  // namespace
 
 GLES2Renderer* GLES2Renderer::current() {
@@ -406,7 +394,7 @@ bool GLES2Renderer::readTarget(Texture2D* target, Image& out) {
   out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
   glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   applyTarget();
-  flipRowsInPlace(out);
+  vexel::flipRows(out);
   return glGetError() == GL_NO_ERROR;
 }
 

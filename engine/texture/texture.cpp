@@ -83,6 +83,18 @@ void premultiplyAlpha(Image& image) {
   }
 }
 
+void flipRows(Image& image) {
+  const size_t row = size_t(image.width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < image.height / 2; ++y) {
+    uint8_t* a = image.rgba.data() + size_t(y) * row;
+    uint8_t* b = image.rgba.data() + size_t(image.height - 1 - y) * row;
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+}
+
 bool decodePNGStraight(const uint8_t* data, size_t size, Image& out, std::string* error) {
   return decodeWith(data, size, out, error);
 }

@@ -34,6 +34,8 @@ bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error 
 // Straight (non-premultiplied) RGBA for pixel-exact checks of source files.
 bool decodePNGStraight(const uint8_t* data, size_t size, Image& out, std::string* error = nullptr);
 void premultiplyAlpha(Image& image);
+// Turns the picture upside down (GL reads rows bottom first).
+void flipRows(Image& image);
 
 class Texture2D : public Ref {
  public:

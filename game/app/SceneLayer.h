@@ -67,8 +67,9 @@ class GameLayer : public vexel::Layer {
 // Converts a touch (view coordinates) into `node`'s space the way every screen does.
 vexel::Point touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch);
 
-template <class T>
-class SceneLayer : public GameLayer {
+// `Base` is GameLayer or a shared layer class derived from it (the placeholder levels).
+template <class T, class Base = GameLayer>
+class SceneLayer : public Base {
  public:
   static T* create() {
     T* layer = new (std::nothrow) T();

@@ -30,24 +30,9 @@ class PlaceholderLevelBase : public GameLayer {
 };
 
 template <class T>
-class PlaceholderLevel : public PlaceholderLevelBase {
+class PlaceholderLevel : public SceneLayer<T, PlaceholderLevelBase> {
  public:
-  static T* create() {
-    T* layer = new (std::nothrow) T();
-    if (!layer) return nullptr;
-    if (!layer->init()) {
-      delete layer;
-      return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-  }
-  static vexel::Scene* scene() {
-    vexel::Scene* s = vexel::Scene::create();
-    if (T* layer = create()) s->addChild(layer);
-    return s;
-  }
-  bool init() override { return initLevel(T::kSpec); }
+  bool init() override { return this->initLevel(T::kSpec); }
 };
 
 class Spa_View : public PlaceholderLevel<Spa_View> {
