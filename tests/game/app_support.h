@@ -21,33 +21,11 @@
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
 #include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace gametest {
 
-// A folder under the system's temporary folder, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-game-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(file(name), std::ios::binary);
-    out << bytes;
-  }
-
- private:
-  std::string path_;
-};
+using TempDir = vexel::test::TempDir;
 
 // A mono 8-bit PCM WAV of `seconds` at 8 kHz (the audio engine sniffs content, not names).
 inline std::string wavBytes(double seconds) {

@@ -31,28 +31,11 @@
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 namespace screentest {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "velmora-screens-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = buf.data();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
+using TempDir = vexel::test::TempDir;
 
 // A mono 8-bit PCM WAV of `seconds` at 8 kHz (the audio engine reads content, not names).
 inline std::string wavBytes(double seconds) {
