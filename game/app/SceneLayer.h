@@ -29,6 +29,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "engine/scene/layer.h"
 #include "engine/scene/touch.h"
@@ -57,6 +58,10 @@ class GameLayer : public vexel::Layer {
   // The debug line several screens write from their touch handlers:
   // "ccp(POSX*%2.0f,POSY*%2.0f)" (with `semicolon`, the main screen's form ending in ';').
   void logTouchPoint(bool semicolon = false) const;
+
+  // The layer's own controls that a photo of it leaves out: the photo makes them invisible
+  // while it draws and visible again afterwards. None unless the layer says so.
+  virtual void photoHiddenControls(std::vector<vexel::Node*>& out) { (void)out; }
 
  protected:
   GameLayer() = default;

@@ -11,11 +11,6 @@
 
 using namespace vexel;
 
-const PlaceholderLevelSpec Spa_View::kSpec{"velmora_Spa_View", "Spa_View_I_Pad.png", 3.0f, 2.0f, 0, true};
-const PlaceholderLevelSpec P3_MakeUp_View::kSpec{"velmora_P3_MakeUp_View", "P3_background.png", 2.0f, 2.0f, 2,
-                                                 false};
-const PlaceholderLevelSpec P4_DressUp::kSpec{"velmora_P4_DressUp", "dresss_up_I_Pad.png", 2.0f, 2.0f, 3, false};
-
 bool PlaceholderLevelBase::initLevel(const PlaceholderLevelSpec& spec) {
   if (!GameLayer::init()) return false;
   if (spec.resetChoices) resetChoiceGlobals();

@@ -1,9 +1,10 @@
 #pragma once
-// Stand-ins for the three levels until they are built: each is an empty scene layer of the
-// level's class that does the level's common start-up (home-screen state, screen hit,
-// background, banner space, delayed input) and whose back key returns to level selection.
-// The Spa clears the make-up and dress-up choices as the real level does; the make-up and
-// dress-up levels record themselves in RunningView.
+// Stand-in for a level that is not built yet: an empty scene layer of the level's class that
+// does the level's common start-up (home-screen state, screen hit, background, banner space,
+// delayed input) and whose back key returns to level selection. The Spa clears the make-up and
+// dress-up choices as the real level does; the make-up and dress-up levels record themselves
+// in RunningView. Each level's own header (levels/spa, levels/makeup, levels/dressup) declares
+// its class; a finished level stops deriving from this.
 
 #include "game/app/SceneLayer.h"
 
@@ -33,19 +34,4 @@ template <class T>
 class PlaceholderLevel : public SceneLayer<T, PlaceholderLevelBase> {
  public:
   bool init() override { return this->initLevel(T::kSpec); }
-};
-
-class Spa_View : public PlaceholderLevel<Spa_View> {
- public:
-  static const PlaceholderLevelSpec kSpec;
-};
-
-class P3_MakeUp_View : public PlaceholderLevel<P3_MakeUp_View> {
- public:
-  static const PlaceholderLevelSpec kSpec;
-};
-
-class P4_DressUp : public PlaceholderLevel<P4_DressUp> {
- public:
-  static const PlaceholderLevelSpec kSpec;
 };

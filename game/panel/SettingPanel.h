@@ -1,0 +1,61 @@
+#pragma once
+// The control panel every level shows in its top-left corner: a gear that opens a row of
+// menu, music, voice and share buttons, plus next-level (top right) and previous-level (below
+// the gear) buttons. A level creates it in its init with SettingPanel::create(), adds it with
+// z-order 100 and keeps it in its global (Setting, p3_setting, P4_Setting). The panel reaches
+// its level through its parent (a GameLayer): back key, touches, scheduled callbacks, and the
+// level's controls a photo leaves out (GameLayer::photoHiddenControls).
+
+#include "engine/scene/menu.h"
+#include "game/app/SceneLayer.h"
+
+class SettingPanel : public SceneLayer<SettingPanel> {
+ public:
+  ~SettingPanel() override;
+  bool init() override;
+  void onTouchesBegan(const vexel::TouchList& touches, vexel::Event* event) override;
+  void onTouchesMoved(const vexel::TouchList& touches, vexel::Event* event) override;
+  void onTouchesEnded(const vexel::TouchList& touches, vexel::Event* event) override;
+
+  // Services for the levels.
+  void SettingHide();  // all seven items invisible (the Spa while a tool is held)
+  void SettingShow();
+  void level_finish_action();  // the next button pulses for the rest of the level
+  void DressupDone();          // collapse for the finished dress-up
+
+  // Button callbacks.
+  void Setting(vexel::Ref* sender);
+  void Menu(vexel::Ref* sender);
+  void Sound_bg(vexel::Ref* sender);
+  void Sound(vexel::Ref* sender);
+  void Share(vexel::Ref* sender);
+  void Next(vexel::Ref* sender);
+  void Prev(vexel::Ref* sender);
+
+  // Scheduled operations.
+  void Reset_Touch(float dt);
+  void fun_settingTouchOn(float dt);
+  void fun_settingTouchOff(float dt);
+
+  int buttonBusy = 0;
+  float buttonScale = 1.0f;
+  float homeX = 55, homeY = 969;
+  vexel::MenuItemImage* settingItem = nullptr;
+  vexel::Menu* settingHolder = nullptr;
+  vexel::MenuItemImage* menuItem = nullptr;
+  vexel::Menu* menuHolder = nullptr;
+  vexel::MenuItemImage* nextItem = nullptr;
+  vexel::Menu* nextHolder = nullptr;
+  vexel::MenuItemImage* prevItem = nullptr;
+  vexel::Menu* prevHolder = nullptr;
+  vexel::MenuItemImage* vocalItem = nullptr;
+  vexel::Menu* vocalHolder = nullptr;
+  vexel::MenuItemImage* soundItem = nullptr;
+  vexel::Menu* soundHolder = nullptr;
+  vexel::MenuItemImage* shareItem = nullptr;
+  vexel::Menu* shareHolder = nullptr;
+
+ protected:
+  friend class SceneLayer<SettingPanel>;
+  SettingPanel() = default;
+};
