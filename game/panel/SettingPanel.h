@@ -58,4 +58,20 @@ class SettingPanel : public SceneLayer<SettingPanel> {
  protected:
   friend class SceneLayer<SettingPanel>;
   SettingPanel() = default;
+
+ private:
+  // The level the panel sits in (its parent), or null (logged) when the parent is no level.
+  GameLayer* level() const;
+  void setLevelKeypad(bool on);
+  void setLevelTouches(bool on);
+  void stopLevelCallbacks();
+  // The busy guard: false when an action is still running; otherwise marks the panel busy
+  // and schedules Reset_Touch after 1.5 s.
+  bool takeBusy();
+  // Whether a row holder stands exactly on the x its opening move ends at.
+  bool isOpen(const vexel::Menu* holder) const;
+  // The finished dress-up state (gear dimmed by DressupDone).
+  bool isCollapsed() const;
+  void pressBounce(vexel::MenuItemImage* item);
+  void setRowTouches(bool on);
 };
