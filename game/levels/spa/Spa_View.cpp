@@ -1,3 +1,321 @@
+// The Spa level's creation, the girl's picture with every overlay the treatment removes or
+// adds, blinking, the voice and sound rules and the back key.
+
 #include "game/levels/spa/Spa_View.h"
 
-const PlaceholderLevelSpec Spa_View::kSpec{"velmora_Spa_View", "Spa_View_I_Pad.png", 3.0f, 2.0f, 0, true};
+#include <cstdio>
+
+#include "engine/actions/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/director/director.h"
+#include "engine/particles/particle_system.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "game/app/RoundFadeTransition.h"
+#include "game/app/SoundAction.h"
+#include "game/app/globals.h"
+#include "game/bridge/GoogleAnalytics.h"
+#include "game/bridge/demoClass.h"
+#include "game/levels/spa/SpaTables.h"
+#include "game/panel/SettingPanel.h"
+#include "game/screens/LevelSelection.h"
+
+using namespace vexel;
+
+namespace {
+
+constexpr float kSquash = 0.85f;  // the girl's pictures are shown at scale-y 0.85
+
+// A sprite of `file` at design point (x, y) with scale (sx, sy), added to `parent` at z.
+Sprite* addSprite(Node* parent, const char* file, float x, float y, float sx, float sy, int z) {
+  Sprite* s = Sprite::create(file);
+  s->setPosition(designPoint(x, y));
+  s->setScaleX(sx);
+  s->setScaleY(sy);
+  parent->addChild(s, z);
+  return s;
+}
+
+// The ring pulse: forever scale-to 0.5 s to 0.3·M, delay 0.01 s, scale-to 0.5 s to 0.5·M,
+// delay 0.01 s.
+Action* ringPulse() {
+  return RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 0.3f * M()), DelayTime::create(0.01f),
+                                                ScaleTo::create(0.5f, 0.5f * M()), DelayTime::create(0.01f)));
+}
+
+// A drop falls 40 units from its place, vanishes, waits its own pause (0.5..1.2 s) and
+// comes back.
+Action* dropFall(Vec2 place) {
+  const double pause = 0.5 + 0.7 * double(random32()) / 4294967295.0;
+  return RepeatForever::create(Sequence::create(MoveTo::create(1.5f, Vec2(place.x, place.y - 40 * POSY())),
+                                                ScaleTo::create(0, 0), DelayTime::create(float(pause)),
+                                                MoveTo::create(0.00001f, place), ScaleTo::create(0, M())));
+}
+
+}  // namespace
+
+Spa_View::~Spa_View() {
+  if (Setting == settingPanel) Setting = nullptr;
+}
+
+bool Spa_View::init() {
+  if (!GameLayer::init()) return false;
+
+  resetChoiceGlobals();
+  demoClass::OrvPromotion_ShowHomeScreenPopup(false);
+
+  auto* ga = new GoogleAnalytics();
+  addChild(ga);
+  ga->call_google_analytics("velmora_Spa_View");
+
+  scheduleOnce([this](float) { setTouchON(); }, 3.0f, "setTouchON");
+  scheduleOnce([this](float) { setKeyPadON(); }, 2.0f, "setKeyPadON");
+
+  runAction(Sequence::create(DelayTime::create(0.3f), SoundAction::create("IT'S TIME TO TAKE A SPA TREATMENT.mp3", 3.0f)));
+  vocalBusy = 1;
+  scheduleOnce([this](float) { ResetVocal(); }, 3.2f, "ResetVocal");
+
+  const Size screen = My_ScreenSize;
+  backgroundSprite = Sprite::create("Spa_View_I_Pad.png");
+  backgroundSprite->setPosition(screen.width / 2, screen.height / 2);
+  backgroundSprite->setScaleX(POSX());
+  backgroundSprite->setScaleY(POSY());
+  addChild(backgroundSprite, 0);
+
+  settingPanel = SettingPanel::create();
+  Setting = settingPanel;
+  if (settingPanel) {
+    settingPanel->setPositionY(0);
+    addChild(settingPanel, 100);
+  } else {
+    log("Spa_View: the setting panel could not be created; playing without it");
+  }
+
+  CreateCharacter();
+  Create_Panel_Tools();
+
+  scheduleUpdate();
+  scheduleScaleMyView();
+  ScaleMyView_Init();
+  return true;
+}
+
+void Spa_View::CreateCharacter() {
+  const float px = POSX(), py = POSY(), sy = kSquash * POSY(), avg = M();
+  const float e = kEyeOffset;
+  char name[64];
+
+  characterLayer = Layer::create();
+  addChild(characterLayer, 0);
+  Node* c = characterLayer;
+
+  std::snprintf(name, sizeof name, "P3_character%d.png", WhichCharacter);
+  bodySprite = addSprite(c, name, 384, 510, px, sy, 3);
+  headTowelSprite = addSprite(c, "Spa_View_Towel.png", 379, 753, px, sy, 6);
+  lipsSprite = addSprite(c, WhichCharacter == 1 ? "makeup_lips_0.png" : "makeup_lips_1.png", 384, 480, px, py, 5);
+  // The eye offset is in pixels, unscaled.
+  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", 384, 630, px, sy, 1);
+  eyeWhiteSprite->setPositionY(eyeWhiteSprite->getPositionY() - e);
+  openEyesSprite = addSprite(c, "eye-change.png", 384, 645, px, sy, 6);
+  openEyesSprite->setPositionY(openEyesSprite->getPositionY() - e);
+  std::snprintf(name, sizeof name, "Spa_View_Eye_Blink_%d.png", WhichCharacter);
+  closedEyesSprite = addSprite(c, name, 382, 635, px, sy, 6);
+  closedEyesSprite->setPositionY(closedEyesSprite->getPositionY() - e);
+  closedEyesSprite->setVisible(false);
+  eyeballSprite = addSprite(c, "makeup_eyeball_0.png", 384, 633, px, sy, 1);
+  eyeballSprite->setPositionY(eyeballSprite->getPositionY() - e);
+  clothSprite = addSprite(c, "char_Cloth.png", 382, 180, avg, avg, 5);
+
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(name, sizeof name, "Spa_View_Left_Eye_Bro_%d.png", i + 1);
+    leftBrowHairs[i] = addSprite(c, name, spa::kLeftBrowPlaces[i].x, spa::kLeftBrowPlaces[i].y, px, sy, 5);
+    leftBrowHairs[i]->setPositionY(float(double(leftBrowHairs[i]->getPositionY()) - kBrowOffset));
+  }
+  for (int i = 0; i < 3; ++i) {
+    std::snprintf(name, sizeof name, "Spa_View_Right_Eye_Bro_%d.png", i + 1);
+    rightBrowHairs[i] = addSprite(c, name, spa::kRightBrowPlaces[i].x, spa::kRightBrowPlaces[i].y, px, sy, 5);
+    rightBrowHairs[i]->setPositionY(float(double(rightBrowHairs[i]->getPositionY()) - kBrowOffset));
+  }
+
+  yellowDirtSprite = addSprite(c, "Spa_View_Dirty_Mask_3.png", 384, 595, px, sy, 5);
+  purpleDirtSprite = addSprite(c, "Spa_View_Dirty_Mask_1.png", 400, 630, px, sy, 5);
+  faceDirtSprite = addSprite(c, "Spa_View_Dirty_Mask.png", 388, 578, px, sy, 5);
+  noseDotsSprite = addSprite(c, "Spa_View_Nose_Dots.png", 384, 545, px, sy, 5);
+  leftBlackheadSprite = addSprite(c, "Spa_View_Left_BlackDot.png", 477, 550, px, sy, 5);
+  leftBlackheadSprite->setOpacity(255);
+  rightBlackheadSprite = addSprite(c, "Spa_View_Right_BlackDot.png", 291, 550, px, sy, 5);
+  rightBlackheadSprite->setOpacity(255);
+
+  for (int k = 0; k < kPimples; ++k) {
+    pimpleSprites[k] = addSprite(c, "Spa_View_Pimple.png", spa::kPimplePlaces[k].x, spa::kPimplePlaces[k].y, px, py, 5);
+    pimpleSprites[k]->setOpacity(255);
+  }
+  // Rings: the positions are copied once, here.
+  auto ring = [&](Vec2 at) {
+    Sprite* r = Sprite::create("round-indication.png");
+    r->setPosition(at);
+    r->setScaleX(px);
+    r->setScaleY(py);
+    r->setVisible(false);
+    c->addChild(r, 10);
+    r->runAction(ringPulse());
+    return r;
+  };
+  for (int k = 0; k < kPimples; ++k) removerRings[k] = ring(pimpleSprites[k]->getPosition());
+  for (int k = 0; k < kPimples; ++k) budRings[k] = ring(pimpleSprites[k]->getPosition());
+  leftBrowRing = ring(leftBrowHairs[1]->getPosition());
+  rightBrowRing = ring(rightBrowHairs[1]->getPosition());
+  noseRing = ring(noseDotsSprite->getPosition());
+  leftBlackheadRing = ring(designPoint(477, 563));
+  rightBlackheadRing = ring(designPoint(291, 563));
+
+  foamOverlay = addSprite(c, "Spa_View_Bubble_Mask.png", 392, 585, px, sy, 5);
+  foamOverlay->setOpacity(0);
+  purpleMaskOverlay = addSprite(c, "Spa_View_Purple_Mask.png", 384, 585, px, sy, 5);
+  purpleMaskOverlay->setOpacity(0);
+  yellowMaskOverlay = addSprite(c, "Spa_View_Yellow_Mask.png", 384, 585, px, sy, 5);
+  yellowMaskOverlay->setOpacity(0);
+
+  for (int k = 0; k < kDrops; ++k) {
+    waterDrops[k] = addSprite(c, "Spa_water-drops.png", spa::kDropPlaces[k].x, spa::kDropPlaces[k].y, px, py, 6);
+    waterDrops[k]->setVisible(false);
+    waterDrops[k]->runAction(dropFall(waterDrops[k]->getPosition()));
+  }
+
+  // The reveal textures lie above the overlays (same z, added later) and below the z-6
+  // sprites (eyes, head towel, drops).
+  RenderTexture** textures[3] = {&foamTexture, &purpleMaskTexture, &yellowMaskTexture};
+  for (RenderTexture** t : textures) {
+    *t = RenderTexture::create(int(768 * px), int(1024 * py));
+    if (!*t) {
+      log("Spa_View: a reveal texture could not be created; that step shows its overlay directly");
+      continue;
+    }
+    (*t)->setPosition(designPoint(384, 512));
+    (*t)->clear(0, 0, 0, 0);
+    (*t)->getSprite()->setBlendFunc(BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA});
+    c->addChild(*t, 5);
+  }
+
+  // The stamp of the reveal strokes; under the opaque background, never seen.
+  eraserBrush = Sprite::create("Spa_View_Use_Spunch.png");
+  eraserBrush->setPosition(designPoint(-11502, -11556));
+  eraserBrush->setScaleX(0.6f * px);
+  eraserBrush->setScaleY(0.6f * py);
+  eraserBrush->setBlendFunc(BlendFunc{blend::ZERO, blend::ZERO});
+  addChild(eraserBrush, -1);
+}
+
+RenderTexture* Spa_View::revealTexture(int i) const {
+  return this->*spa::kReveals[i].texture;
+}
+
+int* Spa_View::revealSpots(int i) { return i == 0 ? foamSpots : i == 1 ? purpleSpots : yellowSpots; }
+
+// --- eyes ------------------------------------------------------------------------------------
+
+void Spa_View::EyeBlink() {
+  closedEyesSprite->setVisible(true);
+  openEyesSprite->setVisible(false);
+  openEyesSprite->runAction(Sequence::create(DelayTime::create(0.1f), Show::create()));
+  closedEyesSprite->runAction(Sequence::create(DelayTime::create(0.1f), Hide::create()));
+}
+
+void Spa_View::closeEyes() {
+  unschedule("EyeBlink");
+  openEyesSprite->stopAllActions();
+  closedEyesSprite->stopAllActions();
+  openEyesSprite->setVisible(false);
+  closedEyesSprite->setVisible(true);
+}
+
+void Spa_View::restartBlinking(bool fractional) {
+  EyeBlink();
+  const uint32_t r = random32();
+  const float period = fractional ? float(3.0 + 3.0 * double(r) / 4294967296.0) : float(3 + r % 4);
+  schedule([this](float) { EyeBlink(); }, "EyeBlink", period);
+}
+
+// --- voice and sounds ------------------------------------------------------------------------
+
+void Spa_View::ResetVocal() { vocalBusy = 0; }
+void Spa_View::Sound_Manage() { soundBusy = 0; }
+void Spa_View::setTouchON() { setTouchEnabled(true); }
+void Spa_View::setKeyPadON() { setKeypadEnabled(true); }
+
+void Spa_View::Tap_Sound() { AudioEngine::getInstance()->playEffect("Other button.mp3"); }
+
+void Spa_View::voice(const char* file) { AudioEngine::getInstance()->playEffect(file); }
+
+void Spa_View::gatedVoice(const char* file) {
+  if (vocalBusy != 0) return;
+  AudioEngine::getInstance()->playEffect(file);
+  vocalBusy = 1;
+  unschedule("ResetVocal");
+  scheduleOnce([this](float) { ResetVocal(); }, 2.0f, "ResetVocal");
+}
+
+void Spa_View::rubSound(const char* file) {
+  if (soundBusy != 0) return;
+  rubSoundId = AudioEngine::getInstance()->playEffect(file);
+  soundBusy = 1;
+  // A release may have left an earlier reset pending; this rub gets its full 0.8 s.
+  unschedule("Sound_Manage");
+  scheduleOnce([this](float) { Sound_Manage(); }, 0.8f, "Sound_Manage");
+}
+
+void Spa_View::loopSound(const char* file) {
+  if (soundBusy != 0) return;
+  loopSoundId = AudioEngine::getInstance()->playEffect(file, true);
+  soundBusy = 1;
+}
+
+void Spa_View::stopRubSound() { AudioEngine::getInstance()->stopEffect(rubSoundId); }
+void Spa_View::stopLoopSound() { AudioEngine::getInstance()->stopEffect(loopSoundId); }
+
+void Spa_View::settingHide() {
+  if (settingPanel) settingPanel->SettingHide();
+}
+
+void Spa_View::settingShow() {
+  if (settingPanel) settingPanel->SettingShow();
+}
+
+void Spa_View::Sparkle_Sound(Point point) {
+  ParticleSystemQuad* burst = ParticleSystemQuad::create("ToolCompleteParticle.plist");
+  burst->setScale(M());
+  burst->setPosition(point);
+  addChild(burst, 10);
+  AudioEngine::getInstance()->playEffect("PARTICLE 1.mp3");
+}
+
+void Spa_View::sparkle() { Sparkle_Sound(faceDirtSprite->getPosition()); }
+
+// --- small panel helpers ---------------------------------------------------------------------
+
+void Spa_View::setDropsVisible(bool on) {
+  for (Sprite* d : waterDrops) d->setVisible(on);
+}
+
+void Spa_View::setIconOpacity(int slot, uint8_t opacity) {
+  if (panelIcons[slot]) panelIcons[slot]->setOpacity(opacity);
+}
+
+void Spa_View::showIcon(int slot) {
+  if (panelIcons[slot]) panelIcons[slot]->setVisible(true);
+}
+
+void Spa_View::showApplier(int slot) {
+  if (panelApplierIcons[slot]) panelApplierIcons[slot]->setVisible(true);
+}
+
+// --- back key --------------------------------------------------------------------------------
+
+void Spa_View::keyBackClicked() {
+  setKeypadEnabled(false);
+  AudioEngine::getInstance()->stopAllEffects();
+  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The data the Spa's pages, tools and steps differ in. The code in the other files of this
+// folder reads these tables instead of repeating near-identical branches.
+
+#include <cstdint>
+
+#include "engine/base/geometry.h"
+#include "game/levels/spa/Spa_View.h"
+
+namespace vexel {
+class RenderTexture;
+class Sprite;
+}  // namespace vexel
+
+namespace spa {
+
+using SpriteField = vexel::Sprite* Spa_View::*;
+using TextureField = vexel::RenderTexture* Spa_View::*;
+
+// --- the tool panel ------------------------------------------------------------------------
+// One slot of the panel: its page, the icon and (if any) the applier drawn over it. Positions
+// are design units; rotations degrees clockwise.
+struct PanelSlot {
+  int page;
+  const char* icon;
+  vexel::Vec2 iconAt;
+  float iconRotation;
+  uint8_t iconOpacity;
+  const char* applier;  // null: no applier in this slot
+  vexel::Vec2 applierAt;
+  float applierRotation;
+};
+constexpr int kUsedSlots = 17;  // slots 17 and 18 stay empty
+extern const PanelSlot kPanelSlots[kUsedSlots];
+// First and last slot of a page (1..6).
+int firstSlot(int page);
+int lastSlot(int page);
+
+// --- touch began: which touch picks which tool ---------------------------------------------
+enum class Kind { Reveal, Shower, Towel, PimpleRemover, BudRemover, Cucumber, Tweezer, NoseStrip, Laser };
+
+// What must hold for a row to take the touch (besides the page).
+enum class Gate {
+  IconVisible,   // the icon is visible
+  IconEnabled,   // the icon's opacity is not 150 (towels)
+  ApplierReady,  // the applier is visible and runs no action (not jumping)
+};
+
+// One row of the pick-up table, tried in order; the first whose conditions hold takes the
+// touch. `icon` / `applier`: the touch may lie in the slot's icon box / applier box.
+struct PickupRow {
+  int tool;
+  int page;
+  int slot;
+  bool icon;
+  bool applier;
+  Gate gate;
+  int cucumber;  // 1 = slice A, 2 = slice B, 0 = not a slice
+};
+constexpr int kPickupRowCount = 18;
+extern const PickupRow kPickupRows[kPickupRowCount];
+
+// --- tools in hand -------------------------------------------------------------------------
+// How a held tool follows the finger t on every move: the held sprite at t + held (z heldZ),
+// the hit probe at t + probe with scale probeScale·avgScale (no probe when probeScale is 0),
+// the eraser brush at brushScale·avgScale (reveal tools), and which applier goes hidden.
+struct ToolSpec {
+  Kind kind;
+  int page;
+  int slot;    // the panel slot the tool comes from and goes back to
+  int reveal;  // reveal step 0..2 of Reveal and Shower tools of pages 1, 2, 4; else -1
+  SpriteField held;  // null: the cucumber slice, chosen by heldCucumber
+  vexel::Vec2 heldAt;
+  int heldZ;
+  vexel::Vec2 probeAt;
+  float probeScale;
+  float brushScale;
+  bool hidesApplier;  // the slot's applier is hidden while the tool moves
+  bool showsApplier;  // the release shows the slot's applier (else its icon)
+};
+// Indexed by tool id - 1.
+extern const ToolSpec kTools[Spa_View::kSteps];
+inline const ToolSpec& tool(int id) { return kTools[id - 1]; }
+
+// --- the three reveal steps (foam, purple mask, yellow mask) -------------------------------
+struct RevealStep {
+  int index;  // 0 foam, 1 purple, 2 yellow
+  int tool, showerTool, towelTool;
+  int page;
+  int applierSlot, showerSlot, towelSlot;
+  SpriteField overlay;
+  TextureField texture;
+  SpriteField faceRegion;  // the box that must be rubbed; also the dirt layer its shower clears
+  int spots;               // 7 or 14
+  SpriteField heldApplier;
+  vexel::Vec2 strokeAt;  // stroke target from the finger
+  const char* rubSound;
+  const char* completionVoice;
+  bool completionGated;
+  const char* towelVoice;
+  // The completion sparkle needs the step not yet applied during this visit (the foam).
+  bool sparkleOnlyFirstPerVisit;
+};
+extern const RevealStep kReveals[3];
+// The reveal step of a tool id (applier, shower or towel), or null.
+const RevealStep* revealOfTool(int tool);
+
+// --- fixed places ----------------------------------------------------------------------------
+extern const vexel::Vec2 kPimplePlaces[Spa_View::kPimples];
+extern const vexel::Vec2 kDropPlaces[Spa_View::kDrops];
+extern const vexel::Vec2 kLeftBrowPlaces[3];
+extern const vexel::Vec2 kRightBrowPlaces[3];
+extern const vexel::Vec2 kLeftEyePoint;
+extern const vexel::Vec2 kRightEyePoint;
+extern const vexel::Vec2 kNosePoint;
+// The eye region of the page-5 shower (design units).
+extern const vexel::Rect kEyeRegion;
+
+}  // namespace spa

@@ -1,0 +1,106 @@
+// The Spa's tool panel: six pages of up to three tools along the bottom of the screen, turned
+// with two arrows.
+
+#include "engine/actions/action.h"
+#include "engine/scene/sprite.h"
+#include "game/app/globals.h"
+#include "game/levels/spa/SpaTables.h"
+#include "game/levels/spa/Spa_View.h"
+
+using namespace vexel;
+
+namespace {
+constexpr uint8_t kGreyed = 150;  // an arrow or icon at this opacity is unavailable
+}
+
+void Spa_View::Create_Panel_Tools() {
+  const float px = POSX(), py = POSY();
+  panelPage = 1;
+
+  panelBackground = Sprite::create("Down_Panel.png");
+  panelBackground->setPosition(designPoint(384, 62));
+  panelBackground->setScaleX(px);
+  panelBackground->setScaleY(py);
+  addChild(panelBackground, 0);
+
+  nextArrow = Sprite::create("prev_dummy.png");
+  nextArrow->setFlipX(true);
+  nextArrow->setPosition(designPoint(720, 180));
+  prevArrow = Sprite::create("prev_dummy.png");
+  prevArrow->setPosition(designPoint(48, 180));
+  for (Sprite* a : {nextArrow, prevArrow}) {
+    a->setScaleX(px);
+    a->setScaleY(py);
+    addChild(a, 0);
+  }
+
+  for (int slot = 0; slot < spa::kUsedSlots; ++slot) {
+    const spa::PanelSlot& s = spa::kPanelSlots[slot];
+    Sprite* icon = Sprite::create(s.icon);
+    icon->setPosition(designPoint(s.iconAt.x, s.iconAt.y));
+    icon->setRotation(s.iconRotation);
+    icon->setOpacity(s.iconOpacity);
+    icon->setScaleX(px);
+    icon->setScaleY(py);
+    addChild(icon, 0);
+    panelIcons[slot] = icon;
+    if (s.applier) {
+      Sprite* applier = Sprite::create(s.applier);
+      applier->setPosition(designPoint(s.applierAt.x, s.applierAt.y));
+      applier->setRotation(s.applierRotation);
+      applier->setScaleX(px);
+      applier->setScaleY(py);
+      addChild(applier, 0);
+      panelApplierIcons[slot] = applier;
+    }
+  }
+
+  Hide_All_Tools();
+  Prev_Panel();
+  Create_UseTools();
+  restartBlinking();
+}
+
+void Spa_View::Hide_All_Tools() {
+  for (int slot = 0; slot < kSlots; ++slot)
+    for (Sprite* s : {panelIcons[slot], panelApplierIcons[slot]})
+      if (s) {
+        s->stopAllActions();
+        s->setScale(0);
+      }
+  setDropsVisible(false);
+}
+
+void Spa_View::showPage() {
+  for (int slot = spa::firstSlot(panelPage); slot <= spa::lastSlot(panelPage); ++slot)
+    for (Sprite* s : {panelIcons[slot], panelApplierIcons[slot]})
+      if (s) s->runAction(EaseBackOut::create(ScaleTo::create(0.3f, M())));
+}
+
+void Spa_View::Next_Panel() {
+  prevArrow->setOpacity(255);
+  if (panelPage == kPages) nextArrow->setOpacity(kGreyed);
+  showPage();
+}
+
+void Spa_View::Prev_Panel() {
+  nextArrow->setOpacity(255);
+  if (panelPage == 1) prevArrow->setOpacity(kGreyed);
+  showPage();
+}
+
+// The arrow page turn of the touch-began handler. True when the touch was taken.
+bool Spa_View::turnPage(Sprite* arrow, int delta) {
+  if (!arrow->getBoundingBox().containsPoint(touchPoint)) return false;
+  if (arrow->getOpacity() == kGreyed || arrow->getNumberOfRunningActions() != 0) return false;
+  Tap_Sound();
+  arrow->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f * M()), ScaleTo::create(0.2f, M()),
+                                    DelayTime::create(0.4f)));
+  Hide_All_Tools();
+  panelPage += delta;
+  if (delta > 0)
+    Next_Panel();
+  else
+    Prev_Panel();
+  return true;
+}
