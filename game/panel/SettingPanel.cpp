@@ -86,7 +86,12 @@ void setPictures(MenuItemImage* item, const char* picture) {
 
 }  // namespace
 
-SettingPanel::~SettingPanel() = default;
+// The levels keep their panel in a global; a panel that goes away takes its pointer with it, so
+// no global is left pointing at a freed layer.
+SettingPanel::~SettingPanel() {
+  for (SettingPanel** global : {&::Setting, &p3_setting, &P4_Setting})
+    if (*global == this) *global = nullptr;
+}
 
 bool SettingPanel::init() {
   if (!GameLayer::init()) return false;
