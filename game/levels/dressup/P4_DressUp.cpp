@@ -1,3 +1,233 @@
 #include "game/levels/dressup/P4_DressUp.h"
 
-const PlaceholderLevelSpec P4_DressUp::kSpec{"velmora_P4_DressUp", "dresss_up_I_Pad.png", 2.0f, 2.0f, 3, false};
+#include <cstdio>
+#include <string>
+
+#include "engine/actions/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/director/director.h"
+#include "game/app/ParticleSetup.h"
+#include "game/app/globals.h"
+#include "game/bridge/demoClass.h"
+#include "game/levels/dressup/DressUpMotion.h"
+#include "game/panel/SettingPanel.h"
+#include "game/screens/LevelSelection.h"
+#include "game/screens/ScreenCommon.h"
+
+using namespace vexel;
+using dressup::kCategories;
+
+namespace {
+
+std::string numbered(const char* fmt, int n) {
+  char name[48];
+  std::snprintf(name, sizeof name, fmt, n);
+  return name;
+}
+
+Sprite* addSprite(Node* parent, const std::string& picture, const Vec2& at, int z) {
+  Sprite* s = Sprite::create(picture);
+  s->setPosition(at);
+  parent->addChild(s, z);
+  return s;
+}
+
+// The lips picture when no lipstick was chosen: the first girl's own lips differ from the
+// others'.
+std::string plainLips() { return WhichCharacter == 1 ? "Eye_Lips_0.png" : "Eye_Lips_1.png"; }
+
+}  // namespace
+
+P4_DressUp::~P4_DressUp() = default;
+
+Vec2 P4_DressUp::eyeRest() { return Vec2(367, 857); }
+Vec2 P4_DressUp::panelRest() { return designPoint(695, 512); }
+
+bool P4_DressUp::init() {
+  if (!GameLayer::init()) return false;
+  screens::sendScreenHit(this, "velmora_P4_DressUp");
+
+  complimentCounter = 0;
+  currentCategory = 1;
+  panelPage = 0;
+  RunningView = 3;
+  demoClass::OrvPromotion_ShowHomeScreenPopup(false);
+  categoryVisited[1] = 1;
+
+  backgroundSprite = Sprite::create("dresss_up_I_Pad.png");
+  backgroundSprite->setPosition(designPoint(384, 512));
+  backgroundSprite->setScaleX(POSX());
+  backgroundSprite->setScaleY(POSY());
+  addChild(backgroundSprite, 0);
+
+  homeX = 55;
+  homeY = 969;
+  buttonScale = M() * 0.9f;
+
+  menuItem = MenuItemImage::create("menu_button.png", "", [this](Ref*) { Menu(); });
+  menuItem->setScale(buttonScale);
+  menuHolder = vexel::Menu::createWithItem(menuItem);
+  menuHolder->setPosition(designPoint(homeX, homeY));
+  menuHolder->setEnabled(false);
+  menuHolder->setVisible(false);
+  addChild(menuHolder, 10504);
+
+  shareItem = MenuItemImage::create("share_button.png", "", [this](Ref*) { Share(); });
+  shareItem->setScale(buttonScale);
+  shareHolder = vexel::Menu::createWithItem(shareItem);
+  shareHolder->setPosition(designPoint(140, homeY));
+  shareHolder->setEnabled(false);
+  shareHolder->setVisible(false);
+  addChild(shareHolder, 10501);
+
+  P4_Parti = ParticleSetup::create();
+  if (P4_Parti) addChild(P4_Parti, 100);
+  P4_Setting = SettingPanel::create();
+  if (P4_Setting) addChild(P4_Setting, 100);
+
+  doneButton = addSprite(this, "done_button.png", designPoint(711, 860), 100);
+  doneButton->setScale(M());
+
+  if (P4_Setting && P4_Setting->prevItem) P4_Setting->prevItem->setScale(M());
+
+  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", WhichCharacter));
+  bodySprite->setPosition(designPoint(383, 517));
+  bodySprite->setScaleX(POSX());
+  bodySprite->setScaleY(POSY() * 0.85f);
+  addChild(bodySprite, 1);
+
+  buildFace();
+  buildWornItems();
+  buildThumbnails();
+  buildSidePanel();
+
+  AudioEngine::getInstance()->playEffect("IT'S TIME TO DRESS UP.mp3");
+  scheduleOnce([this](float) { touchEnable(); }, 2.0f, "touchEnable");
+  scheduleScaleMyView();
+  ScaleMyView_Init();
+  return true;
+}
+
+// The make-up chosen in the make-up level, drawn on the girl's face at the body's scale.
+void P4_DressUp::buildFace() {
+  eyeWhiteSprite = addSprite(bodySprite, "DressUpp_Eye_White_Part.png", Vec2(367, 858), -1);
+  // Lens pictures are numbered from 1: the make-up level's "no lens" (0) is picture 1.
+  eyeBallSprite = addSprite(bodySprite, numbered("Eye_ball_%d.png", select_EyeBall + 1), eyeRest(), -1);
+  eyeShadowSprite = addSprite(bodySprite, numbered("Eye_shadow_%d.png", eye_shadow), Vec2(367, 862), 2);
+  eyeLashSprite = addSprite(bodySprite, numbered("Eye_Lash_%d.png", eye_lashes),
+                            eye_lashes == 0 ? Vec2(366, 859) : Vec2(366, 860), 2);
+  lipsSprite = addSprite(bodySprite, lips == 0 ? plainLips() : numbered("Eye_Lips_%d.png", lips), Vec2(367, 821), 2);
+  blushSprite = addSprite(bodySprite, numbered("Blush_%d.png", blush), Vec2(366, 833), 2);
+}
+
+// What the girl wears, one picture per category, and the copy that flies in when an item is
+// chosen. Gown, earrings and hair come from the make-up level's choices.
+void P4_DressUp::buildWornItems() {
+  for (int c = 1; c <= kCategories; ++c)
+    if (int* shared = dressup::category(c).tiedGlobal) selectedItam[c] = *shared;
+
+  for (int c = 1; c <= kCategories; ++c) {
+    const dressup::CategorySpec& row = dressup::category(c);
+    itemCount[c] = row.itemCount;
+    wornSprites[c] = addSprite(bodySprite, dressup::wornPicture(c, selectedItam[c]), row.wornAt, 1);
+    bodySprite->reorderChild(wornSprites[c], row.wornZ);
+    flySprites[c] = addSprite(bodySprite, dressup::wornPicture(c, 0), Vec2(), 15);
+    flySprites[c]->setScale(0);
+  }
+}
+
+void P4_DressUp::buildThumbnails() {
+  const Vec2 column[3] = {designPoint(58, 600), designPoint(58, 430), designPoint(58, 250)};
+  for (int i = 1; i <= kCategories; ++i) thumbPoints[i] = column[(i - 1) % 3];
+
+  for (int c = 1; c <= kCategories; ++c) {
+    thumbs[c] = addSprite(this, dressup::thumbPicture(c), designPoint(1, 1), 10);
+    thumbs[c]->setScale(M());
+    if (dressup::pageOf(c) == 0)
+      thumbs[c]->setPosition(thumbPoints[c]);
+    else
+      thumbs[c]->setScale(0);
+  }
+  thumbs[1]->runAction(dressup::motion::pulse(M() * 0.9f, M(), 0.2f, 0.2f));
+
+  thumbUpButton = addSprite(this, "Dress_Up_Button_Up.png", designPoint(59, 740), 2);
+  thumbUpButton->setOpacity(kDimmed);
+  thumbUpButton->setScale(POSX(), POSY());
+  thumbDownButton = addSprite(this, "Dress_Up_Button_Down.png", designPoint(59, 110), 2);
+  thumbDownButton->setScale(POSX(), POSY());
+}
+
+void P4_DressUp::buildSidePanel() {
+  sidePanel = addSprite(this, "dressup_Side_Panel.png", designPoint(990, 512), 0);
+  sidePanel->setScale(M());
+  sidePanel->runAction(dressup::motion::panelEntry(panelRest()));
+
+  // Item j of a page sits at slotPoints[j mod 3]: top, middle, bottom for j = 1, 2, 3.
+  slotPoints[1] = Vec2(97, 450);
+  slotPoints[2] = Vec2(97, 300);
+  slotPoints[0] = Vec2(97, 150);
+  // The tenth item of a category has no page; it is built like the others and kept off the
+  // panel, so it is never drawn and never hit.
+  const Vec2 parked(97, -10000);
+
+  for (int c = 1; c <= kCategories; ++c)
+    for (int j = 1; j <= itemCount[c]; ++j) {
+      Sprite* item = addSprite(sidePanel, dressup::panelPicture(c, j),
+                               j <= dressup::kOfferedItems ? slotPoints[j % 3] : parked, 1);
+      item->setScaleX(0);
+      item->setRotation(180);
+      panelItems[c][j] = item;
+    }
+  for (int j = 1; j <= dressup::kItemsPerPage; ++j) panelItems[1][j]->runAction(dressup::motion::itemFlipIn());
+
+  panelUpArrow = addSprite(sidePanel, "Panel_Up.png", Vec2(105, 565), 2);
+  panelUpArrow->setOpacity(kDimmed);
+  panelDownArrow = addSprite(sidePanel, "Panel_Down.png", Vec2(105, 40), 2);
+}
+
+SettingPanel* P4_DressUp::settingPanel() const {
+  // The global outlives this layer; only trust it while the panel is still our child.
+  return screens::hasChild(this, P4_Setting) ? P4_Setting : nullptr;
+}
+
+void P4_DressUp::touchEnable() {
+  setInputEnabled(true);
+  if (reenableMenus) {
+    menuHolder->setEnabled(true);
+    shareHolder->setEnabled(true);
+  }
+}
+
+void P4_DressUp::touchesOffFor(float delay) {
+  setTouchEnabled(false);
+  // A new pause replaces a pending one, so touches come back `delay` after the latest tap.
+  unschedule("touchEnable");
+  scheduleOnce([this](float) { touchEnable(); }, delay, "touchEnable");
+}
+
+void P4_DressUp::Menu() {
+  demoClass::OrvPromotion_HideMoreButton();
+  AudioEngine* audio = AudioEngine::getInstance();
+  audio->stopAllEffects();
+  audio->playEffect("Other button.mp3");
+  Menu_Open_Close = 1;
+  menuItem->runAction(dressup::motion::pressBounce(buttonScale, M()));
+  screens::fadeTo(LevelSelection::scene());
+  menuHolder->setEnabled(false);
+  setTouchEnabled(false);
+  shareHolder->setEnabled(false);
+}
+
+void P4_DressUp::keyBackClicked() {
+  AudioEngine::getInstance()->stopAllEffects();
+  setKeypadEnabled(false);
+  screens::fadeTo(LevelSelection::scene());
+}
+
+void P4_DressUp::photoHiddenControls(std::vector<Node*>& out) {
+  out.push_back(doneButton);
+  out.push_back(sidePanel);
+  out.push_back(thumbUpButton);
+  out.push_back(thumbDownButton);
+  for (int c = 1; c <= kCategories; ++c) out.push_back(thumbs[c]);
+}
