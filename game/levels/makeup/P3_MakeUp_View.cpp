@@ -1,3 +1,181 @@
+// The make-up level's scene: building it, the timers its initialisation starts, the back key.
+
 #include "game/levels/makeup/P3_MakeUp_View.h"
 
-const PlaceholderLevelSpec P3_MakeUp_View::kSpec{"velmora_P3_MakeUp_View", "P3_background.png", 2.0f, 2.0f, 2, false};
+#include "engine/actions/action.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/menu.h"
+#include "engine/scene/sprite.h"
+#include "game/app/ParticleSetup.h"
+#include "game/app/RoundFadeTransition.h"
+#include "game/app/globals.h"
+#include "game/bridge/demoClass.h"
+#include "game/levels/makeup/MakeUpLayout.h"
+#include "game/panel/SettingPanel.h"
+#include "game/screens/LevelSelection.h"
+#include "game/screens/ScreenCommon.h"
+
+using namespace vexel;
+using makeup::Category;
+
+P3_MakeUp_View::~P3_MakeUp_View() = default;
+
+namespace {
+
+// The girl chosen on the character screen; a value outside 1..4 (no choice made) shows the
+// first girl rather than an empty body.
+int chosenGirl() {
+  if (WhichCharacter >= 1 && WhichCharacter <= 4) return WhichCharacter;
+  vexel::log("make-up: WhichCharacter = %d names no girl (1..4), showing girl 1", WhichCharacter);
+  return 1;
+}
+
+}  // namespace
+
+bool P3_MakeUp_View::init() {
+  if (!GameLayer::init()) return false;
+
+  screens::sendScreenHit(this, "velmora_P3_MakeUp_View");
+  scheduleOnce([this](float) { touch_Enable(); }, makeup::kInputDelay, makeup::kTouchEnableKey);
+  demoClass::OrvPromotion_ShowHomeScreenPopup(false);
+
+  countUp = 1;
+  categoryPage = 0;
+  isBlush = isEyeBall = isEyeLash = isEarRing = isEyeShadow = isLips = 0;
+  isHair = 1;
+  categoriesEnabled = true;
+  RunningView = 2;
+  eyeBallDone = eyeLashDone = eyeShadowDone = earRingDone = lipsDone = blushDone = hairDone = 0;
+
+  p3_particle = ParticleSetup::create();
+  if (p3_particle) addChild(p3_particle, 100);
+  p3_setting = SettingPanel::create();
+  if (p3_setting) addChild(p3_setting, 100);
+  demoClass::OrvPromotion_HideMoreButton();
+  scheduleOnce([this](float) { mainSound(); }, makeup::kMainSoundDelay, "mainSound");
+
+  backgroundSprite = makeup::addSprite(this, "P3_background.png", 384, 512, 0);
+  bottomPanel = makeup::addSprite(this, "Down_Panel.png", 384, 61, 2);
+
+  for (int i = 0; i < 6; ++i) panelSlots4[i] = designPoint(makeup::kSlots4[i].x, makeup::kSlots4[i].y);
+  for (int i = 0; i < 5; ++i) panelSlots3[i] = designPoint(makeup::kSlots3[i].x, makeup::kSlots3[i].y);
+
+  categoryNextItem = MenuItemImage::create("next_dummy.png", "", [this](Ref*) { Next(); });
+  categoryNextItem->setScale(M());
+  categoryNextMenu = Menu::createWithItem(categoryNextItem);
+  categoryNextMenu->setPosition(designPoint(733, 83));
+  addChild(categoryNextMenu, 100);
+  categoryPrevItem = MenuItemImage::create("prev_dummy.png", "", [this](Ref*) { Previous(); });
+  categoryPrevItem->setScale(M());
+  categoryPrevMenu = Menu::createWithItem(categoryPrevItem);
+  categoryPrevMenu->setPosition(designPoint(37, 83));
+  addChild(categoryPrevMenu, 100);
+  categoryPrevMenu->setOpacity(makeup::kDimmed);
+
+  buildCharacter();
+  buildCategoryPages();
+  for (const makeup::CategorySpec& row : makeup::rows()) buildPanel(row.category);
+
+  for (const makeup::CategorySpec& row : makeup::rows()) panelOf(row.category).layer->setPosition(designPoint(1000, 0));
+  hairPanel.layer->runAction(Sequence::create(
+      DelayTime::create(1.0f), EaseBackOut::create(MoveTo::create(0.8f, designPoint(10, 1)))));
+
+  for (const makeup::CategorySpec& row : makeup::rows()) (this->*row.button)->setEnabled(row.category != Category::Hair);
+  combButton->runAction(makeup::categoryPulse());
+
+  eyeballRest = eyeballSprite->getPosition();
+
+  scheduleScaleMyView();
+  ScaleMyView_Init();
+  return true;
+}
+
+void P3_MakeUp_View::buildCharacter() {
+  using makeup::addSprite;
+  using makeup::formatName;
+  characterLayer = Layer::create();
+  addChild(characterLayer, 0);
+  characterLayer->setScaleY(0.85f);
+
+  Layer* c = characterLayer;
+  const int lens = makeup::storedChoice(Category::EyeBall, select_EyeBall, "select_EyeBall");
+  const int shadow = makeup::storedChoice(Category::EyeShadow, eye_shadow, "eye_shadow");
+  const int lashes = makeup::storedChoice(Category::EyeLash, eye_lashes, "eye_lashes");
+  const int lipShade = makeup::storedChoice(Category::Lips, lips, "lips");
+  const int earrings = makeup::storedChoice(Category::EarRing, selectedItam[4], "selectedItam[4]");
+  const int hair = makeup::storedChoice(Category::Hair, selectedHair, "selectedHair");
+  const int blusher = makeup::storedChoice(Category::Blush, blush, "blush");
+
+  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", 380, 629, 0);
+  eyeballSprite = addSprite(c, formatName("makeup_eyeball_%d.png", lens), 380, 631, 2);
+  eyeballFly = makeup::addFly(c, "makeup_eyeball_0.png", 15);
+  bodySprite = addSprite(c, formatName("P3_character%d.png", chosenGirl()), 380, 509, 3);
+  clothSprite = addSprite(c, "char_Cloth.png", 378, 147, 3);
+
+  eyeShadowSprite = addSprite(c, "makeup_eyeshadow_1.png", 377, 651, 4);
+  eyeShadowSprite->setVisible(false);
+  if (shadow > 0) {
+    eyeShadowSprite->setTexture(formatName("makeup_eyeshadow_%d.png", shadow));
+    eyeShadowSprite->setVisible(true);
+  }
+  eyeShadowFly = makeup::addFly(c, "makeup_eyeshadow_1.png", 15);
+
+  eyeLashSprite = addSprite(c, "makeUp_eyelash_Default.png", 378, 649, 6);
+  if (lashes > 0) eyeLashSprite->setTexture(formatName("makeup_eyelash_%d.png", lashes));
+  eyeLashFly = makeup::addFly(c, "makeUp_eyelash_Default.png", 15);
+
+  lipsSprite =
+      addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(), 382, 477, 5);
+  lipsFly = makeup::addFly(c, "makeup_lips_0.png", 15);
+
+  earRingSprite = addSprite(c, "makeup_earing_1.png", 381, 506, 15);
+  earRingSprite->setVisible(false);
+  if (earrings > 0) {
+    earRingSprite->setTexture(formatName("makeup_earing_%d.png", earrings));
+    earRingSprite->setVisible(true);
+  }
+  earRingFly = makeup::addFly(c, "makeup_earing_1.png", 6);
+
+  // Each hair style's picture is cut for its own place, so a style worn before stands where
+  // putting it on moves it.
+  const makeup::HairPlace place = makeup::hairPosition(hair);
+  hairSprite = addSprite(c, formatName("makeup_Hair%d.png", hair), place.x, place.y, 6);
+  hairFly = makeup::addFly(c, formatName("makeup_Hair%d.png", hair), 6);
+
+  blushSprite = addSprite(c, "makeup_blush_1.png", 386, 517, 5);
+  blushSprite->setVisible(false);
+  if (blusher > 0) {
+    blushSprite->setTexture(formatName("makeup_blush_%d.png", blusher));
+    blushSprite->setVisible(true);
+  }
+  blushFly = makeup::addFly(c, "makeup_blush_1.png", 6);
+}
+
+void P3_MakeUp_View::keyBackClicked() {
+  setKeypadEnabled(false);
+  AudioEngine::getInstance()->stopAllEffects();
+  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+}
+
+void P3_MakeUp_View::touch_Enable() { setInputEnabled(true); }
+
+void P3_MakeUp_View::Select_Item_true() { categoriesEnabled = true; }
+
+Category P3_MakeUp_View::currentCategory() const {
+  for (Category c : {Category::EyeBall, Category::EyeLash, Category::EyeShadow, Category::EarRing, Category::Lips,
+                     Category::Blush}) {
+    if (this->*makeup::spec(c).flag == 1) return c;
+  }
+  return isHair == 1 ? Category::Hair : Category::None;
+}
+
+void P3_MakeUp_View::photoHiddenControls(std::vector<Node*>& out) {
+  out.push_back(bottomPanel);
+  out.push_back(categoryNextItem);
+  out.push_back(categoryPrevMenu);
+  for (const makeup::CategorySpec& row : makeup::rows()) out.push_back(panelOf(row.category).layer);
+  for (Layer* page : categoryPages) out.push_back(page);
+}
