@@ -1,6 +1,7 @@
 // The photo of a level: drawn for real on a headless GL context, saved, read back from the
 // file and checked pixel by pixel.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -23,7 +24,7 @@ GLContext* sharedContext(std::string* error) {
     tried = true;
     ctx = GLContext::createHeadless(768, 1024, &failure);
   }
-  if (!ctx) *error = failure;
+  if (!ctx && error) *error = failure;
   return ctx.get();
 }
 
@@ -191,6 +192,53 @@ TEST_F(PhotoTest, FailedSaveOpensNoShareSheet) {
     h().advance(1.6);
   }
   FileUtils::instance().setWritablePath(writable.path());
+}
+
+// On screen, open over a level's background: every button draws at its place, the dimmed
+// previous button fainter than the next one. With VELMORA_PANEL_SHOTS=DIR set the frames are
+// also written there to be looked at.
+TEST_F(PhotoTest, OpenPanelDrawsItsButtonsOverTheLevel) {
+  struct Case {
+    int view;
+    const char* background;
+  };
+  for (const Case& c : {Case{1, "Spa_View_I_Pad.png"}, Case{2, "P3_background.png"}, Case{3, "dresss_up_I_Pad.png"}}) {
+    SCOPED_TRACE(c.background);
+    ASSERT_TRUE(startLevel(c.view));
+    Sprite* bg = Sprite::create(c.background);
+    ASSERT_NE(bg, nullptr);
+    bg->setPosition(Vec2(384, 512));
+    level->addChild(bg, 0);
+    level->topStrip->setVisible(false);
+    for (Node* n : level->controls) n->setVisible(false);
+    h().frames(1);
+    Image closed;
+    ASSERT_TRUE(sharedContext(nullptr)->readPixels(closed));
+    openPanel();
+    h().frames(1);
+    Image open;
+    ASSERT_TRUE(sharedContext(nullptr)->readPixels(open));
+    if (const char* dir = std::getenv("VELMORA_PANEL_SHOTS")) {
+      savePNG(std::string(dir) + "/panel-open-" + std::to_string(c.view) + ".png", open);
+      savePNG(std::string(dir) + "/panel-closed-" + std::to_string(c.view) + ".png", closed);
+    }
+    // Closed, the row lies under the gear: its open places show the background; open, each
+    // shows its button (the white rim at the button's left edge is the same on all of them).
+    for (float x : {kMenuX, kMusicX, kVoiceX, kShareX}) {
+      SCOPED_TRACE(x);
+      const Color4B rimOpen = at(open, x - 35, 969);
+      EXPECT_TRUE(near(rimOpen, Color4B{255, 255, 255, 255}, 12));
+      EXPECT_FALSE(near(at(closed, x - 35, 969), Color4B{255, 255, 255, 255}, 12));
+    }
+    for (Vec2 p : {gearPlace(), nextPlace(), prevPlace()})
+      EXPECT_FALSE(near(at(open, p.x - 35, p.y), at(closed, p.x + 200, p.y - 150), 12)) << p.x << "," << p.y;
+    // The rim of a dimmed button lets the background through.
+    const Color4B prevRim = at(open, prevPlace().x - 35, prevPlace().y);
+    const Color4B nextRim = at(open, nextPlace().x - 35, nextPlace().y);
+    if (c.view == 1) EXPECT_LT(int(prevRim.r) + prevRim.g + prevRim.b, 3 * 250);
+    if (c.view == 3) EXPECT_LT(int(nextRim.r) + nextRim.g + nextRim.b, 3 * 250);
+    h().advance(1.6);
+  }
 }
 
 TEST_F(PhotoTest, NothingToDrawIsRefused) {
