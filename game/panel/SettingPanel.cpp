@@ -25,6 +25,7 @@ constexpr const char* kClick = "Other button.mp3";
 constexpr uint8_t kDimmed = 150;
 constexpr float kBusyTime = 1.5f;
 constexpr unsigned kEndless = 1316134911u;
+constexpr int kFinishPulseTag = 0x4E58;  // the next button's finished-level pulse
 
 using ItemField = MenuItemImage* SettingPanel::*;
 using HolderField = vexel::Menu* SettingPanel::*;
@@ -321,10 +322,16 @@ void SettingPanel::Prev(Ref*) {
     Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, P3_MakeUp_View::scene()));
 }
 
+// The make-up level calls this at the end of every touch once it is finished: a pulse already
+// running is kept, so the button neither piles up endless actions nor jumps back to the start
+// of its cycle on every touch.
 void SettingPanel::level_finish_action() {
+  if (nextItem->getActionByTag(kFinishPulseTag)) return;
   const float s = buttonScale;
-  nextItem->runAction(Repeat::create(
-      Sequence::create(ScaleTo::create(0.5f, s - 0.1f * M()), ScaleTo::create(0.5f, s)), kEndless));
+  Action* pulse = Repeat::create(
+      Sequence::create(ScaleTo::create(0.5f, s - 0.1f * M()), ScaleTo::create(0.5f, s)), kEndless);
+  pulse->setTag(kFinishPulseTag);
+  nextItem->runAction(pulse);
 }
 
 void SettingPanel::DressupDone() {

@@ -434,15 +434,21 @@ TEST_F(PanelTest, HideAndShowAllSevenItems) {
 TEST_F(PanelTest, LevelFinishActionPulsesTheNextButtonForGood) {
   ASSERT_TRUE(startLevel(2));
   panel->level_finish_action();
-  float low = 10, high = 0;
-  for (int i = 0; i < 600; ++i) {  // 10 s
+  float low = 10, high = 0, biggestStep = 0, last = panel->nextItem->getScale();
+  for (int i = 0; i < 600; ++i) {  // 10 s, with the make-up level's call at every touch end
+    if (i % 7 == 3) panel->level_finish_action();
     h().frames(1);
-    low = std::min(low, panel->nextItem->getScale());
-    high = std::max(high, panel->nextItem->getScale());
+    const float now = panel->nextItem->getScale();
+    low = std::min(low, now);
+    high = std::max(high, now);
+    biggestStep = std::max(biggestStep, std::fabs(now - last));
+    last = now;
   }
   EXPECT_NEAR(low, 0.8f, 0.01f);
   EXPECT_NEAR(high, 0.9f, 0.01f);
+  // One pulse, moving smoothly (0.1 over 30 frames), however often the level asks again.
   EXPECT_EQ(panel->nextItem->getNumberOfRunningActions(), 1u);
+  EXPECT_LT(biggestStep, 0.005f);
 }
 
 TEST_F(PanelTest, DressupDoneCollapsesOnce) {
