@@ -62,7 +62,7 @@ void Spa_View::reset() {
   headTowelSprite->visit();
   texture->end();
   overlay->setVisible(true);
-  revealDirty[r.index] = true;
+  markRevealDrawn(r.index);
 }
 
 void Spa_View::drawTexture() {
@@ -76,8 +76,16 @@ void Spa_View::drawTexture() {
 }
 
 void Spa_View::clearReveal(int i) {
-  if (RenderTexture* t = revealTexture(i)) t->clear(0, 0, 0, 0);
+  if (RenderTexture* t = revealTexture(i)) {
+    t->clear(0, 0, 0, 0);
+    t->setVisible(false);  // a transparent full-screen texture need not be drawn
+  }
   revealDirty[i] = false;
+}
+
+void Spa_View::markRevealDrawn(int i) {
+  if (RenderTexture* t = revealTexture(i)) t->setVisible(true);
+  revealDirty[i] = true;
 }
 
 // --- rubbing ---------------------------------------------------------------------------------
@@ -107,7 +115,7 @@ void Spa_View::rub(const spa::RevealStep& r) {
       eraserBrush->setRotation(float(random31() % 360));
       drawTexture();
       texture->end();
-      revealDirty[i] = true;
+      markRevealDrawn(i);
     }
   } else {
     const float d = brushPrevious.distance(brushTarget);
@@ -122,7 +130,7 @@ void Spa_View::rub(const spa::RevealStep& r) {
         drawTexture();
       }
       texture->end();
-      revealDirty[i] = true;
+      markRevealDrawn(i);
     }
   }
   eraserBrush->setPosition(brushTarget);

@@ -196,6 +196,7 @@ void Spa_View::CreateCharacter() {
     }
     (*t)->setPosition(designPoint(384, 512));
     (*t)->clear(0, 0, 0, 0);
+    (*t)->setVisible(false);  // shown while it holds a capture
     (*t)->getSprite()->setBlendFunc(BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA});
     c->addChild(*t, 5);
   }

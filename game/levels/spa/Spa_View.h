@@ -211,6 +211,7 @@ class Spa_View : public SceneLayer<Spa_View> {
   void towelMove();
   void markSpot(int* flags, int index, int step);
   void clearReveal(int step);
+  void markRevealDrawn(int step);
 
   // Single features (Spa_Features.cpp).
   void pimpleRemoverMove();

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Plays spa.vscript with the runner, headless, and checks the trace and the pictures.
+
+Usage: check_spa.py VELMORA SCRIPT WORKDIR
+
+The trace must hold the key events of the Spa walk in order (each expected event is searched
+from the place the previous one was found) and the counts that show nothing happened twice or
+was skipped. Every `shot` must be a 768 x 1024 PNG that is not blank, and a few shots must
+show what the step put on the face (foam, the purple mask, the cucumber slices) at the places
+where the level draws them.
+"""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import zlib
+
+SPA_HIT = r'log "analytics hit not sent: .*&cd=velmora_Spa_View&qt=2500&z=185"'
+
+
+def play(name, loop=False):
+    return r'effect play "%s" id=\d+%s' % (re.escape(name), ' loop' if loop else '')
+
+
+# Event regexes in the order they must appear.
+ORDERED = [
+    r'scene SplashActivity',
+    r'scene Main_Screen',
+    r'scene Character_Selection',
+    r'scene LevelSelection',
+    SPA_HIT,
+    play("IT'S TIME TO TAKE A SPA TREATMENT.mp3"),
+    r'scene Spa_View',
+    # page 1: foam (seven spots), the shower washes it, the towel wipes nine drops
+    play('soap rub.mp3'),
+    play('GREAT FACE WASH .mp3'),
+    r'log "Check"',
+    play('PARTICLE 1.mp3'),
+    r'log "Count  7"',
+    play('Shower.mp3', loop=True),
+    r'log "check"',
+    play('COOL SHOWER.mp3'),
+    play('PARTICLE 1.mp3'),
+    play('TIME TO WIPE THE FACE.mp3'),
+    play('towel RUB.mp3'),
+    play('GOOD JOB .mp3'),
+    play('PARTICLE 1.mp3'),
+    # page 2: the purple mask (fourteen spots), its shower and towel
+    play('All mask use.mp3'),
+    play('LOVE THE MASK.mp3'),
+    r'log "Count  14"',
+    play('COOL SHOWER.mp3'),
+    play('LOVELY .mp3'),
+    # page 3: pimples, then buds
+    play('REMOVE THE PIMPLES PLEASE .mp3'),
+    play('pimple remove.mp3'),
+    play('O NO MORE PIMPLES .mp3'),
+    play('pimple bud remove.mp3'),
+    play('GOOD JOB .mp3'),
+    # page 5: both slices on the eyes, then washed off by the shower
+    play('Cucumber put.mp3'),
+    play('Cucumber put.mp3'),
+    play('AHA NATURAL EYE MASK.mp3'),
+    play('PARTICLE 1.mp3'),
+    play('VERY NATURAL .mp3'),
+    play('Cucumber pick out.mp3'),
+    play('Cucumber pick out.mp3'),
+    play('GOOD JOB .mp3'),
+    # page 6: six hairs, the nose strip, the laser's loop stopped by the lift
+    play('TIME TO SHAVE THE EYE BROWS .mp3'),
+    r'log "LEFT"',
+    r'log "Right"',
+    play('OH NO MORE UNWANTED HAIR .mp3'),
+    play('tape apply.mp3'),
+    play('laser.mp3', loop=True),
+    r'stats nodes=\d+ .*',
+]
+
+COUNTS = {
+    r'scene Spa_View': 1,
+    play('COOL SHOWER.mp3'): 2,
+    play('pimple remove.mp3'): 7,
+    play('pimple bud remove.mp3'): 7,
+    play('eyebrow hair pick.mp3'): 6,
+    play('Cucumber put.mp3'): 2,
+    play('Cucumber pick out.mp3'): 2,
+    play('GREAT FACE WASH .mp3'): 1,
+    play('LOVE THE MASK.mp3'): 1,
+    # not every step is done: no celebration
+    play('PARTICLE.mp3'): 0,
+    r'missing ".*"': 0,
+}
+# Sparkles in the Spa: foam, its shower, its towel; mask, shower, towel; pimples; buds; the
+# slices; their wash; the hairs; the nose strip.
+SPARKLES_IN_SPA = 12
+
+
+def png_size(path):
+    with open(path, 'rb') as f:
+        head = f.read(24)
+    if len(head) < 24 or head[:8] != b'\x89PNG\r\n\x1a\n':
+        return None
+    return struct.unpack('>II', head[16:24])
+
+
+def read_png(path):
+    """(width, height, channels, rows) of an 8-bit RGB or RGBA PNG without interlace."""
+    data = open(path, 'rb').read()
+    pos, idat, w = 8, b'', 0
+    h = ctype = 0
+    while pos < len(data):
+        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b'IHDR':
+            w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
+            if depth != 8 or ctype not in (2, 6):
+                raise ValueError('unsupported PNG format')
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + n
+    ch = 4 if ctype == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = w * ch
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if f == 1:
+            for i in range(ch, stride):
+                line[i] = (line[i] + line[i - ch]) & 255
+        elif f == 2:
+            line = bytearray((a + b) & 255 for a, b in zip(line, prev))
+        elif f == 3:
+            for i in range(stride):
+                left = line[i - ch] if i >= ch else 0
+                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
+        elif f == 4:
+            for i in range(stride):
+                a = line[i - ch] if i >= ch else 0
+                b = prev[i]
+                c = prev[i - ch] if i >= ch else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        rows.append(line)
+        prev = line
+    return w, h, ch, rows
+
+
+def mean_colour(png, x0, y0, x1, y1):
+    """Mean RGB over the design-unit box (origin bottom left) of a 768 x 1024 shot."""
+    w, h, ch, rows = png
+    tot, n = [0, 0, 0], 0
+    for y in range(h - y1, h - y0):
+        row = rows[y]
+        for x in range(x0, x1):
+            for k in range(3):
+                tot[k] += row[x * ch + k]
+            n += 1
+    return [t / n for t in tot]
+
+
+def distinct_colours(png, step=7):
+    w, h, ch, rows = png
+    seen = set()
+    for y in range(0, h, step):
+        row = rows[y]
+        for x in range(0, w, step):
+            seen.add(bytes(row[x * ch:x * ch + 3]))
+    return len(seen)
+
+
+# (shot, design box, test, what it shows)
+LOOKS = [
+    ('03-foam-applied.png', (300, 640, 340, 680), lambda r, g, b: min(r, g, b) > 200, 'white foam on the forehead'),
+    ('01-spa-start.png', (300, 640, 340, 680), lambda r, g, b: not min(r, g, b) > 200, 'no foam before rubbing'),
+    ('10-mask-applied.png', (300, 640, 340, 680), lambda r, g, b: b > g + 40 and r > g + 20, 'the purple mask'),
+    ('13-cucumbers.png', (260, 600, 300, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the left eye'),
+    ('13-cucumbers.png', (468, 600, 508, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the right eye'),
+    ('15-cucumbers-off.png', (260, 600, 300, 640), lambda r, g, b: not (g > r + 25 and g > b + 25),
+     'the left slice washed off'),
+]
+
+
+def main():
+    velmora, script, work = sys.argv[1:4]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
+    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
+                          '--seed', '1', '--writable', 'data', '--language', 'en'],
+                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
+    failures = []
+    if run.returncode != 0:
+        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
+    lines = []
+    trace = os.path.join(work, 'trace.txt')
+    if os.path.exists(trace):
+        with open(trace, encoding='utf-8') as f:
+            for raw in f:
+                t, _, event = raw.rstrip('\n').partition(' ')
+                lines.append((float(t), event))
+    else:
+        failures.append('no trace written')
+
+    pos = 0
+    for pattern in ORDERED:
+        rx = re.compile(pattern + r'\Z')
+        at = next((i for i in range(pos, len(lines)) if rx.match(lines[i][1])), None)
+        if at is None:
+            failures.append('missing (in order after line %d): %s' % (pos + 1, pattern))
+            continue
+        pos = at + 1
+
+    for pattern, want in COUNTS.items():
+        rx = re.compile(pattern + r'\Z')
+        got = sum(1 for _, e in lines if rx.match(e))
+        if got != want:
+            failures.append('%s: %d times, expected %d' % (pattern, got, want))
+
+    # Sparkles after the Spa started (the menus burst too when tapped).
+    start = next((i for i, (_, e) in enumerate(lines) if e == 'scene Spa_View'), len(lines))
+    sparkles = sum(1 for _, e in lines[start:] if re.match(play('PARTICLE 1.mp3') + r'\Z', e))
+    if sparkles != SPARKLES_IN_SPA:
+        failures.append('%d sparkles in the Spa, expected %d' % (sparkles, SPARKLES_IN_SPA))
+
+    # The laser's loop ends when the finger lifts.
+    laser = [re.match(r'effect play "laser\.mp3" id=(\d+) loop\Z', e) for _, e in lines]
+    ids = [m.group(1) for m in laser if m]
+    if len(ids) != 1 or ('effect stop id=%s' % ids[0]) not in [e for _, e in lines]:
+        failures.append('the laser loop was not started once and stopped: %s' % ids)
+
+    shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
+    decoded = {}
+    for name in shots:
+        path = os.path.join(work, 'shots', name)
+        size = png_size(path) if os.path.exists(path) else None
+        if size != (768, 1024):
+            failures.append('shot %s: %s' % (name, 'not a PNG' if size is None else '%dx%d' % size))
+            continue
+        try:
+            decoded[name] = read_png(path)
+        except (ValueError, zlib.error) as e:
+            failures.append('shot %s does not decode: %s' % (name, e))
+            continue
+        if distinct_colours(decoded[name]) < 200:
+            failures.append('shot %s looks blank' % name)
+
+    for name, box, test, what in LOOKS:
+        if name not in decoded:
+            failures.append('shot %s missing for the check "%s"' % (name, what))
+            continue
+        r, g, b = mean_colour(decoded[name], *box)
+        if not test(r, g, b):
+            failures.append('shot %s does not show %s (mean colour %.0f, %.0f, %.0f)' % (name, what, r, g, b))
+
+    for f in failures:
+        print('FAILED:', f)
+    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
