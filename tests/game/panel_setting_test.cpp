@@ -2,6 +2,7 @@
 // buttons, level changes, the services the levels call, and a panel without a level.
 
 #include <cmath>
+#include <functional>
 
 #include "engine/audio/audio_engine.h"
 #include "engine/texture/texture.h"
@@ -240,13 +241,16 @@ TEST_F(PanelTest, RowButtonAwayFromItsOpenPlaceDoesNothing) {
   h().advance(2.0);
   struct Direct {
     const char* name;
-    void (SettingPanel::*fn)(Ref*);
+    std::function<void(SettingPanel*)> call;
   };
-  for (const Direct& d : {Direct{"Sound", &SettingPanel::Sound}, Direct{"Sound_bg", &SettingPanel::Sound_bg},
-                          Direct{"Menu", &SettingPanel::Menu}, Direct{"Share", &SettingPanel::Share}}) {
+  const Direct directs[] = {{"Sound", [](SettingPanel* p) { p->Sound(nullptr); }},
+                            {"Sound_bg", [](SettingPanel* p) { p->Sound_bg(nullptr); }},
+                            {"Menu", [](SettingPanel* p) { p->Menu(nullptr); }},
+                            {"Share", [](SettingPanel* p) { p->Share(nullptr); }}};
+  for (const Direct& d : directs) {
     SCOPED_TRACE(d.name);
     panel->buttonBusy = 0;
-    (panel->*d.fn)(nullptr);
+    d.call(panel);
   }
   h().frames(2);
   EXPECT_TRUE(sound_flag);
