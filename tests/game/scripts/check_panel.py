@@ -69,7 +69,23 @@ COUNTS = {
 
 
 def read_png(path):
-    """(width, height, rows of RGBA bytes) of an 8-bit RGB or RGBA PNG without interlace."""
+    """(width, height, rows of RGBA bytes) of a PNG: through PIL when it is there, otherwise
+    the small decoder below (8-bit RGB or RGBA without interlace, which the runner writes)."""
+    try:
+        from PIL import Image
+    except ImportError:
+        return read_png_plain(path)
+    try:
+        with Image.open(path) as im:
+            rgba = im.convert('RGBA')
+            w, h = rgba.size
+            data = rgba.tobytes()
+    except OSError:
+        return None
+    return w, h, [data[y * w * 4:(y + 1) * w * 4] for y in range(h)]
+
+
+def read_png_plain(path):
     with open(path, 'rb') as f:
         data = f.read()
     if data[:8] != b'\x89PNG\r\n\x1a\n':
