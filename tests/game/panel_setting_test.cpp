@@ -546,3 +546,26 @@ TEST_F(PanelTest, GoneWithItsLevelThePanelLeavesNoGlobalBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures missing from the asset folder: the panel is still built (empty buttons, each
+// missing picture traced) and works.
+TEST_F(PanelTest, MissingPicturesGiveAWorkingPanel) {
+  vexel::test::TempDir empty;
+  FileUtils::instance().setAssetRoot(empty.path());
+  TextureCache::instance().removeAllTextures();
+  RunningView = 2;
+  RefPtr<SettingPanel> p(SettingPanel::create());
+  ASSERT_TRUE(p);
+  EXPECT_TRUE(traced("missing \"setting_button.png\""));
+  EXPECT_TRUE(traced("missing \"vocal_on_button.png\""));
+  p->Setting(nullptr);
+  EXPECT_EQ(Menu_Open_Close, 2);
+  p->SettingHide();
+  p->SettingShow();
+  p->DressupDone();
+  EXPECT_EQ(p->settingItem->getOpacity(), 150);
+}
+
+}  // namespace
