@@ -2,6 +2,7 @@
 // the voice lock, the three pages of category buttons and the paging of the item panels.
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/game/makeup_support.h"
 
@@ -33,6 +34,8 @@ struct OpenCase {
   Category category;
   const char* voice;  // expected line, null for none
 };
+
+void PrintTo(const OpenCase& k, std::ostream* os) { *os << makeup::spec(k.category).buttonPicture; }
 
 class MakeUpOpen : public MakeUpTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -90,8 +93,8 @@ INSTANTIATE_TEST_SUITE_P(Categories, MakeUpOpen,
                                            OpenCase{Category::EarRing, nullptr},
                                            OpenCase{Category::Blush, "LET ME APPLY SOME BLUSHER .mp3"}),
                          [](const ::testing::TestParamInfo<OpenCase>& i) {
-                           return std::string(makeup::spec(i.param.category).tagLog).substr(0, 5) +
-                                  std::to_string(int(i.param.category));
+                           const std::string log = makeup::spec(i.param.category).tagLog;
+                           return log.substr(0, log.find("Tag"));
                          });
 
 // A category line locks the others out for 3 s; a press during the lock plays only the tap
@@ -212,6 +215,10 @@ struct PagingCase {
   std::vector<PagingStep> steps;
 };
 
+void PrintTo(const PagingCase& k, std::ostream* os) {
+  *os << makeup::spec(k.category).itemPicture << ", " << k.steps.size() << " presses";
+}
+
 class MakeUpPaging : public MakeUpTest, public ::testing::WithParamInterface<PagingCase> {};
 
 TEST_P(MakeUpPaging, ArrowsPageThroughTheItemsAndStopAtTheEnds) {
@@ -260,7 +267,10 @@ INSTANTIATE_TEST_SUITE_P(
         PagingCase{Category::Hair,
                    {D("AAA123BBB", 4, 255, 255), D("AAAAAA123", 7, 255, 100), D("AAAAAA123", 7, 255, 100, false),
                     U("AAA123BBB", 4, 255, 255), U("123BBBBBB", 1, 100, 255), U("123BBBBBB", 1, 100, 255, false)}}),
-    [](const ::testing::TestParamInfo<PagingCase>& i) { return "category" + std::to_string(int(i.param.category)); });
+    [](const ::testing::TestParamInfo<PagingCase>& i) {
+      const std::string log = makeup::spec(i.param.category).tagLog;
+      return log.substr(0, log.find("Tag"));
+    });
 
 TEST_F(MakeUpTest, PanelArrowIgnoresAPressDuringItsPress) {
   readyLevel();

@@ -2,6 +2,7 @@
 // timeline (hair panel, opening line, input at 2.0 s) and the back key.
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/scene/transition.h"
 #include "game/app/ParticleSetup.h"
@@ -119,6 +120,8 @@ struct EntryCase {
   const char* blushPic;  // null: hidden
   int logLines;          // stored values naming no item
 };
+
+void PrintTo(const EntryCase& k, std::ostream* os) { *os << k.name; }
 
 class MakeUpEntry : public MakeUpTest, public ::testing::WithParamInterface<EntryCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 #include "game/app/ParticleSetup.h"
 #include "tests/game/makeup_support.h"
@@ -24,6 +25,8 @@ struct WearCase {
   const char* offPic;                 // after taking it off; null: the face sprite is hidden
   bool hiddenUntilChange;             // the face sprite appears only when the picture changes
 };
+
+void PrintTo(const WearCase& k, std::ostream* os) { *os << makeup::spec(k.category).tagLog << " item " << k.item; }
 
 class MakeUpWear : public MakeUpTest, public ::testing::WithParamInterface<WearCase> {};
 
@@ -110,7 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Kaylee's everyday lips come back when the lipstick goes.
         WearCase{Category::Lips, 4, [] { return lips == 4; }, [] { return lips == 0; }, "makeup_lips_4.png",
                  "makeup_lips_1.png", false}),
-    [](const ::testing::TestParamInfo<WearCase>& i) { return "category" + std::to_string(int(i.param.category)); });
+    [](const ::testing::TestParamInfo<WearCase>& i) {
+      const std::string log = makeup::spec(i.param.category).tagLog;
+      return log.substr(0, log.find("Tag"));
+    });
 
 TEST_F(MakeUpTest, LipstickOffShowsRachelsEverydayLips) {
   readyLevel(1);
@@ -307,6 +313,10 @@ struct ComplimentCase {
   const char* line;
 };
 
+void PrintTo(const ComplimentCase& k, std::ostream* os) {
+  *os << "r " << k.r << ", eyeBall " << k.lens << (k.lipsOn ? ", lipstick" : "");
+}
+
 class MakeUpCompliment : public MakeUpTest, public ::testing::WithParamInterface<ComplimentCase> {};
 
 uint64_t seedFor(unsigned r) {
@@ -343,7 +353,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ComplimentCase{8, 1, false, "IT'S BEAUTIFUL .mp3"},
                       ComplimentCase{9, 1, false, "HEY I LOOK GORGEOUS.mp3"},
                       ComplimentCase{10, 1, false, "GREAT CHOICE.mp3"}, ComplimentCase{11, 1, false, "AHA I LOVE THIS .mp3"},
-                      ComplimentCase{12, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{13, 1, false, "LOVELY .mp3"}));
+                      ComplimentCase{12, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{13, 1, false, "LOVELY .mp3"}),
+    [](const ::testing::TestParamInfo<ComplimentCase>& i) {
+      return "r" + std::to_string(i.param.r) + "_lens" + std::to_string(i.param.lens) + (i.param.lipsOn ? "_lips" : "");
+    });
 
 // While a finger moves the irises lean a little towards it; when it lifts they return.
 TEST_F(MakeUpTest, IrisesLeanTowardsTheFingerAndReturn) {
