@@ -33,8 +33,12 @@ def draw_bag(cv, j):
     c = col(j)
     hx, hy = HAND_R
     kind = (j - 1) % 5
-    cv.line(smooth([(hx - 12, hy - 4), (hx + 8, hy + 18), (hx + 34, hy - 4)], False, 8), 4, shade(c, -0.3))
+    strap = shade(c, -0.3)
+    cv.line(smooth([(hx - 12, hy - 4), (hx + 8, hy + 18), (hx + 34, hy - 4)], False, 8), 4, strap)
     bx, by = hx + 12, hy - 40
+    # the handle's ends run down into the bag (drawn over them), so the bag hangs from it
+    for ex in (hx - 12, hx + 34):
+        cv.line([(ex, hy - 4), (ex, by + 12)], 4, strap)
     if kind == 0:
         body = [(bx - 30, by + 28), (bx + 30, by + 28), (bx + 36, by - 26), (bx - 36, by - 26)]
         cv.poly(body, c)
