@@ -19,6 +19,7 @@ TEST_F(PanelTest, BuildsTheSevenButtonsClosedAndStacked) {
   Menu_Open_Close = 2;  // left over from an earlier level
   ASSERT_TRUE(startLevel(2));
   EXPECT_EQ(Menu_Open_Close, 1);
+  EXPECT_EQ(countOf(promo("hideMore")), 2);
   EXPECT_FLOAT_EQ(panel->buttonScale, 0.9f);
 
   struct Row {
@@ -410,7 +411,12 @@ TEST_F(PanelTest, MenuButtonGoesToLevelSelection) {
   tap(rowPlace(kMenuX));
   EXPECT_EQ(Menu_Open_Close, 1);
   EXPECT_FALSE(level->isKeypadEnabled());
-  EXPECT_GE(countOf("effects stop all"), 1);
+  // Promotion button hidden, effects stopped, then the click.
+  const int hide = indexOf(promo("hideMore"));
+  const int stop = indexOf("effects stop all");
+  ASSERT_GE(hide, 0);
+  ASSERT_GT(stop, hide);
+  EXPECT_EQ(h().events()[stop + 1].rfind("effect play \"Other button.mp3\"", 0), 0u);
   h().frames(1);
   TransitionScene* t = transition();
   ASSERT_NE(t, nullptr);
