@@ -166,8 +166,8 @@ TEST_F(DressUpPhotoTest, PanelPhotoOfTheDressUpLeavesOutTheDressingControls) {
   tap(Vec2(55, 969), 1.6);  // the gear opens the panel's row
   ASSERT_EQ(Menu_Open_Close, 2);
   const vexel::Image live = screen();
-  const Vec2 places[] = {Vec2(711, 860), Vec2(695, 700), Vec2(702, 450), Vec2(58, 600), Vec2(58, 250),
-                         Vec2(59, 740), Vec2(59, 110)};
+  const Vec2 places[] = {Vec2(711, 860), Vec2(695, 700), Vec2(702, 450), Vec2(58, 600),
+                         Vec2(58, 250),  Vec2(59, 740),  Vec2(59, 110)};
   for (Vec2 p : places) ASSERT_GT(distance(at(live, p), backgroundAt(p)), 20) << p.x << "," << p.y;
   h().clearTrace();
   tap(Vec2(400, 969), 0);  // the panel's share button
@@ -176,9 +176,9 @@ TEST_F(DressUpPhotoTest, PanelPhotoOfTheDressUpLeavesOutTheDressingControls) {
   ASSERT_EQ(img.width, 768);
   for (Vec2 p : places) EXPECT_LE(distance(at(img, p), backgroundAt(p)), 3) << p.x << "," << p.y;
   // Everything is back afterwards.
-  for (vexel::Node* n : {static_cast<vexel::Node*>(level->doneButton), static_cast<vexel::Node*>(level->sidePanel),
-                         static_cast<vexel::Node*>(level->thumbUpButton),
-                         static_cast<vexel::Node*>(level->thumbDownButton)})
+  for (vexel::Node* n :
+       {static_cast<vexel::Node*>(level->doneButton), static_cast<vexel::Node*>(level->sidePanel),
+        static_cast<vexel::Node*>(level->thumbUpButton), static_cast<vexel::Node*>(level->thumbDownButton)})
     EXPECT_TRUE(n->isVisible());
   for (int c = 1; c <= 9; ++c) EXPECT_TRUE(level->thumbs[c]->isVisible()) << c;
 }

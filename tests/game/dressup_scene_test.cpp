@@ -196,23 +196,22 @@ TEST_P(MakeUpWorn, FacePicturesFollowTheMakeUpGlobals) {
   EXPECT_EQ(countPrefix("missing "), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MakeUpWorn,
-    ::testing::Values(
-        // Nothing chosen: lens picture 1 (one more than the stored 0), lashes one unit lower.
-        MakeUpCase{"Nothing", 1, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png", "Eye_Lash_0.png", 859,
-                   "Eye_Lips_0.png", "Blush_0.png"},
-        // The other girls' own lips are picture 1.
-        MakeUpCase{"NothingKaylee", 2, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png", "Eye_Lash_0.png", 859,
-                   "Eye_Lips_1.png", "Blush_0.png"},
-        MakeUpCase{"NothingSarah", 4, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png", "Eye_Lash_0.png", 859,
-                   "Eye_Lips_1.png", "Blush_0.png"},
-        MakeUpCase{"Chosen", 3, 4, 6, 2, 3, 7, "Eye_ball_5.png", "Eye_shadow_6.png", "Eye_Lash_2.png", 860,
-                   "Eye_Lips_3.png", "Blush_7.png"},
-        // The last item of every make-up category has a picture here.
-        MakeUpCase{"LastItems", 1, 9, 10, 10, 9, 10, "Eye_ball_10.png", "Eye_shadow_10.png", "Eye_Lash_10.png", 860,
-                   "Eye_Lips_9.png", "Blush_10.png"}),
-    [](const ::testing::TestParamInfo<MakeUpCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MakeUpWorn,
+                         ::testing::Values(
+                             // Nothing chosen: lens picture 1 (one more than the stored 0), lashes one unit lower.
+                             MakeUpCase{"Nothing", 1, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png",
+                                        "Eye_Lash_0.png", 859, "Eye_Lips_0.png", "Blush_0.png"},
+                             // The other girls' own lips are picture 1.
+                             MakeUpCase{"NothingKaylee", 2, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png",
+                                        "Eye_Lash_0.png", 859, "Eye_Lips_1.png", "Blush_0.png"},
+                             MakeUpCase{"NothingSarah", 4, 0, 0, 0, 0, 0, "Eye_ball_1.png", "Eye_shadow_0.png",
+                                        "Eye_Lash_0.png", 859, "Eye_Lips_1.png", "Blush_0.png"},
+                             MakeUpCase{"Chosen", 3, 4, 6, 2, 3, 7, "Eye_ball_5.png", "Eye_shadow_6.png",
+                                        "Eye_Lash_2.png", 860, "Eye_Lips_3.png", "Blush_7.png"},
+                             // The last item of every make-up category has a picture here.
+                             MakeUpCase{"LastItems", 1, 9, 10, 10, 9, 10, "Eye_ball_10.png", "Eye_shadow_10.png",
+                                        "Eye_Lash_10.png", 860, "Eye_Lips_9.png", "Blush_10.png"}),
+                         [](const ::testing::TestParamInfo<MakeUpCase>& i) { return std::string(i.param.name); });
 
 // A girl number the level has no picture for (no girl chosen) gives an empty body, a
 // `missing` line, and a level that still runs and takes taps.

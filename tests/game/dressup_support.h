@@ -31,9 +31,7 @@ namespace dressuptest {
 using vexel::Vec2;
 
 // The picture a sprite shows ("" when none).
-inline std::string pictureOf(const vexel::Sprite* s) {
-  return s && s->getTexture() ? s->getTexture()->key() : "";
-}
+inline std::string pictureOf(const vexel::Sprite* s) { return s && s->getTexture() ? s->getTexture()->key() : ""; }
 
 class DressUpTest : public screentest::ScreenTest {
  protected:

@@ -81,17 +81,15 @@ TEST_P(ThumbScroll, ScrollButtonsPageTheColumnAndDimAtTheEnds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ThumbScroll,
-                         ::testing::Values(ScrollCase{"Down", {1}, 1, 255, 255},
-                                           ScrollCase{"DownDown", {1, 1}, 2, 255, 150},
-                                           // The dimmed down button at the last page does nothing.
-                                           ScrollCase{"DownDownDown", {1, 1, 1}, 2, 255, 150},
-                                           ScrollCase{"DownDownUp", {1, 1, -1}, 1, 255, 255},
-                                           ScrollCase{"DownUp", {1, -1}, 0, 150, 255},
-                                           // The dimmed up button on the first page does nothing.
-                                           ScrollCase{"Up", {-1}, 0, 150, 255},
-                                           ScrollCase{"DownDownUpUp", {1, 1, -1, -1}, 0, 150, 255}),
-                         [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ThumbScroll,
+    ::testing::Values(ScrollCase{"Down", {1}, 1, 255, 255}, ScrollCase{"DownDown", {1, 1}, 2, 255, 150},
+                      // The dimmed down button at the last page does nothing.
+                      ScrollCase{"DownDownDown", {1, 1, 1}, 2, 255, 150},
+                      ScrollCase{"DownDownUp", {1, 1, -1}, 1, 255, 255}, ScrollCase{"DownUp", {1, -1}, 0, 150, 255},
+                      // The dimmed up button on the first page does nothing.
+                      ScrollCase{"Up", {-1}, 0, 150, 255}, ScrollCase{"DownDownUpUp", {1, 1, -1, -1}, 0, 150, 255}),
+    [](const ::testing::TestParamInfo<ScrollCase>& i) { return std::string(i.param.name); });
 
 TEST_F(DressUpTest, ScrollButtonIgnoresTapsWhileItStillBounces) {
   startLevel();
@@ -335,15 +333,14 @@ TEST_F(DressUpTest, SharedGlobalsKeepTheirValueAfterATakeOffUntilTheNextItemIsPu
 // Compliments
 
 TEST(DressUpCompliments, LowThreeBitsPickTheCompliment) {
-  const char* expected[8] = {"SUPERB.mp3",     "GREAT CHOICE.mp3",    "IT'S BEAUTIFUL .mp3", "THAT'S AWESOME .mp3",
-                             "SUPERB.mp3",     "BEAUTIFUL .mp3",      "IT'S BEAUTIFUL .mp3", "VERY STYLISH .mp3"};
+  const char* expected[8] = {"SUPERB.mp3", "GREAT CHOICE.mp3", "IT'S BEAUTIFUL .mp3", "THAT'S AWESOME .mp3",
+                             "SUPERB.mp3", "BEAUTIFUL .mp3",   "IT'S BEAUTIFUL .mp3", "VERY STYLISH .mp3"};
   for (uint32_t r = 0; r < 8; ++r) {
     EXPECT_STREQ(dressup::compliment(r), expected[r]) << r;
     EXPECT_STREQ(dressup::compliment(r + 8 * 12345u), expected[r]) << r;
     EXPECT_STREQ(dressup::compliment(0xfffffff8u | r), expected[r]) << r;
   }
 }
-
 
 TEST_F(DressUpTest, EverySecondItemPutOnIsComplimentedAcrossCategoriesAndTakeOffsDoNotCount) {
   startLevel();

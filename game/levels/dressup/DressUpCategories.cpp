@@ -25,10 +25,16 @@ const CategorySpec kRows[kCategories + 1] = {
 };
 
 // Indexed by r & 7.
-const char* const kCompliments[8] = {"SUPERB.mp3",        "GREAT CHOICE.mp3", "IT'S BEAUTIFUL .mp3", "THAT'S AWESOME .mp3",
-                                     "SUPERB.mp3",        "BEAUTIFUL .mp3",   "IT'S BEAUTIFUL .mp3", "VERY STYLISH .mp3"};
+const char* const kCompliments[8] = {"SUPERB.mp3", "GREAT CHOICE.mp3", "IT'S BEAUTIFUL .mp3", "THAT'S AWESOME .mp3",
+                                     "SUPERB.mp3", "BEAUTIFUL .mp3",   "IT'S BEAUTIFUL .mp3", "VERY STYLISH .mp3"};
 
-std::string format2(const char* fmt, int a, int b) {
+std::string numbered(const char* fmt, int a) {
+  char name[64];
+  std::snprintf(name, sizeof name, fmt, a);
+  return name;
+}
+
+std::string numbered(const char* fmt, int a, int b) {
   char name[64];
   std::snprintf(name, sizeof name, fmt, a, b);
   return name;
@@ -44,10 +50,10 @@ const CategorySpec& category(int c) {
   return kRows[c];
 }
 
-std::string thumbPicture(int c) { return format2("P4_Thumb_%d.png", c, 0); }
-std::string panelPicture(int c, int item) { return format2("P4_CharDressup_Panel_%d_%d.png", c, item); }
-std::string wornPicture(int c, int item) { return format2("CharDressup_Use_%d_%d.png", c, item); }
-std::string voiceOver(int c) { return format2("DressUpVocal_%d.mp3", c, 0); }
+std::string thumbPicture(int c) { return numbered("P4_Thumb_%d.png", c); }
+std::string panelPicture(int c, int item) { return numbered("P4_CharDressup_Panel_%d_%d.png", c, item); }
+std::string wornPicture(int c, int item) { return numbered("CharDressup_Use_%d_%d.png", c, item); }
+std::string voiceOver(int c) { return numbered("DressUpVocal_%d.mp3", c); }
 
 int lastOnPage(int c, int page) {
   return std::min({firstOnPage(page) + kItemsPerPage - 1, category(c).itemCount, kOfferedItems});

@@ -24,11 +24,11 @@ constexpr int kPages = 3;
 constexpr int kOfferedItems = kItemsPerPage * kPages;
 
 struct CategorySpec {
-  const char* name;      // for logs and test names
-  int itemCount;         // items 1..itemCount (plus item 0, nothing worn)
-  int wornZ;             // z-order of the worn picture among the girl's children
-  vexel::Vec2 wornAt;    // the worn picture's place in the body picture's own coordinates
-  int* tiedGlobal;       // make-up global that shares this category's choice, or null
+  const char* name;    // for logs and test names
+  int itemCount;       // items 1..itemCount (plus item 0, nothing worn)
+  int wornZ;           // z-order of the worn picture among the girl's children
+  vexel::Vec2 wornAt;  // the worn picture's place in the body picture's own coordinates
+  int* tiedGlobal;     // make-up global that shares this category's choice, or null
 };
 
 // Row of category c (1..9). Any other c is a programming error: the row of category 1 is
@@ -36,10 +36,10 @@ struct CategorySpec {
 const CategorySpec& category(int c);
 
 // Pictures and sounds named after the category (and item).
-std::string thumbPicture(int c);              // "P4_Thumb_%d.png"
-std::string panelPicture(int c, int item);    // "P4_CharDressup_Panel_%d_%d.png"
-std::string wornPicture(int c, int item);     // "CharDressup_Use_%d_%d.png"
-std::string voiceOver(int c);                 // "DressUpVocal_%d.mp3"
+std::string thumbPicture(int c);            // "P4_Thumb_%d.png"
+std::string panelPicture(int c, int item);  // "P4_CharDressup_Panel_%d_%d.png"
+std::string wornPicture(int c, int item);   // "CharDressup_Use_%d_%d.png"
+std::string voiceOver(int c);               // "DressUpVocal_%d.mp3"
 
 // The side-panel page (0..2) an item or the thumbnail page a category belongs to.
 inline int pageOf(int number) { return (number - 1) / kItemsPerPage; }

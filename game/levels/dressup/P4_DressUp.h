@@ -100,7 +100,7 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
 
   // Rest place of the eye lens in the body picture.
   static vexel::Vec2 eyeRest();
-  // Side panel's rest place and the thumbnail column's three places.
+  // Where the side panel rests while the player dresses the girl.
   static vexel::Vec2 panelRest();
 
  protected:
