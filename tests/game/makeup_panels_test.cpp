@@ -82,6 +82,10 @@ TEST_P(MakeUpOpen, OpeningACategorySaysItsLineAndShowsItsFirstPage) {
   EXPECT_GT((view->*makeup::spec(c).button)->getNumberOfRunningActions(), 0u);
   h().advance(2.2);
   EXPECT_FALSE(view->vocalBusy) << "the lock ends 3 s after the line";
+  // The current category's own button is disabled: a press plays nothing.
+  const size_t again = mark();
+  tap(buttonPlace(c));
+  EXPECT_TRUE(effectsPlayed(again).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Categories, MakeUpOpen,

@@ -305,6 +305,26 @@ TEST_F(MakeUpTest, OnlyTheCurrentPanelsShownItemsAreHit) {
   EXPECT_EQ(view->hairDone, 0);
 }
 
+// With the banner space squeezing the level to 90 % (top edge kept), a touch on an item where
+// it is drawn still picks it, for both ways of hit testing.
+TEST_F(MakeUpTest, SqueezedLevelStillPicksTheItemUnderTheFinger) {
+  ScalePixels = 90;
+  readyLevel();
+  ASSERT_FLOAT_EQ(view->getScaleY(), 0.9f);
+  auto drawnAt = [](vexel::Node* node) {
+    const vexel::Size s = node->getContentSize();
+    return node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
+  };
+  tap(drawnAt(view->hairPanel.items[3]));
+  EXPECT_EQ(selectedHair, 3);
+  h().advance(0.55);
+  tap(drawnAt(view->eyeButton));
+  h().advance(0.85);
+  ASSERT_EQ(view->currentCategory(), Category::EyeBall);
+  tap(drawnAt(view->eyeBallPanel.items[4]));
+  EXPECT_EQ(eyeBall, 4);
+}
+
 // The compliment for each draw r = random mod 14.
 struct ComplimentCase {
   unsigned r;
