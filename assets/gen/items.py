@@ -224,6 +224,8 @@ def draw_necklace(cv, j):
     kind = (j - 1) % 5
     if kind == 4:
         for px, py in chain[::2]:
+            # a soft grey rim keeps white pearls visible on white gowns and the white panel card
+            cv.circle(px, py, 4.8, (190, 184, 178))
             cv.circle(px, py, 4, (250, 248, 240))
         return
     cv.line(chain, 2.5, m)
