@@ -129,11 +129,15 @@ class SpaTest : public screentest::ScreenTest {
       for (int k = 0; k < 7; ++k) spots.push_back(Vec2(kDrops[k].x, kDrops[k].y - 20));
     down(appliers[i]);
     wait(0.35);  // the applier's jump
-    for (Vec2 s : spots) {
-      move(fingerFor(tool, s));
-      wiggle(fingerFor(tool, s), 0.6);
-      if (spa->currentTool == 0) break;
-    }
+    // Rubs spot after spot until the layer is complete, as a player goes over the face again
+    // where something is still missing (the probe can cover two spots at once, and only one
+    // is marked every 0.5 s).
+    for (int pass = 0; pass < 3 && spa->currentTool == tool; ++pass)
+      for (Vec2 s : spots) {
+        move(fingerFor(tool, s));
+        wiggle(fingerFor(tool, s), 0.7);
+        if (spa->currentTool == 0) break;
+      }
     up(fingerFor(tool, spots.back()));
   }
 
@@ -150,7 +154,7 @@ class SpaTest : public screentest::ScreenTest {
     down(kTowelIcon);
     for (Vec2 d : kDrops) {
       move(Vec2(d.x, d.y - 20));
-      wiggle(Vec2(d.x, d.y - 20), 0.6);
+      wiggle(Vec2(d.x, d.y - 20), 0.7);
       if (spa->currentTool == 0) break;
     }
     up(Vec2(300, 300));

@@ -274,8 +274,13 @@ void Spa_View::loopSound(const char* file) {
   soundBusy = 1;
 }
 
-void Spa_View::stopRubSound() { AudioEngine::getInstance()->stopEffect(rubSoundId); }
-void Spa_View::stopLoopSound() { AudioEngine::getInstance()->stopEffect(loopSoundId); }
+// Id 0 is "no sound started yet": nothing to stop.
+void Spa_View::stopRubSound() {
+  if (rubSoundId) AudioEngine::getInstance()->stopEffect(rubSoundId);
+}
+void Spa_View::stopLoopSound() {
+  if (loopSoundId) AudioEngine::getInstance()->stopEffect(loopSoundId);
+}
 
 void Spa_View::settingHide() {
   if (settingPanel) settingPanel->SettingHide();

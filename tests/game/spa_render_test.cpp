@@ -1,0 +1,129 @@
+// The Spa's reveal drawn for real: a headless GL context and the engine's renderer, the
+// generated kit, and the foam rubbed on with the finger. The reveal texture must hold the
+// face (opaque) after the pick-up, turn transparent exactly along the stroke (the brush
+// writes only alpha), and the screen must show the foam there and nowhere else.
+
+#include <GLES2/gl2.h>
+
+#include "engine/render/gles2_renderer.h"
+#include "engine/render/render_texture.h"
+#include "tests/game/spa_support.h"
+
+namespace spatest {
+namespace {
+
+using vexel::Image;
+
+vexel::GLContext* sharedContext(std::string* error) {
+  static std::unique_ptr<vexel::GLContext> ctx = vexel::GLContext::createHeadless(768, 1024, error);
+  return ctx.get();
+}
+
+struct RGBA {
+  int r, g, b, a;
+};
+RGBA at(const Image& img, float x, float y) {  // design point, origin bottom left
+  const int px = int(x), py = img.height - 1 - int(y);
+  const uint8_t* p = img.rgba.data() + (size_t(py) * size_t(img.width) + size_t(px)) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+class SpaRenderTest : public SpaTest {
+ protected:
+  void SetUp() override {
+    screentest::ScreenTest::SetUp();
+    ASSERT_TRUE(screentest::realAssetsPresent());
+    std::string error;
+    ctx = sharedContext(&error);
+    ASSERT_NE(ctx, nullptr) << "headless EGL/GLES2 context could not be created: " << error;
+    ctx->makeCurrent();
+    renderer = std::make_unique<vexel::GLES2Renderer>(ctx);
+    vexel::Director::getInstance()->setRenderer(renderer.get());
+    WhichCharacter = 1;
+    vexel::seedRandom(1);
+    spa = start<Spa_View>();
+    ASSERT_NE(spa, nullptr);
+  }
+  void TearDown() override {
+    screentest::ScreenTest::TearDown();  // textures go while the renderer can free them
+    renderer.reset();
+  }
+  Image screen() {
+    Image img;
+    ctx->readPixels(img);
+    return img;
+  }
+
+  vexel::GLContext* ctx = nullptr;
+  std::unique_ptr<vexel::GLES2Renderer> renderer;
+};
+
+TEST_F(SpaRenderTest, RubbedFoamShowsAlongTheStrokeOnly) {
+  ready();
+  const Image before = screen();
+  down(kSpongeApplier);
+  // The capture: the whole texture opaque, showing the face as it is.
+  Image tex = spa->foamTexture->newImage();
+  ASSERT_EQ(tex.width, 768);
+  ASSERT_EQ(tex.height, 1024);
+  EXPECT_EQ(at(tex, 384, 600).a, 255);
+  EXPECT_EQ(at(tex, 100, 900).a, 255);
+
+  // A stroke from the left cheek to the right cheek (brush targets at finger + (2, 50),
+  // stamped 15 left of the target).
+  const Vec2 from(300, 520), to(470, 520);
+  move(from);
+  for (int i = 1; i <= 17; ++i) move(Vec2(from.x + (to.x - from.x) * i / 17.f, from.y));
+  tex = spa->foamTexture->newImage();
+  for (float x = 300; x <= 450; x += 25) EXPECT_EQ(at(tex, x, 570).a, 0) << "on the stroke at x " << x;
+  EXPECT_EQ(at(tex, 384, 700).a, 255) << "above the stroke";
+  EXPECT_EQ(at(tex, 384, 450).a, 255) << "below the stroke";
+  // The first stroke of the touch starts under the finger: nothing is erased on the way from
+  // the layer's origin (the line from (0, 0) to the first target crosses the chin here).
+  EXPECT_EQ(at(tex, 200, 380).a, 255);
+  EXPECT_EQ(at(tex, 250, 475).a, 255);
+  // The colour write mask is full again after the stamps.
+  GLboolean mask[4];
+  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+
+  // On screen: foam (near white) where rubbed, the face unchanged elsewhere. The sponge
+  // itself covers the end of the stroke.
+  move(Vec2(600, 900));  // the sponge out of the way
+  const Image after = screen();
+  const RGBA foam = at(after, 330, 570), face = at(before, 330, 570);
+  EXPECT_GT(foam.r + foam.g + foam.b, face.r + face.g + face.b + 60) << "foam is lighter than the face";
+  EXPECT_GT(foam.b, 220);
+  const RGBA still = at(after, 384, 700), was = at(before, 384, 700);
+  EXPECT_NEAR(still.r, was.r, 3);
+  EXPECT_NEAR(still.g, was.g, 3);
+  EXPECT_NEAR(still.b, was.b, 3);
+  up(Vec2(600, 900));
+}
+
+TEST_F(SpaRenderTest, CompletedFoamCoversTheFaceAndTheWashBringsTheCleanFaceBack) {
+  ready();
+  const Image before = screen();
+  applyReveal(0);
+  ASSERT_EQ(spa->stepDone[0], 1);
+  EXPECT_FALSE(spa->foamTexture->isVisible()) << "cleared: the whole overlay shows";
+  wait(0.2);
+  const Image foamed = screen();
+  const RGBA f = at(foamed, 300, 660);
+  EXPECT_GT(std::min({f.r, f.g, f.b}), 200) << "foam on the forehead";
+  wait(0.3);
+  shower(4.6);
+  ASSERT_EQ(spa->stepDone[1], 1);
+  wait(0.2);
+  const Image washed = screen();
+  // The dirt of layer 1 is gone: the cheek under it is lighter than at the start.
+  const RGBA dirty = at(before, 290, 560), clean = at(washed, 290, 560);
+  EXPECT_GE(clean.r + clean.g + clean.b, dirty.r + dirty.g + dirty.b);
+  const RGBA w = at(washed, 300, 660);
+  EXPECT_LT(w.r + w.g + w.b + 30, f.r + f.g + f.b) << "no foam left";
+  const RGBA start = at(before, 300, 660);
+  EXPECT_NEAR(w.b, start.b, 40) << "the forehead looks as before the foam (minus dirt)";
+}
+
+}  // namespace
+}  // namespace spatest
