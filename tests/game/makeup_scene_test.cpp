@@ -224,5 +224,35 @@ TEST_F(MakeUpTest, PhotoLeavesOutTheLevelsControls) {
   for (vexel::Node* n : hidden) EXPECT_NE(n, nullptr);
 }
 
+// A visit played and left leaves nothing behind: two identical visits end with the same number
+// of live nodes.
+TEST_F(MakeUpTest, AVisitLeavesNoNodesBehind) {
+  auto visit = [this] {
+    readyLevel();
+    tapItem(Category::Hair, 2);
+    openCategory(Category::Lips);
+    tapItem(Category::Lips, 1);
+    tapItem(Category::Lips, 1, 0.3);
+    h().back();
+    h().advance(2.0);
+    EXPECT_EQ(runningName(), "LevelSelection");
+    h().advance(1.0);
+    return vexel::Node::liveNodes();
+  };
+  const std::size_t first = visit();
+  const std::size_t second = visit();
+  EXPECT_EQ(second, first);
+}
+
+// The finished level's pulsing next button leads on to the dress-up level.
+TEST_F(MakeUpTest, NextButtonLeadsToTheDressUp) {
+  readyLevel();
+  ASSERT_NE(p3_setting, nullptr);
+  tap(vexel::Vec2(713, 969));
+  EXPECT_EQ(RunningView, 3);
+  h().advance(1.6);
+  EXPECT_EQ(runningName(), "P4_DressUp");
+}
+
 }  // namespace
 }  // namespace makeuptest
