@@ -278,3 +278,33 @@ TEST_F(SpaTest, IconsOfOtherPagesCannotBeTouched) {
 
 }  // namespace
 }  // namespace spatest
+
+namespace spatest {
+namespace {
+
+// Without any picture, sound or particle file the level still builds and plays: every asset
+// is reported missing, sprites are empty, nothing is hit, nothing crashes.
+TEST_F(SpaTest, MissingAssetsAreReportedAndTheLevelStillRuns) {
+  screentest::TempDir empty;
+  vexel::FileUtils::instance().setAssetRoot(empty.path());
+  vexel::TextureCache::instance().removeAllTextures();  // the first Spa's pictures are cached
+  h().clearTrace();
+  spa = start<Spa_View>();
+  ASSERT_NE(spa, nullptr);
+  EXPECT_TRUE(traced("missing \"Spa_View_I_Pad.png\""));
+  EXPECT_TRUE(traced("missing \"Spa_View_Use_Shower.png\""));
+  EXPECT_TRUE(traced("missing \"Pimple.plist\""));
+  advanceTo(3.3, now() - 0.02);
+  for (Vec2 p : {kSpongeApplier, kShowerIcon, kTowelIcon, kNextArrow, Vec2(384, 600)}) {
+    down(p);
+    move(Vec2(p.x + 10, p.y + 200));
+    move(Vec2(p.x + 20, p.y + 300));
+    up(Vec2(p.x + 20, p.y + 300));
+  }
+  wait(1.0);
+  EXPECT_EQ(runningName(), "Spa_View");
+  EXPECT_EQ(spa->levelComplete, 0);
+}
+
+}  // namespace
+}  // namespace spatest
