@@ -471,9 +471,10 @@ def draw_hair_style(cv, n, back=True, front=True):
                 cv.line([(x - 34, y + 10), (x + 30, y - 14)], 4, dark)
             cv.circle(304, 40, 16, (250, 120, 170))
         elif name == 'Bob':
-            cv.poly(smooth([(384, 966), (230, 940), (126, 820), (112, 600), (130, 380), (250, 360),
-                            (384, 380), (518, 360), (638, 380), (656, 600), (642, 820), (538, 940)],
-                           True, 8), dark)
+            # shoulder length: its ends reach below the longest natural hair (NATURAL_MAX_HALF)
+            cv.poly(smooth([(384, 966), (230, 940), (126, 820), (112, 600), (116, 400), (136, 290),
+                            (250, 280), (384, 300), (518, 280), (632, 290), (652, 400), (656, 600),
+                            (642, 820), (538, 940)], True, 8), dark)
         else:
             cv.poly(base, dark)
     if not front:
@@ -492,6 +493,9 @@ def draw_hair_style(cv, n, back=True, front=True):
         cv.line(smooth([(x0, 920), (x0 + (384 - x0) * 0.12, 870), (x0 - (384 - x0) * 0.12, 820)], False, 6),
                 3.5, dark)
     cv.line(smooth([(262, 890), (330, 930), (430, 932)], False, 8), 12, rgba(light, 150))
+    # the natural curly fringe's curls hang below the scallops' high points: round locks over them
+    for i, x in enumerate(range(230, 560, 40)):
+        cv.circle(x, 812 + (6 if i % 2 else 0), 25, col)
     if name == 'Pigtails':
         for s in (-1, 1):
             cv.poly(smooth([(CX + s * 200, 820), (CX + s * 300, 800), (CX + s * 330, 620),
