@@ -67,6 +67,8 @@ TAIL = [
     (None, r'log "hairTag =6008"', 'touch'),
     (None, r'log "hairTag =6008"', 'touch'),
     (0.0, LINE % re.escape('Tap button.mp3'), None),
+    (None, r'save "Image_Save\.png" 768x1024 ok', None),
+    (None, r'log "Image Captured Successfully"', None),
     (None, r'scene LevelSelection', None),
     (None, r'stats nodes=\d+ .*', None),
 ]
@@ -77,6 +79,7 @@ COUNTS = {
     LINE % re.escape('WISH TO CHANGE THE COLOR LENCE .mp3'): 4,
     r'missing ".*"': 0,
     r'log "make-up: .*"': 0,
+    r'save ".*': 1,
 }
 
 # Pairs of shots that must differ inside the face box (x0, y0, x1, y1, rows from the top).
