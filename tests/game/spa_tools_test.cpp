@@ -251,3 +251,27 @@ TEST_F(SpaTest, SliceDroppedOffTheEyesGoesBackAndEyesReopenOnlyWithNoSliceOnThem
 
 }  // namespace
 }  // namespace spatest
+
+namespace spatest {
+namespace {
+
+// With banner space the whole level is squeezed (top edge kept); touches are converted into
+// the level's own space, so tools are picked where they are drawn and work where they are.
+TEST_F(SpaTest, SqueezedLevelPicksAndRubsWhereThingsAreDrawn) {
+  ScalePixels = 90;
+  spa = start<Spa_View>();
+  advanceTo(3.3, now() - 0.02);
+  ASSERT_FLOAT_EQ(spa->getScaleY(), 0.9f);
+  auto onScreen = [](Vec2 p) { return Vec2(p.x, 1024 - (1024 - p.y) * 0.9f); };
+  down(onScreen(kSpongeApplier));
+  ASSERT_EQ(spa->currentTool, 1);
+  const Vec2 f = fingerFor(1, kPimples[5]);
+  move(onScreen(f));
+  EXPECT_NEAR(spa->hitProbe->getPositionX(), kPimples[5].x, 0.01);
+  EXPECT_NEAR(spa->hitProbe->getPositionY(), kPimples[5].y, 0.01);
+  EXPECT_EQ(spa->foamSpots[5], 1);
+  up(onScreen(f));
+}
+
+}  // namespace
+}  // namespace spatest

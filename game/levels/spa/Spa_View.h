@@ -166,8 +166,6 @@ class Spa_View : public SceneLayer<Spa_View> {
   // The reveal texture of step `i` (0 foam, 1 purple, 2 yellow) and its spot flags.
   vexel::RenderTexture* revealTexture(int i) const;
   int* revealSpots(int i);
-  // Whether the stroke of the current touch has drawn yet (see Spa_Reveal.cpp).
-  bool strokeStarted() const { return strokeOpen; }
 
  protected:
   friend class SceneLayer<Spa_View>;
@@ -237,7 +235,7 @@ class Spa_View : public SceneLayer<Spa_View> {
 
   // The panel this level created (the global Setting may be replaced by a newer level).
   SettingPanel* settingPanel = nullptr;
-  int heldTouch = -1;  // id of the finger that picked the current tool up
-  bool strokeOpen = false;
-  bool revealDirty[3] = {};
+  int heldTouch = -1;       // id of the finger that picked the current tool up
+  bool strokeOpen = false;  // the current touch has begun its reveal stroke
+  bool revealDirty[3] = {}; // the reveal texture holds something (a capture or stamps)
 };
