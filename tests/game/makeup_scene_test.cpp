@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "engine/base/file_utils.h"
 #include "engine/scene/transition.h"
 #include "game/app/ParticleSetup.h"
 #include "game/screens/LevelSelection.h"
@@ -222,6 +223,37 @@ TEST_F(MakeUpTest, PhotoLeavesOutTheLevelsControls) {
   for (auto* p : view->categoryPages) want.push_back(p);
   EXPECT_EQ(hidden, want);
   for (vexel::Node* n : hidden) EXPECT_NE(n, nullptr);
+}
+
+// Without any of its pictures or sounds the level still builds and plays: every missing asset
+// is reported, nothing crashes, and an item whose picture is missing still goes on the girl.
+TEST_F(MakeUpTest, MissingAssetsAreReportedNotFatal) {
+  screentest::TempDir empty;
+  vexel::FileUtils::instance().setAssetRoot(empty.path());
+  readyLevel();
+  EXPECT_GT(countPrefix("missing "), 50);
+  EXPECT_TRUE(traced("missing \"makeup_Hair0.png\""));
+  for (const makeup::CategorySpec& row : makeup::rows()) {
+    (view->*row.select)();
+    h().advance(1.0);
+    (view->*row.arrow)(view->panelOf(row.category).downArrow);
+    h().advance(0.7);
+    // A size-0 item is hit only at its exact place: the level's touch point for most
+    // categories, the point in the panel's layer for the lens and the earrings.
+    const vexel::Vec2 place = view->panelOf(row.category).items[row.pageSize + 1]->getPosition();
+    tap(row.hitPoint == makeup::HitPoint::WorldInPanel ? view->panelOf(row.category).layer->convertToWorldSpace(place)
+                                                        : place);
+    h().advance(0.6);
+    EXPECT_EQ(view->*row.tag, 1000 * row.k + row.pageSize + 1) << row.tagLog;
+  }
+  view->Next();
+  view->Previous();
+  h().touchDown(vexel::Vec2(300, 500));
+  h().touchMove(vexel::Vec2(320, 520));
+  h().touchUp(vexel::Vec2(320, 520));
+  h().advance(1.0);
+  EXPECT_TRUE(view->allDoneCelebrated);
+  EXPECT_EQ(runningName(), "P3_MakeUp_View");
 }
 
 // A visit played and left leaves nothing behind: two identical visits end with the same number
