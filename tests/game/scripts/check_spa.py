@@ -24,6 +24,9 @@ def play(name, loop=False):
     return r'effect play "%s" id=\d+%s' % (re.escape(name), ' loop' if loop else '')
 
 
+CLOSING = (r'effect play "(I FEEL SO GOOD AFTER THE TREATMENT|'
+           r'I AM SO GRATEFUL FOR THE WONDERFUL TREATMENT YOU GAVE)\.mp3" id=\d+')
+
 # Event regexes in the order they must appear.
 ORDERED = [
     r'scene SplashActivity',
@@ -59,7 +62,11 @@ ORDERED = [
     play('O NO MORE PIMPLES .mp3'),
     play('pimple bud remove.mp3'),
     play('GOOD JOB .mp3'),
-    # page 5: both slices on the eyes, then washed off by the shower
+    # page 4: the yellow mask (its line is not gated), its shower and towel
+    play('GREAT MASK .mp3'),
+    play('COOL SHOWER.mp3'),
+    play('LOVELY .mp3'),
+    # page 5: both slices on the eyes, then washed off by the shower, then the towel
     play('Cucumber put.mp3'),
     play('Cucumber put.mp3'),
     play('AHA NATURAL EYE MASK.mp3'),
@@ -68,19 +75,27 @@ ORDERED = [
     play('Cucumber pick out.mp3'),
     play('Cucumber pick out.mp3'),
     play('GOOD JOB .mp3'),
-    # page 6: six hairs, the nose strip, the laser's loop stopped by the lift
+    play('towel RUB.mp3'),
+    play('GOOD JOB .mp3'),
+    # page 6: six hairs, the nose strip, both blackhead patches; then the celebration
     play('TIME TO SHAVE THE EYE BROWS .mp3'),
     r'log "LEFT"',
     r'log "Right"',
     play('OH NO MORE UNWANTED HAIR .mp3'),
     play('tape apply.mp3'),
     play('laser.mp3', loop=True),
+    play('OH NO NO MORE BLACK HEADS.mp3'),
+    play('PARTICLE 1.mp3'),
+    play('PARTICLE.mp3'),
+    CLOSING,
     r'stats nodes=\d+ .*',
 ]
 
 COUNTS = {
     r'scene Spa_View': 1,
-    play('COOL SHOWER.mp3'): 2,
+    play('COOL SHOWER.mp3'): 3,
+    play('LOVELY .mp3'): 2,
+    play('GREAT MASK .mp3'): 1,
     play('pimple remove.mp3'): 7,
     play('pimple bud remove.mp3'): 7,
     play('eyebrow hair pick.mp3'): 6,
@@ -88,13 +103,13 @@ COUNTS = {
     play('Cucumber pick out.mp3'): 2,
     play('GREAT FACE WASH .mp3'): 1,
     play('LOVE THE MASK.mp3'): 1,
-    # not every step is done: no celebration
-    play('PARTICLE.mp3'): 0,
+    # every step done: one celebration, one closing line
+    play('PARTICLE.mp3'): 1,
+    CLOSING: 1,
     r'missing ".*"': 0,
 }
-# Sparkles in the Spa: foam, its shower, its towel; mask, shower, towel; pimples; buds; the
-# slices; their wash; the hairs; the nose strip.
-SPARKLES_IN_SPA = 12
+# Sparkles in the Spa: one per step (the three showers and towels included).
+SPARKLES_IN_SPA = 17
 
 
 def png_size(path):
@@ -178,10 +193,17 @@ LOOKS = [
     ('03-foam-applied.png', (300, 640, 340, 680), lambda r, g, b: min(r, g, b) > 200, 'white foam on the forehead'),
     ('01-spa-start.png', (300, 640, 340, 680), lambda r, g, b: not min(r, g, b) > 200, 'no foam before rubbing'),
     ('10-mask-applied.png', (300, 640, 340, 680), lambda r, g, b: b > g + 40 and r > g + 20, 'the purple mask'),
-    ('13-cucumbers.png', (260, 600, 300, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the left eye'),
-    ('13-cucumbers.png', (468, 600, 508, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the right eye'),
-    ('15-cucumbers-off.png', (260, 600, 300, 640), lambda r, g, b: not (g > r + 25 and g > b + 25),
+    ('13-yellow-mask.png', (300, 640, 340, 680), lambda r, g, b: r > 200 and g > 150 and b < 150, 'the yellow mask'),
+    ('14-cucumbers.png', (260, 600, 300, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the left eye'),
+    ('14-cucumbers.png', (468, 600, 508, 640), lambda r, g, b: g > r + 25 and g > b + 25, 'a slice on the right eye'),
+    ('16-cucumbers-off.png', (260, 600, 300, 640), lambda r, g, b: not (g > r + 25 and g > b + 25),
      'the left slice washed off'),
+]
+
+# (shot before, shot after, design box, what): the box is clearly lighter afterwards.
+CLEANER = [
+    ('01-spa-start.png', '21-celebration.png', (271, 530, 311, 570), 'the blackheads burnt away'),
+    ('01-spa-start.png', '21-celebration.png', (364, 525, 404, 565), 'the nose dots and dirt gone'),
 ]
 
 
@@ -256,6 +278,21 @@ def main():
         r, g, b = mean_colour(decoded[name], *box)
         if not test(r, g, b):
             failures.append('shot %s does not show %s (mean colour %.0f, %.0f, %.0f)' % (name, what, r, g, b))
+
+    for before, after, box, what in CLEANER:
+        if before not in decoded or after not in decoded:
+            failures.append('shots %s / %s missing for "%s"' % (before, after, what))
+            continue
+        a, b = sum(mean_colour(decoded[before], *box)), sum(mean_colour(decoded[after], *box))
+        if b < a + 45:
+            failures.append('%s: %s not lighter than %s (%.0f vs %.0f)' % (what, after, before, b, a))
+
+    # The closing line comes 2.3 s after the celebration's sound.
+    rx_c = re.compile(CLOSING + r'\Z')
+    t_party = next((t for t, e in lines if e.startswith('effect play "PARTICLE.mp3"')), None)
+    t_close = next((t for t, e in lines if rx_c.match(e)), None)
+    if t_party is None or t_close is None or abs(t_close - t_party - 2.3) > 0.02:
+        failures.append('closing line at %s, celebration at %s: not 2.3 s apart' % (t_close, t_party))
 
     for f in failures:
         print('FAILED:', f)
