@@ -234,9 +234,12 @@ TEST_F(MakeUpTest, MissingAssetsAreReportedNotFatal) {
   EXPECT_GT(countPrefix("missing "), 50);
   EXPECT_TRUE(traced("missing \"makeup_Hair0.png\""));
   for (const makeup::CategorySpec& row : makeup::rows()) {
-    (view->*row.select)();
+    P3_MakeUp_View* v = view;
+    const auto select = row.select;
+    const auto arrow = row.arrow;
+    (v->*select)();
     h().advance(1.0);
-    (view->*row.arrow)(view->panelOf(row.category).downArrow);
+    (v->*arrow)(v->panelOf(row.category).downArrow);
     h().advance(0.7);
     // A size-0 item is hit only at its exact place: the level's touch point for most
     // categories, the point in the panel's layer for the lens and the earrings.
