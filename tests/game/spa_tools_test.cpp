@@ -1,8 +1,12 @@
 // The Spa's tools in hand: which touch picks which tool, what the release restores, the
 // voice and sound rules, and one finger at a time.
 
+#include <algorithm>
+#include <random>
+
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
+#include "game/levels/spa/SpaTables.h"
 #include "tests/game/spa_support.h"
 
 namespace spatest {
@@ -271,6 +275,51 @@ TEST_F(SpaTest, SqueezedLevelPicksAndRubsWhereThingsAreDrawn) {
   EXPECT_NEAR(spa->hitProbe->getPositionY(), kPimples[5].y, 0.01);
   EXPECT_EQ(spa->foamSpots[5], 1);
   up(onScreen(f));
+}
+
+}  // namespace
+}  // namespace spatest
+
+namespace spatest {
+namespace {
+
+// Random play for two game minutes (fixed seed): touches start on the panel's tool places,
+// the arrows or anywhere, wander over the face and lift. After every lift no tool is left in
+// hand, the setting panel is back and every panel icon of the page can be picked again; the
+// step flags only ever go up.
+TEST_F(SpaTest, RandomPlayKeepsTheToolsAndThePanelConsistent) {
+  ready();
+  const Vec2 starts[] = {kSpongeApplier, kShowerIcon, kTowelIcon, kPurpleApplier, kRemoverIcon, kBudApplier,
+                         kYellowApplier, kCucumberA, kCucumberB, kTweezerIcon, kNoseIcon, kLaserIcon,
+                         kNextArrow, kPrevArrow, Vec2(384, 600), Vec2(100, 900)};
+  std::mt19937 rng(7);
+  auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  int before[Spa_View::kSteps] = {};
+  for (int round = 0; round < 400; ++round) {
+    const Vec2 s = starts[rng() % (sizeof starts / sizeof starts[0])];
+    down(s);
+    Vec2 p = s;
+    const int moves = int(rng() % 40);
+    for (int m = 0; m < moves; ++m) {
+      p = Vec2(std::clamp(p.x + uni(-60, 60), 0.f, 768.f), std::clamp(p.y + uni(-40, 80), 0.f, 1024.f));
+      move(p);
+      if (rng() % 4 == 0) wait(0.1);
+    }
+    up(p);
+    ASSERT_EQ(spa->currentTool, 0) << "round " << round;
+    ASSERT_TRUE(panelShown()) << "round " << round;
+    for (int s2 = 0; s2 < 17; ++s2)
+      if (spa::kPanelSlots[s2].page == spa->panelPage)
+        ASSERT_TRUE(spa->panelIcons[s2]->isVisible()) << "round " << round << " slot " << s2;
+    for (int i = 0; i < Spa_View::kSteps; ++i) {
+      ASSERT_GE(spa->stepDone[i], before[i]);
+      before[i] = spa->stepDone[i];
+    }
+    ASSERT_GE(spa->panelPage, 1);
+    ASSERT_LE(spa->panelPage, 6);
+    wait(uni(0, 0.4f));
+  }
+  EXPECT_EQ(runningName(), "Spa_View");
 }
 
 }  // namespace
