@@ -70,6 +70,18 @@ const ToolSpec kTools[Spa_View::kSteps] = {
   {Kind::Laser,         6, 16, -1, &Spa_View::laserInHand,         {-50, 70},   25, {-140, 150}, 0.25f, 0,     false, false},
 };
 
+const HandTool kHandTools[kHandToolCount] = {
+  {&Spa_View::spongeInHand,        "Spa_View_Use_Spunch.png",               0},
+  {&Spa_View::showerHead,          "Spa_View_Use_Shower.png",               0},
+  {&Spa_View::towelInHand,         "Spa_View_Use_Towel.png",                0},
+  {&Spa_View::purpleApplierInHand, "Spa_View_Use_Purple_Mask_Applier.png",  0},
+  {&Spa_View::yellowApplierInHand, "Spa_View_Use_Yellow_Mask_Applier.png",  0},
+  {&Spa_View::pimpleRemoverInHand, "Spa_View_Use_Pimple_Remover.png",     -25},
+  {&Spa_View::budRemoverInHand,    "Spa_View_Use_Pimple_Bud_Remover.png",  15},
+  {&Spa_View::noseStripInHand,     "Spa_View_Nose_Sticker_1.png",           0},
+  {&Spa_View::tweezerInHand,       "Spa_View_Use_Open_Tweezer.png",        35},
+};
+
 const RevealStep kReveals[3] = {
   {0, 1, 2, 3,    1, 0, 1, 2,  &Spa_View::foamOverlay, &Spa_View::foamTexture, &Spa_View::faceDirtSprite, 7,
    &Spa_View::spongeInHand, {2, 50}, "soap rub.mp3", "GREAT FACE WASH .mp3", true, "GOOD JOB .mp3", true},

@@ -82,6 +82,15 @@ struct ToolSpec {
 extern const ToolSpec kTools[Spa_View::kSteps];
 inline const ToolSpec& tool(int id) { return kTools[id - 1]; }
 
+// The plain tools in hand, built in this order: picture and rotation (degrees clockwise).
+struct HandTool {
+  SpriteField field;
+  const char* picture;
+  float rotation;
+};
+constexpr int kHandToolCount = 9;
+extern const HandTool kHandTools[kHandToolCount];
+
 // --- the three reveal steps (foam, purple mask, yellow mask) -------------------------------
 struct RevealStep {
   int index;  // 0 foam, 1 purple, 2 yellow

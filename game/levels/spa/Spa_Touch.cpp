@@ -48,15 +48,7 @@ void Spa_View::Create_UseTools() {
     addChild(s, 0);
     return s;
   };
-  spongeInHand = tool("Spa_View_Use_Spunch.png");
-  showerHead = tool("Spa_View_Use_Shower.png");
-  towelInHand = tool("Spa_View_Use_Towel.png");
-  purpleApplierInHand = tool("Spa_View_Use_Purple_Mask_Applier.png");
-  yellowApplierInHand = tool("Spa_View_Use_Yellow_Mask_Applier.png");
-  pimpleRemoverInHand = tool("Spa_View_Use_Pimple_Remover.png", -25);
-  budRemoverInHand = tool("Spa_View_Use_Pimple_Bud_Remover.png", 15);
-  noseStripInHand = tool("Spa_View_Nose_Sticker_1.png");
-  tweezerInHand = tool("Spa_View_Use_Open_Tweezer.png", 35);
+  for (const spa::HandTool& t : spa::kHandTools) this->*t.field = tool(t.picture, t.rotation);
   browFall = keptParticles(this, "Eye_Bro_Fall.plist", designPoint(-1502, 556), 1, 100);
 
   laserInHand = tool("Spa_View_Use_Frackle_Laser.png");
