@@ -62,8 +62,8 @@ TEST_P(MakeUpOpen, OpeningACategorySaysItsLineAndShowsItsFirstPage) {
 
   EXPECT_EQ(view->currentCategory(), c);
   int current = isHair;
-  for (Category o : {Category::Blush, Category::EyeBall, Category::EyeShadow, Category::EarRing, Category::EyeLash,
-                     Category::Lips})
+  for (Category o :
+       {Category::Blush, Category::EyeBall, Category::EyeShadow, Category::EarRing, Category::EyeLash, Category::Lips})
     current += view->*makeup::spec(o).flag;
   EXPECT_EQ(current, 1) << "exactly one category is current";
   EXPECT_EQ(view->countUp, 1);
@@ -76,7 +76,9 @@ TEST_P(MakeUpOpen, OpeningACategorySaysItsLineAndShowsItsFirstPage) {
   EXPECT_TRUE(near(view->panelOf(c).layer->getPosition(), Vec2(10, 1)));
   EXPECT_EQ(view->panelOf(c).upArrow->getOpacity(), 100);
   EXPECT_EQ(view->panelOf(c).downArrow->getOpacity(), 255);
-  EXPECT_EQ(slotsOf(view, c), c == Category::Hair ? "123BBBBBB" : makeup::spec(c).itemCount == 10 ? "1234BBBBBB" : "1234BBBBB");
+  EXPECT_EQ(slotsOf(view, c), c == Category::Hair               ? "123BBBBBB"
+                              : makeup::spec(c).itemCount == 10 ? "1234BBBBBB"
+                                                                : "1234BBBBB");
   // The button swings back upright and keeps pulsing.
   EXPECT_NEAR((view->*makeup::spec(c).button)->getRotation(), 0, 1e-4);
   EXPECT_GT((view->*makeup::spec(c).button)->getNumberOfRunningActions(), 0u);

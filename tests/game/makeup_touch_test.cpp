@@ -18,12 +18,12 @@ bool near(Vec2 a, Vec2 b, float eps = 0.01f) { return std::fabs(a.x - b.x) <= ep
 // One category's put-on and take-off, as the dress-up level and the next visit see it.
 struct WearCase {
   Category category;
-  int item;                           // on the first page
-  std::function<bool()> storedOn;     // the globals after putting item `item` on
-  std::function<bool()> storedOff;    // ... and after taking it off again
-  const char* facePic;                // shown 0.5 s after the touch
-  const char* offPic;                 // after taking it off; null: the face sprite is hidden
-  bool hiddenUntilChange;             // the face sprite appears only when the picture changes
+  int item;                         // on the first page
+  std::function<bool()> storedOn;   // the globals after putting item `item` on
+  std::function<bool()> storedOff;  // ... and after taking it off again
+  const char* facePic;              // shown 0.5 s after the touch
+  const char* offPic;               // after taking it off; null: the face sprite is hidden
+  bool hiddenUntilChange;           // the face sprite appears only when the picture changes
 };
 
 void PrintTo(const WearCase& k, std::ostream* os) { *os << makeup::spec(k.category).tagLog << " item " << k.item; }
@@ -94,25 +94,25 @@ TEST_P(MakeUpWear, PutOnFliesChangesTheFaceAndStoresTakeOffUndoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Categories, MakeUpWear,
-    ::testing::Values(
-        WearCase{Category::Blush, 2, [] { return blush == 2; }, [] { return blush == 0; }, "makeup_blush_2.png",
-                 nullptr, true},
-        // Taking the lens off clears the lens choice too, so the dress-up shows the everyday eyes.
-        WearCase{Category::EyeBall, 3, [] { return eyeBall == 3 && select_EyeBall == 3; },
-                 [] { return eyeBall == 0 && select_EyeBall == 0; }, "makeup_eyeball_3.png", "makeup_eyeball_0.png",
-                 false},
-        WearCase{Category::EyeShadow, 1, [] { return eye_shadow == 1; }, [] { return eye_shadow == 0; },
-                 "makeup_eyeshadow_1.png", nullptr, true},
-        WearCase{Category::EarRing, 4, [] { return selectedItam[4] == 4 && select_earRing == 4; },
-                 [] { return selectedItam[4] == 0 && select_earRing == 0; }, "makeup_earing_4.png", nullptr, true},
-        WearCase{Category::EyeLash, 2, [] { return eye_lashes == 2; }, [] { return eye_lashes == 0; },
-                 "makeup_eyelash_2.png", "makeUp_eyelash_Default.png", false},
-        WearCase{Category::Hair, 3, [] { return selectedItam[3] == 3 && selectedHair == 3; },
-                 [] { return selectedItam[3] == 0 && selectedHair == 0; }, "makeup_Hair3.png", "makeup_Hair0.png",
-                 false},
-        // Kaylee's everyday lips come back when the lipstick goes.
-        WearCase{Category::Lips, 4, [] { return lips == 4; }, [] { return lips == 0; }, "makeup_lips_4.png",
-                 "makeup_lips_1.png", false}),
+    ::testing::Values(WearCase{Category::Blush, 2, [] { return blush == 2; }, [] { return blush == 0; },
+                               "makeup_blush_2.png", nullptr, true},
+                      // Taking the lens off clears the lens choice too, so the dress-up shows the everyday eyes.
+                      WearCase{Category::EyeBall, 3, [] { return eyeBall == 3 && select_EyeBall == 3; },
+                               [] { return eyeBall == 0 && select_EyeBall == 0; }, "makeup_eyeball_3.png",
+                               "makeup_eyeball_0.png", false},
+                      WearCase{Category::EyeShadow, 1, [] { return eye_shadow == 1; }, [] { return eye_shadow == 0; },
+                               "makeup_eyeshadow_1.png", nullptr, true},
+                      WearCase{Category::EarRing, 4, [] { return selectedItam[4] == 4 && select_earRing == 4; },
+                               [] { return selectedItam[4] == 0 && select_earRing == 0; }, "makeup_earing_4.png",
+                               nullptr, true},
+                      WearCase{Category::EyeLash, 2, [] { return eye_lashes == 2; }, [] { return eye_lashes == 0; },
+                               "makeup_eyelash_2.png", "makeUp_eyelash_Default.png", false},
+                      WearCase{Category::Hair, 3, [] { return selectedItam[3] == 3 && selectedHair == 3; },
+                               [] { return selectedItam[3] == 0 && selectedHair == 0; }, "makeup_Hair3.png",
+                               "makeup_Hair0.png", false},
+                      // Kaylee's everyday lips come back when the lipstick goes.
+                      WearCase{Category::Lips, 4, [] { return lips == 4; }, [] { return lips == 0; },
+                               "makeup_lips_4.png", "makeup_lips_1.png", false}),
     [](const ::testing::TestParamInfo<WearCase>& i) {
       const std::string log = makeup::spec(i.param.category).tagLog;
       return log.substr(0, log.find("Tag"));
@@ -258,7 +258,7 @@ TEST_F(MakeUpTest, OpeningAnotherCategoryDuringTheFlightKeepsTheFaceChangeOnItsS
 // Hair styles stand where their pictures were cut for: 4 lower, 1 back at the plain place.
 TEST_F(MakeUpTest, HairStylesMoveTheHairSprite) {
   readyLevel();
-  const Vec2 places[10] = {{386, 430}, {386, 430}, {386, 430},   {386, 430}, {385, 426.5f},
+  const Vec2 places[10] = {{386, 430}, {386, 430},    {386, 430}, {386, 430}, {385, 426.5f},
                            {385, 430}, {386, 427.5f}, {387, 429}, {385, 428}, {385, 428}};
   for (int n = 1; n <= 9; ++n) {
     if (n == 4 || n == 7) pageDown(Category::Hair);
@@ -301,7 +301,7 @@ TEST_F(MakeUpTest, OnlyTheCurrentPanelsShownItemsAreHit) {
   tap(Vec2(710, 610));
   EXPECT_EQ(view->blushDone, 0);
   EXPECT_EQ(view->hairDone, 0);
-  tap(Vec2(700, 1000));          // top of the screen: no item reaches there
+  tap(Vec2(700, 1000));  // top of the screen: no item reaches there
   EXPECT_EQ(view->hairDone, 0);
 }
 
@@ -364,16 +364,16 @@ TEST_P(MakeUpCompliment, DrawPicksTheLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Draws, MakeUpCompliment,
-    ::testing::Values(ComplimentCase{0, 1, false, "LOVELY .mp3"}, ComplimentCase{0, 1, true, "LOVELY .mp3"},
-                      ComplimentCase{0, 0, true, "GOOD JOB .mp3"}, ComplimentCase{0, 0, false, "AHA I LOVE THIS .mp3"},
-                      ComplimentCase{0, 3, true, "GOOD JOB .mp3"}, ComplimentCase{1, 1, false, "AHA I LOVE THIS .mp3"},
-                      ComplimentCase{2, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{3, 1, false, nullptr},
-                      ComplimentCase{4, 1, false, "AHA I LOVE THIS .mp3"}, ComplimentCase{5, 1, false, "LOVELY .mp3"},
-                      ComplimentCase{6, 1, false, "aw awesome .mp3"}, ComplimentCase{7, 1, false, "IT'S BEAUTIFUL .mp3"},
-                      ComplimentCase{8, 1, false, "IT'S BEAUTIFUL .mp3"},
-                      ComplimentCase{9, 1, false, "HEY I LOOK GORGEOUS.mp3"},
-                      ComplimentCase{10, 1, false, "GREAT CHOICE.mp3"}, ComplimentCase{11, 1, false, "AHA I LOVE THIS .mp3"},
-                      ComplimentCase{12, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{13, 1, false, "LOVELY .mp3"}),
+    ::testing::Values(
+        ComplimentCase{0, 1, false, "LOVELY .mp3"}, ComplimentCase{0, 1, true, "LOVELY .mp3"},
+        ComplimentCase{0, 0, true, "GOOD JOB .mp3"}, ComplimentCase{0, 0, false, "AHA I LOVE THIS .mp3"},
+        ComplimentCase{0, 3, true, "GOOD JOB .mp3"}, ComplimentCase{1, 1, false, "AHA I LOVE THIS .mp3"},
+        ComplimentCase{2, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{3, 1, false, nullptr},
+        ComplimentCase{4, 1, false, "AHA I LOVE THIS .mp3"}, ComplimentCase{5, 1, false, "LOVELY .mp3"},
+        ComplimentCase{6, 1, false, "aw awesome .mp3"}, ComplimentCase{7, 1, false, "IT'S BEAUTIFUL .mp3"},
+        ComplimentCase{8, 1, false, "IT'S BEAUTIFUL .mp3"}, ComplimentCase{9, 1, false, "HEY I LOOK GORGEOUS.mp3"},
+        ComplimentCase{10, 1, false, "GREAT CHOICE.mp3"}, ComplimentCase{11, 1, false, "AHA I LOVE THIS .mp3"},
+        ComplimentCase{12, 1, false, "BEAUTIFUL .mp3"}, ComplimentCase{13, 1, false, "LOVELY .mp3"}),
     [](const ::testing::TestParamInfo<ComplimentCase>& i) {
       return "r" + std::to_string(i.param.r) + "_lens" + std::to_string(i.param.lens) + (i.param.lipsOn ? "_lips" : "");
     });

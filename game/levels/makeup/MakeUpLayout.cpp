@@ -25,8 +25,8 @@ Sprite* addFly(Node* parent, const std::string& picture, int z) {
 }
 
 Action* categoryPulse() {
-  return RepeatForever::create(Sequence::create(ScaleTo::create(1.0f, 0.9f * POSX(), 0.9f * POSY()),
-                                                ScaleTo::create(1.0f, POSX(), POSY())));
+  return RepeatForever::create(
+      Sequence::create(ScaleTo::create(1.0f, 0.9f * POSX(), 0.9f * POSY()), ScaleTo::create(1.0f, POSX(), POSY())));
 }
 
 }  // namespace makeup

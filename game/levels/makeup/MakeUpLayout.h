@@ -20,8 +20,8 @@ constexpr float kFlightTime = 0.5f;      // a put-on item's flight; touches stay
 constexpr float kVoiceLock = 3.0f;       // a category voice line blocks the next one
 constexpr float kPageLock = 1.0f;        // category buttons wait after a category page change
 constexpr float kComplimentDelay = 0.1f;
-constexpr float kIrisLean = 0.015f;  // share of the finger's offset the irises follow
-constexpr unsigned char kDimmed = 100;   // opacity of an unusable arrow
+constexpr float kIrisLean = 0.015f;     // share of the finger's offset the irises follow
+constexpr unsigned char kDimmed = 100;  // opacity of an unusable arrow
 constexpr unsigned char kUsable = 255;
 
 constexpr const char* kTouchEnableKey = "touch_Enable";

@@ -139,8 +139,7 @@ void P3_MakeUp_View::selectCategory(Category c) {
   }
 
   MenuItemImage* button = this->*row.button;
-  button->runAction(
-      Sequence::create(RotateTo::create(0.1f, -5), RotateTo::create(0.1f, 5), RotateTo::create(0.1f, 0)));
+  button->runAction(Sequence::create(RotateTo::create(0.1f, -5), RotateTo::create(0.1f, 5), RotateTo::create(0.1f, 0)));
 
   for (const makeup::CategorySpec& other : makeup::rows()) panelOf(other.category).layer->stopAllActions();
   for (const makeup::CategorySpec& other : makeup::rows()) {

@@ -68,10 +68,9 @@ void P3_MakeUp_View::putOn(Category c, int n) {
   fly->stopAllActions();
   fly->setPosition(touchPoint);
   fly->setTexture(makeup::facePicture(c, n));
-  fly->runAction(Sequence::create(
-      Spawn::create(ScaleTo::create(makeup::kFlightTime, POSX(), POSY()),
-                    MoveTo::create(makeup::kFlightTime, face->getPosition())),
-      ScaleTo::create(0.0f, 0.0f)));
+  fly->runAction(Sequence::create(Spawn::create(ScaleTo::create(makeup::kFlightTime, POSX(), POSY()),
+                                                MoveTo::create(makeup::kFlightTime, face->getPosition())),
+                                  ScaleTo::create(0.0f, 0.0f)));
 
   pendingCategory = c;
   pendingItem = n;
@@ -97,9 +96,15 @@ void P3_MakeUp_View::takeOff(Category c) {
   const makeup::CategorySpec& row = makeup::spec(c);
   Sprite* face = this->*row.face;
   switch (row.offLook) {
-    case makeup::OffLook::Picture: face->setTexture(row.offPicture); break;
-    case makeup::OffLook::Hide: face->setVisible(false); break;
-    case makeup::OffLook::EverydayLips: face->setTexture(makeup::everydayLips()); break;
+    case makeup::OffLook::Picture:
+      face->setTexture(row.offPicture);
+      break;
+    case makeup::OffLook::Hide:
+      face->setVisible(false);
+      break;
+    case makeup::OffLook::EverydayLips:
+      face->setTexture(makeup::everydayLips());
+      break;
   }
   row.clear();
   AudioEngine::getInstance()->playEffect("Tap button.mp3");
@@ -115,9 +120,14 @@ void P3_MakeUp_View::change_Texture() {
   Sprite* face = this->*row.face;
   face->setTexture(makeup::facePicture(c, n));
   switch (row.changeExtra) {
-    case makeup::ChangeExtra::None: break;
-    case makeup::ChangeExtra::Show: face->setVisible(true); break;
-    case makeup::ChangeExtra::SelectEyeBall: select_EyeBall = n; break;
+    case makeup::ChangeExtra::None:
+      break;
+    case makeup::ChangeExtra::Show:
+      face->setVisible(true);
+      break;
+    case makeup::ChangeExtra::SelectEyeBall:
+      select_EyeBall = n;
+      break;
     case makeup::ChangeExtra::MoveHair: {
       const makeup::HairPlace place = makeup::hairPosition(n);
       face->setPosition(designPoint(place.x, place.y));

@@ -14,26 +14,37 @@ namespace {
 // the lipstick category.
 const char* complimentLine(unsigned r, bool lensOne, bool lipsCurrent) {
   switch (r) {
-    case 0: return lensOne ? "LOVELY .mp3" : lipsCurrent ? "GOOD JOB .mp3" : "AHA I LOVE THIS .mp3";
+    case 0:
+      return lensOne ? "LOVELY .mp3" : lipsCurrent ? "GOOD JOB .mp3" : "AHA I LOVE THIS .mp3";
     case 1:
     case 4:
-    case 11: return "AHA I LOVE THIS .mp3";
+    case 11:
+      return "AHA I LOVE THIS .mp3";
     case 2:
-    case 12: return "BEAUTIFUL .mp3";
-    case 3: return nullptr;
+    case 12:
+      return "BEAUTIFUL .mp3";
+    case 3:
+      return nullptr;
     case 5:
-    case 13: return "LOVELY .mp3";
-    case 6: return "aw awesome .mp3";
+    case 13:
+      return "LOVELY .mp3";
+    case 6:
+      return "aw awesome .mp3";
     case 7:
-    case 8: return "IT'S BEAUTIFUL .mp3";
-    case 9: return "HEY I LOOK GORGEOUS.mp3";
-    default: return "GREAT CHOICE.mp3";  // 10
+    case 8:
+      return "IT'S BEAUTIFUL .mp3";
+    case 9:
+      return "HEY I LOOK GORGEOUS.mp3";
+    default:
+      return "GREAT CHOICE.mp3";  // 10
   }
 }
 
 }  // namespace
 
-void P3_MakeUp_View::mainSound() { AudioEngine::getInstance()->playEffect("NEED TO DO SOME MAKE UP AND HAIR STYLE .mp3"); }
+void P3_MakeUp_View::mainSound() {
+  AudioEngine::getInstance()->playEffect("NEED TO DO SOME MAKE UP AND HAIR STYLE .mp3");
+}
 
 void P3_MakeUp_View::vocal_true() { vocalBusy = false; }
 

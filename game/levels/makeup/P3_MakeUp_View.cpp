@@ -80,10 +80,11 @@ bool P3_MakeUp_View::init() {
   for (const makeup::CategorySpec& row : makeup::rows()) buildPanel(row.category);
 
   for (const makeup::CategorySpec& row : makeup::rows()) panelOf(row.category).layer->setPosition(designPoint(1000, 0));
-  hairPanel.layer->runAction(Sequence::create(
-      DelayTime::create(1.0f), EaseBackOut::create(MoveTo::create(0.8f, designPoint(10, 1)))));
+  hairPanel.layer->runAction(
+      Sequence::create(DelayTime::create(1.0f), EaseBackOut::create(MoveTo::create(0.8f, designPoint(10, 1)))));
 
-  for (const makeup::CategorySpec& row : makeup::rows()) (this->*row.button)->setEnabled(row.category != Category::Hair);
+  for (const makeup::CategorySpec& row : makeup::rows())
+    (this->*row.button)->setEnabled(row.category != Category::Hair);
   combButton->runAction(makeup::categoryPulse());
 
   eyeballRest = eyeballSprite->getPosition();

@@ -100,8 +100,7 @@ class P3_MakeUp_View : public SceneLayer<P3_MakeUp_View> {
   vexel::Point panelSlots3[5];
   int categoryPage = 0;
   int isBlush = 0, isEyeBall = 0, isEyeLash = 0, isEarRing = 0, isEyeShadow = 0, isLips = 0;
-  int eyeBallDone = 0, eyeLashDone = 0, eyeShadowDone = 0, earRingDone = 0, lipsDone = 0, blushDone = 0,
-      hairDone = 0;
+  int eyeBallDone = 0, eyeLashDone = 0, eyeShadowDone = 0, earRingDone = 0, lipsDone = 0, blushDone = 0, hairDone = 0;
   bool allDoneCelebrated = false;
   int eyeBallOn = 0, eyeLashOn = 0, eyeShadowOn = 0, earRingOn = 0, lipsOn = 0, blushOn = 0, hairOn = 0;
   int blushTag = 0, blushPrevTag = 0;
