@@ -11,7 +11,8 @@
 //   P3_MakeUp_View.cpp   building the scene, the timers started there, the back key;
 //   MakeUpPanels.cpp     category buttons, item panels, panel arrows, category pages;
 //   MakeUpTouches.cpp    the touch handlers, putting items on and off, change_Texture;
-//   MakeUpVoice.cpp      opening line, category voice lock, compliments.
+//   MakeUpVoice.cpp      opening line, category voice lock, compliments;
+//   MakeUpLayout.h       slots, delays and the small sprite helpers the files share.
 //
 // Timeline of a visit: 0 s built (hair current, input off; the menus react at once), 1.0 s the
 // hair panel slides in (rests at (10, 1) from 1.8 s), 1.1 s the opening line, 2.0 s touches
@@ -73,7 +74,8 @@ class P3_MakeUp_View : public SceneLayer<P3_MakeUp_View> {
   // category buttons stay out of a photo of the level.
   void photoHiddenControls(std::vector<vexel::Node*>& out) override;
 
-  // The category whose flag is set (isHair for the hair), searching in `order`; -1 when none.
+  // The current category: the one whose flag is 1 (the global isHair for the hair), None when
+  // no flag is set.
   makeup::Category currentCategory() const;
   ItemPanel& panelOf(makeup::Category c) { return this->*makeup::spec(c).panel; }
   const ItemPanel& panelOf(makeup::Category c) const { return this->*makeup::spec(c).panel; }
