@@ -308,3 +308,29 @@ TEST_F(SpaTest, MissingAssetsAreReportedAndTheLevelStillRuns) {
 
 }  // namespace
 }  // namespace spatest
+
+namespace spatest {
+namespace {
+
+// A page turn right after an applier was picked up (its 0.3 s jump still running) stops the
+// jump; the applier must still be at its place when its page comes back.
+TEST_F(SpaTest, PageTurnDuringAnApplierJumpLeavesTheApplierAtItsPlace) {
+  ready();
+  const Vec2 home = spa->panelApplierIcons[0]->getPosition();
+  tap(kSpongeApplier);
+  wait(0.05);
+  ASSERT_GT(spa->panelApplierIcons[0]->getNumberOfRunningActions(), 0u);
+  ASSERT_NE(spa->panelApplierIcons[0]->getPosition(), home) << "in the air";
+  tap(kNextArrow);
+  ASSERT_EQ(spa->panelPage, 2);
+  wait(0.9);
+  tap(kPrevArrow);
+  wait(0.4);
+  EXPECT_EQ(spa->panelApplierIcons[0]->getPosition(), home);
+  down(kSpongeApplier);
+  EXPECT_EQ(spa->currentTool, 1);
+  up(kSpongeApplier);
+}
+
+}  // namespace
+}  // namespace spatest

@@ -68,6 +68,13 @@ void Spa_View::Hide_All_Tools() {
         s->stopAllActions();
         s->setScale(0);
       }
+  // A jump stopped in the air (a page turned within 0.3 s of a pick-up) would leave its
+  // applier lifted for good: the appliers go back to their places.
+  for (int slot = 0; slot < spa::kUsedSlots; ++slot)
+    if (Sprite* a = panelApplierIcons[slot]) {
+      const Vec2 at = spa::kPanelSlots[slot].applierAt;
+      a->setPosition(designPoint(at.x, at.y));
+    }
   setDropsVisible(false);
 }
 
