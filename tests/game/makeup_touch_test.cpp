@@ -38,6 +38,7 @@ TEST_P(MakeUpWear, PutOnFliesChangesTheFaceAndStoresTakeOffUndoes) {
   vexel::Sprite* face = view->*row.face;
   vexel::Sprite* fly = view->*row.fly;
   const std::string before = pictureOf(face);
+  if (k.category == Category::Lips) face->setVisible(false);  // shown at the touch itself
 
   size_t from = mark();
   h().touchDown(rowPoint(k.category, k.item));
