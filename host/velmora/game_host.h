@@ -17,6 +17,6 @@ std::unique_ptr<HostSide> makeGameHost();
 // Hands --analytics-endpoint to the game. False when the build has no game.
 bool setGameAnalyticsEndpoint(const std::string& url);
 // The script the runner plays with --headless and no --script when the game is there.
-extern const char* const kGameDemoScript;
+std::string gameDemoScript();
 
 }  // namespace velmora

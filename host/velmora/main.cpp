@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
 
   if (o.script.empty() && o.headless && o.monkey == 0) {
     ScriptError se;
-    const char* builtIn = haveGame() ? kGameDemoScript : kDemoScript;
+    const std::string builtIn = haveGame() ? gameDemoScript() : std::string(kDemoScript);
     if (!parseScript(builtIn, "<built-in demo>", commands, se)) return fail(se.describe());
   }
   if (o.monkey > 0) {

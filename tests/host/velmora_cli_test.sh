@@ -160,23 +160,26 @@ P
     ;;
 
   game-walk)
-    # With the game linked: the built-in walk from the splash to level selection.
+    # With the game linked: the built-in tour from the splash through the three levels.
     "$VELMORA" --headless --shots shots --trace trace.txt --seed 1 --writable data --language en >out.txt 2>err.txt
     check "the walk exits 0" [ $? -eq 0 ]
-    for s in SplashActivity Main_Screen Character_Selection LevelSelection; do
+    for s in SplashActivity Main_Screen Character_Selection LevelSelection Spa_View P3_MakeUp_View P4_DressUp; do
       check "it reaches $s" grep -qE "^[0-9.]+ scene $s$" trace.txt
     done
-    for f in splash main-screen character-selection level-selection; do
+    for f in splash main-screen character-selection level-selection spa spa-foam makeup makeup-done dressup \
+             dressup-dressed dressup-done dressup-shared; do
       check "$f.png is a PNG" is_png shots/$f.png
     done
+    check "the dress-up photo is saved" grep -qE '^[0-9.]+ save "Image_Save.png" 768x1024 ok$' trace.txt
+    check "and handed to the share sheet" grep -q 'SaveImageAndroidJNI (Ljava/lang/String;)V "Image_Save.png"' trace.txt
     check "no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
     # The same taps land on the same buttons of a stretched 1080x1920 surface.
     "$VELMORA" --headless --shots tall --trace tall.txt --seed 1 --writable tall-data --language en \
       --surface 1080x1920 >/dev/null 2>&1
-    check "on 1080x1920 it reaches LevelSelection too" grep -qE "^[0-9.]+ scene LevelSelection$" tall.txt
+    check "on 1080x1920 it reaches P4_DressUp too" grep -qE "^[0-9.]+ scene P4_DressUp$" tall.txt
     check "and the same trace as on 768x1024" diff <(grep -v ' log "analytics' trace.txt | sed -E 's/ rss-kb=[0-9]+//') \
       <(grep -v ' log "analytics' tall.txt | sed -E 's/ rss-kb=[0-9]+//')
-    check "its pictures are 1080x1920" "$PY" -c "from PIL import Image; import sys; sys.exit(Image.open('tall/level-selection.png').size != (1080, 1920))"
+    check "its pictures are 1080x1920" "$PY" -c "from PIL import Image; import sys; sys.exit(Image.open('tall/dressup-done.png').size != (1080, 1920))"
     # The host's language reaches the launch (fr is id 19, ko 29), from the option or from LANG.
     printf 'wait 0.1\n' >short.script
     "$VELMORA" --headless --script short.script --trace fr.txt --writable fr --language fr >/dev/null 2>&1
