@@ -5,6 +5,7 @@
 
 #include "engine/particles/particle_system.h"
 #include "engine/render/render_texture.h"
+#include "game/screens/LevelSelection.h"
 #include "tests/game/spa_support.h"
 
 namespace spatest {
@@ -207,6 +208,35 @@ TEST_F(SpaTest, ClosingLineDependsOnTheRandomDrawAndBothOccur) {
     if (plays("I AM SO GRATEFUL FOR THE WONDERFUL TREATMENT YOU GAVE.mp3")) lines.insert("grateful");
   }
   EXPECT_EQ(lines.size(), 2u);
+}
+
+}  // namespace
+}  // namespace spatest
+
+namespace spatest {
+namespace {
+
+// Leaving the Spa (back key, after playing with several tools) frees everything it built: the
+// level selection that follows holds as many live nodes as one started on its own.
+TEST_F(SpaTest, LeavingTheLevelLeavesNoNodesBehind) {
+  start<LevelSelection>();
+  h().advance(2.0);
+  const std::size_t alone = vexel::Node::liveNodes();
+
+  spa = start<Spa_View>();
+  advanceTo(3.3, now() - 0.02);
+  applyReveal(0);
+  wait(0.3);
+  shower(1.0);
+  turnTo(3);
+  squeezePimples();
+  turnTo(5);
+  placeSlice(kCucumberA, kLeftEye);
+  h().back();
+  h().advance(2.0);
+  ASSERT_EQ(runningName(), "LevelSelection");
+  h().advance(2.0);
+  EXPECT_EQ(vexel::Node::liveNodes(), alone);
 }
 
 }  // namespace
