@@ -72,7 +72,7 @@ class GameLayer : public vexel::Layer {
 // Converts a touch (view coordinates) into `node`'s space the way every screen does.
 vexel::Point touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch);
 
-// `Base` is GameLayer or a shared layer class derived from it (the placeholder levels).
+// `Base` is GameLayer or a shared layer class derived from it.
 template <class T, class Base = GameLayer>
 class SceneLayer : public Base {
  public:

@@ -516,7 +516,7 @@ TEST_F(LevelSelectionTest, BackKeyClosesPopupFirstThenLeaves) {
   EXPECT_EQ(runningName(), "Character_Selection");
 }
 
-TEST_F(LevelSelectionTest, PlaceholderLevelsReturnWithTheBackKey) {
+TEST_F(LevelSelectionTest, EveryLevelReturnsWithTheBackKey) {
   struct Case {
     Scene* (*scene)();
     const char* name;

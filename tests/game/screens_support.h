@@ -58,7 +58,7 @@ inline bool writePicture(const std::string& path, int w, int h) {
   return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
 }
 
-// Every picture and sound the menu screens and the placeholder levels name.
+// Every picture the menu screens name, and the levels' backgrounds.
 inline std::vector<std::string> menuPictures() {
   std::vector<std::string> v = {
       "Default.png", "RoundFadeTransition.png", "Main_bg.png", "Main_Play-back.png", "Main_play.png",
