@@ -65,8 +65,9 @@ ORDERED = (
     # Kaylee: hair style 8, a gown, the panel's photo, back key
     [r'scene Character_Selection'] + visit_start() + category(6) + put_on(1) + [log('Selected Hair 8 ==')] +
     category(3) + put_on(2) + [log('Image Captured Successfully'), re.escape(SHARE_SHEET), r'scene LevelSelection'] +
-    # Kara
-    [r'scene Character_Selection'] + visit_start() + category(2) + put_on(1) + category(5) + put_on(2) +
+    # Kara: the make-up level first, its next button into the dress-up
+    [r'scene Character_Selection', r'scene P3_MakeUp_View', r'effect play "Other button\.mp3" id=\d+'] +
+    visit_start() + category(2) + put_on(1) + category(5) + put_on(2) +
     category(8) + put_on(3) + [r'scene LevelSelection'] +
     # Sarah: three items, done, photo
     [r'scene Character_Selection'] + visit_start() + category(3) + put_on(1) + category(7) + put_on(2) +
@@ -75,20 +76,26 @@ ORDERED = (
 
 COUNTS = {
     r'scene P4_DressUp': 4,
+    r'scene P3_MakeUp_View': 1,
     r'scene LevelSelection': 7,
     r'log "Image Captured Successfully"': 3,
     r'save "Image_Save.png" 768x1024 ok': 3,
-    effect('PARTICLE.mp3'): 2,
-    effect('SPARKLE 1.mp3'): 18,
-    # every second item put on in a visit is complimented: 10, 2, 3 and 3 items
-    '|'.join(effect(c) for c in COMPLIMENTS): 5 + 1 + 1 + 1,
     log('tap 9==='): 1,
     r'missing ".*"': 0,
 }
 
+# Counted only while the dress-up level runs (the make-up level has sparkles and compliments
+# of its own).
+DRESSUP_COUNTS = {
+    effect('PARTICLE.mp3'): 2,
+    effect('SPARKLE 1.mp3'): 18,
+    # every second item put on in a visit is complimented: 10, 2, 3 and 3 items
+    '|'.join(effect(c) for c in COMPLIMENTS): 5 + 1 + 1 + 1,
+}
+
 # Places (design units) of the level's own menu and share buttons after "done".
 OWN_BUTTONS = [(55, 969), (140, 969)]
-DRESSED = ['04-rachel-dressed.png', '09-kaylee-dressed.png', '11-kara-dressed.png', '12-sarah-dressed.png']
+DRESSED = ['04-rachel-dressed.png', '09-kaylee-dressed.png', '11c-kara-dressed.png', '12-sarah-dressed.png']
 
 
 def png_size(path):
@@ -187,6 +194,18 @@ def main():
         got = sum(1 for _, e in lines if rx.match(e))
         if got != want:
             failures.append('%s: %d times, expected %d' % (pattern, got, want))
+
+    inside, dressup = False, []
+    for _, e in lines:
+        if e.startswith('scene '):
+            inside = e == 'scene P4_DressUp'
+        elif inside:
+            dressup.append(e)
+    for pattern, want in DRESSUP_COUNTS.items():
+        rx = re.compile('(?:' + pattern + r')\Z')
+        got = sum(1 for e in dressup if rx.match(e))
+        if got != want:
+            failures.append('in the dress-up: %s: %d times, expected %d' % (pattern, got, want))
 
     shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
     check_pictures(work, shots, failures)
