@@ -309,7 +309,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, WearEveryCategory,
                          ::testing::Values(WearCase{1, 3, nullptr}, WearCase{2, 9, nullptr}, WearCase{3, 4, &def_dress},
                                            WearCase{4, 7, &select_earRing}, WearCase{5, 1, nullptr},
                                            WearCase{6, 9, &selectedHair}, WearCase{7, 6, nullptr},
-                                           WearCase{8, 2, nullptr}, WearCase{9, 5, nullptr}));
+                                           WearCase{8, 2, nullptr}, WearCase{9, 5, nullptr}),
+                         [](const ::testing::TestParamInfo<WearCase>& i) {
+                           std::string name;
+                           for (const char* p = dressup::category(i.param.c).name; *p; ++p)
+                             if (*p != ' ') name += *p;
+                           return name;
+                         });
 
 // Taking the hair off leaves the make-up globals as they were until any item is put on; then
 // all three shared globals take the dress-up entries.

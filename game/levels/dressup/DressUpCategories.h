@@ -24,7 +24,7 @@ constexpr int kPages = 3;
 constexpr int kOfferedItems = kItemsPerPage * kPages;
 
 struct CategorySpec {
-  const char* name;    // for logs and test names
+  const char* name;    // what the category holds (for people reading logs and tests)
   int itemCount;       // items 1..itemCount (plus item 0, nothing worn)
   int wornZ;           // z-order of the worn picture among the girl's children
   vexel::Vec2 wornAt;  // the worn picture's place in the body picture's own coordinates
