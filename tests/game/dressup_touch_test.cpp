@@ -317,9 +317,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WearEveryCategory,
                            return name;
                          });
 
-// Taking the hair off leaves the make-up globals as they were until any item is put on; then
-// all three shared globals take the dress-up entries.
-TEST_F(DressUpTest, SharedGlobalsKeepTheirValueAfterATakeOffUntilTheNextItemIsPutOn) {
+// Taking the hair off clears the hair choice the make-up level shares at once, so it does not
+// come back on the next visit; the other shared choices stay, and putting on an item of another
+// category does not bring the hair back.
+TEST_F(DressUpTest, ATakeOffClearsItsSharedChoiceAtOnce) {
   selectedHair = 4;
   select_earRing = 2;
   startLevel();
@@ -327,7 +328,8 @@ TEST_F(DressUpTest, SharedGlobalsKeepTheirValueAfterATakeOffUntilTheNextItemIsPu
   choosePage(1);
   tap(itemPlace(4));  // the worn hair style: off
   EXPECT_EQ(selectedItam[6], 0);
-  EXPECT_EQ(selectedHair, 4);
+  EXPECT_EQ(selectedHair, 0);
+  EXPECT_EQ(select_earRing, 2);
   EXPECT_EQ(pictureOf(level->wornSprites[6]), "CharDressup_Use_6_0.png");
   chooseItem(1, 1);
   EXPECT_EQ(selectedHair, 0);

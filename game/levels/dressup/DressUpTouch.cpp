@@ -243,10 +243,11 @@ void P4_DressUp::tapItem() {
     item->runAction(dressup::motion::dip(0.9f, 1.0f, 0.2f, 0.2f));
     touchesOffFor(0.5f);
     if (j == selectedItam[c]) {
-      // The item worn comes off at once; the shared make-up globals follow with the next
-      // item put on.
+      // The item worn comes off at once, and so does the choice the make-up level shares
+      // (gown, earrings, hair): otherwise what was just taken off would be back next visit.
       play(kTap);
       selectedItam[c] = 0;
+      if (int* shared = dressup::category(c).tiedGlobal) *shared = 0;
       wornSprites[c]->setTexture(dressup::wornPicture(c, 0));
       continue;
     }
