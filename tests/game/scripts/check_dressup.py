@@ -12,10 +12,9 @@ level's menu and share buttons are: those it leaves out.
 """
 import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
+
+import scriptcheck
 
 try:
     from PIL import Image, ImageChops, ImageStat
@@ -98,12 +97,7 @@ OWN_BUTTONS = [(55, 969), (140, 969)]
 DRESSED = ['04-rachel-dressed.png', '09-kaylee-dressed.png', '11c-kara-dressed.png', '12-sarah-dressed.png']
 
 
-def png_size(path):
-    with open(path, 'rb') as f:
-        head = f.read(24)
-    if len(head) < 24 or head[:8] != b'\x89PNG\r\n\x1a\n':
-        return None
-    return struct.unpack('>II', head[16:24])
+png_size = scriptcheck.png_size
 
 
 def blank(img):
@@ -161,59 +155,22 @@ def check_pictures(work, shots, failures):
 
 def main():
     velmora, script, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
-                          '--seed', '1', '--writable', 'data', '--language', 'en'],
-                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
-    failures = []
-    if run.returncode != 0:
-        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
-    lines = []
-    trace = os.path.join(work, 'trace.txt')
-    if os.path.exists(trace):
-        with open(trace, encoding='utf-8') as f:
-            for raw in f:
-                t, _, event = raw.rstrip('\n').partition(' ')
-                lines.append((float(t), event))
-    else:
-        failures.append('no trace written')
-
-    pos = 0
-    for pattern in ORDERED:
-        rx = re.compile(pattern + r'\Z')
-        at = next((i for i in range(pos, len(lines)) if rx.match(lines[i][1])), None)
-        if at is None:
-            failures.append('missing (in order after line %d): %s' % (pos + 1, pattern))
-            continue
-        pos = at + 1
-
-    for pattern, want in COUNTS.items():
-        rx = re.compile('(?:' + pattern + r')\Z')
-        got = sum(1 for _, e in lines if rx.match(e))
-        if got != want:
-            failures.append('%s: %d times, expected %d' % (pattern, got, want))
+    lines, failures = scriptcheck.play(velmora, script, work)
+    scriptcheck.find_in_order(lines, ORDERED, failures)
+    scriptcheck.check_counts(lines, COUNTS, failures)
 
     inside, dressup = False, []
-    for _, e in lines:
+    for t, e in lines:
         if e.startswith('scene '):
             inside = e == 'scene P4_DressUp'
         elif inside:
-            dressup.append(e)
-    for pattern, want in DRESSUP_COUNTS.items():
-        rx = re.compile('(?:' + pattern + r')\Z')
-        got = sum(1 for e in dressup if rx.match(e))
-        if got != want:
-            failures.append('in the dress-up: %s: %d times, expected %d' % (pattern, got, want))
+            dressup.append((t, e))
+    scriptcheck.check_counts(dressup, DRESSUP_COUNTS, failures, 'in the dress-up: ')
 
-    shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
+    shots = scriptcheck.shot_names(script)
     check_pictures(work, shots, failures)
 
-    for f in failures:
-        print('FAILED:', f)
-    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
-    return 1 if failures else 0
+    return scriptcheck.report(failures, len(lines), len(shots))
 
 
 if __name__ == '__main__':

@@ -13,11 +13,9 @@ changes her: made up against her entry, one hair style against another.
 """
 import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
-import zlib
+
+import scriptcheck
 
 LINE = r'effect play "%s" id=\d+'
 
@@ -93,57 +91,9 @@ DIFFERENT = [
 
 
 def read_png(path):
-    """(width, height, rows of RGB(A) bytes, channels) of an 8-bit RGB or RGBA PNG, or None."""
-    try:
-        from PIL import Image  # fast path; the plain decoder below does without it
-        with Image.open(path) as im:
-            if im.format != 'PNG' or im.mode not in ('RGB', 'RGBA'):
-                return None
-            ch = len(im.mode)
-            w, h = im.size
-            data = im.tobytes()
-            return w, h, [data[y * w * ch:(y + 1) * w * ch] for y in range(h)], ch
-    except ImportError:
-        pass
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        return None
-    pos, idat, w, h, ch = 8, b'', 0, 0, 0
-    while pos + 8 <= len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b'IHDR':
-            w, h, depth, colour = struct.unpack('>IIBB', body[:10])
-            if depth != 8 or colour not in (2, 6):
-                return None
-            ch = 3 if colour == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * ch
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - ch] if i >= ch else 0
-            b = prev[i]
-            c = prev[i - ch] if i >= ch else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
-        prev = line
-    return w, h, rows, ch
+    """(width, height, rows, channels) of a shot, or None."""
+    img = scriptcheck.read_rgba(path)
+    return None if img is None else (img[0], img[1], img[2], 4)
 
 
 def colours(img, step=7):
@@ -186,24 +136,7 @@ def check_ordered(lines, expected, pos, failures):
 
 def main():
     velmora, script, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
-                          '--seed', '1', '--writable', 'data', '--language', 'en'],
-                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
-    failures = []
-    if run.returncode != 0:
-        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
-    lines = []
-    trace = os.path.join(work, 'trace.txt')
-    if os.path.exists(trace):
-        with open(trace, encoding='utf-8') as f:
-            for raw in f:
-                t, _, event = raw.rstrip('\n').partition(' ')
-                lines.append((float(t), event))
-    else:
-        failures.append('no trace written')
+    lines, failures = scriptcheck.play(velmora, script, work)
 
     pos = check_ordered(lines, ORDERED, 0, failures)
     check_ordered(lines, TAIL, pos, failures)
@@ -214,19 +147,15 @@ def main():
     if lipstick != 0:
         failures.append('the lipstick line played %d times inside the voice lock' % lipstick)
 
-    for pattern, want in COUNTS.items():
-        rx = re.compile(pattern + r'\Z')
-        got = sum(1 for _, e in lines if rx.match(e))
-        if got != want:
-            failures.append('%s: %d times, expected %d' % (pattern, got, want))
+    scriptcheck.check_counts(lines, COUNTS, failures)
 
-    shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
+    shots = scriptcheck.shot_names(script)
     pictures = {}
     for name in shots:
         path = os.path.join(work, 'shots', name)
         img = read_png(path) if os.path.exists(path) else None
         if img is None:
-            failures.append('shot %s: missing or not an 8-bit RGB(A) PNG' % name)
+            failures.append('shot %s: missing or not a PNG' % name)
             continue
         if (img[0], img[1]) != (768, 1024):
             failures.append('shot %s: %dx%d' % (name, img[0], img[1]))
@@ -240,10 +169,7 @@ def main():
             if d < 4:
                 failures.append('shots %s and %s show the same face (mean difference %.1f)' % (a, b, d))
 
-    for f in failures:
-        print('FAILED:', f)
-    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
-    return 1 if failures else 0
+    return scriptcheck.report(failures, len(lines), len(shots))
 
 
 if __name__ == '__main__':

@@ -7,12 +7,10 @@ The trace must hold the key events of the walk in order (each expected event is 
 from the place the previous one was found), with the timings the screens promise, and the
 counts that show nothing happened twice. Every `shot` must be a 768 x 1024 PNG.
 """
-import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
+
+import scriptcheck
 
 PROMO = 'java com/norvane/velmora/velmora.%s ()Lcom/norvane/velmora/velmora; - -> missing'
 AD = 'java org/vexel/lib/VexelActivity.showInterstitialAd ()V - -> missing'
@@ -96,62 +94,14 @@ COUNTS = {
 }
 
 
-def png_size(path):
-    with open(path, 'rb') as f:
-        head = f.read(24)
-    if len(head) < 24 or head[:8] != b'\x89PNG\r\n\x1a\n':
-        return None
-    return struct.unpack('>II', head[16:24])
-
-
 def main():
     velmora, script, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
-                          '--seed', '1', '--writable', 'data', '--language', 'en'],
-                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
-    failures = []
-    if run.returncode != 0:
-        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
-    lines = []
-    trace = os.path.join(work, 'trace.txt')
-    if os.path.exists(trace):
-        with open(trace, encoding='utf-8') as f:
-            for raw in f:
-                t, _, event = raw.rstrip('\n').partition(' ')
-                lines.append((float(t), event))
-    else:
-        failures.append('no trace written')
-
-    pos = 0
-    for when, pattern in ORDERED:
-        rx = re.compile(pattern + r'\Z')
-        at = next((i for i in range(pos, len(lines)) if rx.match(lines[i][1])), None)
-        if at is None:
-            failures.append('missing (in order after line %d): %s' % (pos + 1, pattern))
-            continue
-        if when is not None and abs(lines[at][0] - when) > 0.0005:
-            failures.append('%s at %.3f, expected %.3f' % (pattern, lines[at][0], when))
-        pos = at + 1
-
-    for pattern, want in COUNTS.items():
-        rx = re.compile(pattern + r'\Z')
-        got = sum(1 for _, e in lines if rx.match(e))
-        if got != want:
-            failures.append('%s: %d times, expected %d' % (pattern, got, want))
-
-    shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
-    for name in shots:
-        size = png_size(os.path.join(work, 'shots', name))
-        if size != (768, 1024):
-            failures.append('shot %s: %s' % (name, 'not a PNG' if size is None else '%dx%d' % size))
-
-    for f in failures:
-        print('FAILED:', f)
-    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
-    return 1 if failures else 0
+    lines, failures = scriptcheck.play(velmora, script, work)
+    scriptcheck.find_in_order(lines, ORDERED, failures)
+    scriptcheck.check_counts(lines, COUNTS, failures)
+    shots = scriptcheck.shot_names(script)
+    scriptcheck.check_shot_sizes(work, shots, failures)
+    return scriptcheck.report(failures, len(lines), len(shots))
 
 
 if __name__ == '__main__':

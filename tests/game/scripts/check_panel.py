@@ -11,11 +11,9 @@ a 768 x 1024 picture of the level without the panel.
 """
 import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
-import zlib
+
+import scriptcheck
 
 CLICK = r'effect play "Other button\.mp3" id=\d+'
 SHARE = 'java com/tallowmere/vexel/jni/AndroidJNI.SaveImageAndroidJNI (Ljava/lang/String;)V "Image_Save.png" -> '
@@ -68,66 +66,7 @@ COUNTS = {
 }
 
 
-def read_png(path):
-    """(width, height, rows of RGBA bytes) of a PNG: through PIL when it is there, otherwise
-    the small decoder below (8-bit RGB or RGBA without interlace, which the runner writes)."""
-    try:
-        from PIL import Image
-    except ImportError:
-        return read_png_plain(path)
-    try:
-        with Image.open(path) as im:
-            rgba = im.convert('RGBA')
-            w, h = rgba.size
-            data = rgba.tobytes()
-    except OSError:
-        return None
-    return w, h, [data[y * w * 4:(y + 1) * w * 4] for y in range(h)]
-
-
-def read_png_plain(path):
-    with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'\x89PNG\r\n\x1a\n':
-        return None
-    pos, idat, head = 8, b'', None
-    while pos < len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b'IHDR':
-            head = struct.unpack('>IIBBBBB', body)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + n
-    w, h, depth, colour, _, _, interlace = head
-    if depth != 8 or colour not in (2, 6) or interlace:
-        return None
-    bpp = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        ftype = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if ftype == 1:
-                line[i] = (line[i] + a) & 255
-            elif ftype == 2:
-                line[i] = (line[i] + b) & 255
-            elif ftype == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif ftype == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        prev = line
-        if bpp == 3:
-            line = bytearray(b''.join(bytes(line[i:i + 3]) + b'\xff' for i in range(0, stride, 3)))
-        rows.append(line)
-    return w, h, rows
+read_png = scriptcheck.read_rgba
 
 
 def pixel(img, x, y):
@@ -152,24 +91,7 @@ def colours(img):
 
 def main():
     velmora, script, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
-                          '--seed', '1', '--writable', 'data', '--language', 'en'],
-                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
-    failures = []
-    if run.returncode != 0:
-        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
-    lines = []
-    trace = os.path.join(work, 'trace.txt')
-    if os.path.exists(trace):
-        with open(trace, encoding='utf-8') as f:
-            for raw in f:
-                t, _, event = raw.rstrip('\n').partition(' ')
-                lines.append((float(t), event))
-    else:
-        failures.append('no trace written')
+    lines, failures = scriptcheck.play(velmora, script, work)
 
     marks = {}
     pos = 0
@@ -186,14 +108,10 @@ def main():
         if start in marks and end in marks and abs(marks[end] - marks[start] - want) > 0.05:
             failures.append('fade %s -> %s took %.3f s, expected %.1f' % (start, end, marks[end] - marks[start], want))
 
-    for pattern, want in COUNTS.items():
-        rx = re.compile(pattern + r'\Z')
-        got = sum(1 for _, e in lines if rx.match(e))
-        if got != want:
-            failures.append('%s: %d times, expected %d' % (pattern, got, want))
+    scriptcheck.check_counts(lines, COUNTS, failures)
 
     shots = {}
-    for name in re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M):
+    for name in scriptcheck.shot_names(script):
         path = os.path.join(work, 'shots', name)
         img = read_png(path) if os.path.exists(path) else None
         if img is None or img[:2] != (768, 1024):
@@ -231,10 +149,7 @@ def main():
             if opened and pixel(opened, x, y) == pixel(photo, x, y):
                 failures.append('photo and open panel alike at (%d, %d): %s' % (x, y, pixel(photo, x, y)))
 
-    for f in failures:
-        print('FAILED:', f)
-    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
-    return 1 if failures else 0
+    return scriptcheck.report(failures, len(lines), len(shots))
 
 
 if __name__ == '__main__':

@@ -11,11 +11,9 @@ where the level draws them.
 """
 import os
 import re
-import shutil
-import struct
-import subprocess
 import sys
-import zlib
+
+import scriptcheck
 
 SPA_HIT = r'log "analytics hit not sent: .*&cd=velmora_Spa_View&qt=2500&z=185"'
 
@@ -112,57 +110,10 @@ COUNTS = {
 SPARKLES_IN_SPA = 17
 
 
-def png_size(path):
-    with open(path, 'rb') as f:
-        head = f.read(24)
-    if len(head) < 24 or head[:8] != b'\x89PNG\r\n\x1a\n':
-        return None
-    return struct.unpack('>II', head[16:24])
-
-
 def read_png(path):
-    """(width, height, channels, rows) of an 8-bit RGB or RGBA PNG without interlace."""
-    data = open(path, 'rb').read()
-    pos, idat, w = 8, b'', 0
-    h = ctype = 0
-    while pos < len(data):
-        n, kind = struct.unpack('>I4s', data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b'IHDR':
-            w, h, depth, ctype = struct.unpack('>IIBB', body[:10])
-            if depth != 8 or ctype not in (2, 6):
-                raise ValueError('unsupported PNG format')
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + n
-    ch = 4 if ctype == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = w * ch
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        if f == 1:
-            for i in range(ch, stride):
-                line[i] = (line[i] + line[i - ch]) & 255
-        elif f == 2:
-            line = bytearray((a + b) & 255 for a, b in zip(line, prev))
-        elif f == 3:
-            for i in range(stride):
-                left = line[i - ch] if i >= ch else 0
-                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
-        elif f == 4:
-            for i in range(stride):
-                a = line[i - ch] if i >= ch else 0
-                b = prev[i]
-                c = prev[i - ch] if i >= ch else 0
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
-                line[i] = (line[i] + pred) & 255
-        rows.append(line)
-        prev = line
-    return w, h, ch, rows
+    """(width, height, channels, rows) of a shot, or None."""
+    img = scriptcheck.read_rgba(path)
+    return None if img is None else (img[0], img[1], 4, img[2])
 
 
 def mean_colour(png, x0, y0, x1, y1):
@@ -209,39 +160,9 @@ CLEANER = [
 
 def main():
     velmora, script, work = sys.argv[1:4]
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([velmora, '--headless', '--script', script, '--trace', 'trace.txt', '--shots', 'shots',
-                          '--seed', '1', '--writable', 'data', '--language', 'en'],
-                         cwd=work, env=env, capture_output=True, text=True, timeout=280)
-    failures = []
-    if run.returncode != 0:
-        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
-    lines = []
-    trace = os.path.join(work, 'trace.txt')
-    if os.path.exists(trace):
-        with open(trace, encoding='utf-8') as f:
-            for raw in f:
-                t, _, event = raw.rstrip('\n').partition(' ')
-                lines.append((float(t), event))
-    else:
-        failures.append('no trace written')
-
-    pos = 0
-    for pattern in ORDERED:
-        rx = re.compile(pattern + r'\Z')
-        at = next((i for i in range(pos, len(lines)) if rx.match(lines[i][1])), None)
-        if at is None:
-            failures.append('missing (in order after line %d): %s' % (pos + 1, pattern))
-            continue
-        pos = at + 1
-
-    for pattern, want in COUNTS.items():
-        rx = re.compile(pattern + r'\Z')
-        got = sum(1 for _, e in lines if rx.match(e))
-        if got != want:
-            failures.append('%s: %d times, expected %d' % (pattern, got, want))
+    lines, failures = scriptcheck.play(velmora, script, work)
+    scriptcheck.find_in_order(lines, ORDERED, failures)
+    scriptcheck.check_counts(lines, COUNTS, failures)
 
     # Sparkles after the Spa started (the menus burst too when tapped).
     start = next((i for i, (_, e) in enumerate(lines) if e == 'scene Spa_View'), len(lines))
@@ -255,18 +176,18 @@ def main():
     if len(ids) != 1 or ('effect stop id=%s' % ids[0]) not in [e for _, e in lines]:
         failures.append('the laser loop was not started once and stopped: %s' % ids)
 
-    shots = re.findall(r'^shot (\S+)', open(script, encoding='utf-8').read(), re.M)
+    shots = scriptcheck.shot_names(script)
     decoded = {}
     for name in shots:
         path = os.path.join(work, 'shots', name)
-        size = png_size(path) if os.path.exists(path) else None
+        size = scriptcheck.png_size(path)
         if size != (768, 1024):
             failures.append('shot %s: %s' % (name, 'not a PNG' if size is None else '%dx%d' % size))
             continue
-        try:
-            decoded[name] = read_png(path)
-        except (ValueError, zlib.error) as e:
-            failures.append('shot %s does not decode: %s' % (name, e))
+        decoded[name] = read_png(path)
+        if decoded[name] is None:
+            failures.append('shot %s does not decode' % name)
+            del decoded[name]
             continue
         if distinct_colours(decoded[name]) < 200:
             failures.append('shot %s looks blank' % name)
@@ -294,10 +215,7 @@ def main():
     if t_party is None or t_close is None or abs(t_close - t_party - 2.3) > 0.02:
         failures.append('closing line at %s, celebration at %s: not 2.3 s apart' % (t_close, t_party))
 
-    for f in failures:
-        print('FAILED:', f)
-    print('%d events, %d shots, %d failures' % (len(lines), len(shots), len(failures)))
-    return 1 if failures else 0
+    return scriptcheck.report(failures, len(lines), len(shots))
 
 
 if __name__ == '__main__':

@@ -1,0 +1,106 @@
+"""What every script checker does: play a script headless with the runner, read its trace,
+find events in order and count them, and read the pictures it wrote."""
+import os
+import re
+import shutil
+import struct
+import subprocess
+
+# Every frame is drawn on the software renderer: a long script takes minutes on a small
+# machine. The ctest timeout of these tests is a little longer.
+RUN_TIMEOUT = 1100
+
+
+def play(velmora, script, work, extra=()):
+    """Plays `script` in a fresh `work` folder (trace.txt, shots/, data/) with seed 1 and the
+    English language. Returns (lines, failures): lines are (time, event) pairs of the trace."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
+    run = subprocess.run([os.path.abspath(velmora), '--headless', '--script', os.path.abspath(script),
+                          '--trace', 'trace.txt', '--shots', 'shots', '--seed', '1', '--writable', 'data',
+                          '--language', 'en', *extra],
+                         cwd=work, env=env, capture_output=True, text=True, timeout=RUN_TIMEOUT)
+    failures = []
+    if run.returncode != 0:
+        failures.append('the runner exited %d: %s' % (run.returncode, run.stderr.strip()[-500:]))
+    lines = []
+    trace = os.path.join(work, 'trace.txt')
+    if os.path.exists(trace):
+        with open(trace, encoding='utf-8') as f:
+            for raw in f:
+                t, _, event = raw.rstrip('\n').partition(' ')
+                lines.append((float(t), event))
+    else:
+        failures.append('no trace written')
+    return lines, failures
+
+
+def find_in_order(lines, patterns, failures, pos=0):
+    """Finds each pattern (a whole-event regex, or a (time or None, regex) pair) after the one
+    before it; a given time must match to the millisecond. Returns the position after the last
+    one found, so a checker can go on from there."""
+    for item in patterns:
+        when, pattern = item if isinstance(item, tuple) else (None, item)
+        rx = re.compile('(?:' + pattern + r')\Z')
+        at = next((i for i in range(pos, len(lines)) if rx.match(lines[i][1])), None)
+        if at is None:
+            failures.append('missing (in order after line %d): %s' % (pos + 1, pattern))
+            continue
+        if when is not None and abs(lines[at][0] - when) > 0.0005:
+            failures.append('%s at %.3f, expected %.3f' % (pattern, lines[at][0], when))
+        pos = at + 1
+    return pos
+
+
+def check_counts(lines, counts, failures, where=''):
+    """Each whole-event regex of `counts` matches exactly its number of events."""
+    for pattern, want in counts.items():
+        rx = re.compile('(?:' + pattern + r')\Z')
+        got = sum(1 for _, e in lines if rx.match(e))
+        if got != want:
+            failures.append('%s%s: %d times, expected %d' % (where, pattern, got, want))
+
+
+def shot_names(script):
+    with open(script, encoding='utf-8') as f:
+        return re.findall(r'^shot (\S+)', f.read(), re.M)
+
+
+def png_size(path):
+    """(width, height) from a PNG's header, or None when the file is not a PNG."""
+    try:
+        with open(path, 'rb') as f:
+            head = f.read(24)
+    except OSError:
+        return None
+    if len(head) < 24 or head[:8] != b'\x89PNG\r\n\x1a\n':
+        return None
+    return struct.unpack('>II', head[16:24])
+
+
+def check_shot_sizes(work, names, failures, size=(768, 1024)):
+    for name in names:
+        got = png_size(os.path.join(work, 'shots', name))
+        if got != size:
+            failures.append('shot %s: %s' % (name, 'not a PNG' if got is None else '%dx%d' % got))
+
+
+def read_rgba(path):
+    """(width, height, rows of RGBA bytes, top row first) of a picture, or None."""
+    from PIL import Image
+    try:
+        with Image.open(path) as im:
+            rgba = im.convert('RGBA')
+            w, h = rgba.size
+            data = rgba.tobytes()
+    except OSError:
+        return None
+    return w, h, [data[y * w * 4:(y + 1) * w * 4] for y in range(h)]
+
+
+def report(failures, events, shots):
+    for f in failures:
+        print('FAILED:', f)
+    print('%d events, %d shots, %d failures' % (events, shots, len(failures)))
+    return 1 if failures else 0
