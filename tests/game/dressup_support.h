@@ -25,6 +25,7 @@
 #include "game/panel/SettingPanel.h"
 #include "game/screens/LevelSelection.h"
 #include "tests/game/screens_support.h"
+#include "tests/support/gl_context.h"
 
 namespace dressuptest {
 
@@ -100,17 +101,7 @@ class DressUpTest : public screentest::ScreenTest {
 // The photo tests: the same fixture drawing for real on a headless GL context.
 class DressUpGLTest : public DressUpTest {
  protected:
-  static vexel::GLContext* context(std::string* error) {
-    static std::unique_ptr<vexel::GLContext> ctx;
-    static std::string failure;
-    static bool tried = false;
-    if (!tried) {
-      tried = true;
-      ctx = vexel::GLContext::createHeadless(768, 1024, &failure);
-    }
-    if (!ctx && error) *error = failure;
-    return ctx.get();
-  }
+  static vexel::GLContext* context(std::string* error) { return vexel::test::sharedContext(error); }
   void SetUp() override {
     DressUpTest::SetUp();
     if (HasFatalFailure()) return;

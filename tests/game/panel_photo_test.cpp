@@ -10,23 +10,14 @@
 #include "engine/texture/texture.h"
 #include "game/panel/PhotoCapture.h"
 #include "tests/game/panel_support.h"
+#include "tests/support/gl_context.h"
 
 using namespace vexel;
 using namespace paneltest;
 
 namespace {
 
-GLContext* sharedContext(std::string* error) {
-  static std::unique_ptr<GLContext> ctx;
-  static std::string failure;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    ctx = GLContext::createHeadless(768, 1024, &failure);
-  }
-  if (!ctx && error) *error = failure;
-  return ctx.get();
-}
+using vexel::test::sharedContext;
 
 class PhotoTest : public PanelTest {
  protected:

@@ -8,16 +8,14 @@
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/render_texture.h"
 #include "tests/game/spa_support.h"
+#include "tests/support/gl_context.h"
 
 namespace spatest {
 namespace {
 
 using vexel::Image;
 
-vexel::GLContext* sharedContext(std::string* error) {
-  static std::unique_ptr<vexel::GLContext> ctx = vexel::GLContext::createHeadless(768, 1024, error);
-  return ctx.get();
-}
+using vexel::test::sharedContext;
 
 struct RGBA {
   int r, g, b, a;

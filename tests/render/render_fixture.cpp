@@ -9,18 +9,6 @@
 
 namespace vexel::test {
 
-GLContext* sharedContext(std::string* error) {
-  static std::unique_ptr<GLContext> ctx;
-  static std::string failure;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    ctx = GLContext::createHeadless(768, 1024, &failure);
-  }
-  if (!ctx && error) *error = failure;
-  return ctx.get();
-}
-
 void GLTest::SetUp() {
   std::string error;
   GLContext* ctx = sharedContext(&error);

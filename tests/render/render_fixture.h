@@ -10,13 +10,10 @@
 
 #include "engine/render/gles2_renderer.h"
 #include "engine/texture/texture.h"
+#include "tests/support/gl_context.h"
 #include "tests/support/harness.h"
 
 namespace vexel::test {
-
-// The process's headless context (768x1024), created on first use; null with a message
-// in *error when EGL cannot start.
-GLContext* sharedContext(std::string* error);
 
 class GLTest : public ::testing::Test {
  protected:
