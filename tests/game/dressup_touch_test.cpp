@@ -226,10 +226,15 @@ TEST_F(DressUpTest, PuttingAnItemOnFliesItOntoTheGirlAndWearsItHalfASecondLater)
   EXPECT_TRUE(P4_Parti->isPending());
   h().frames(1);
   h().touchUp(itemPlace(2));
-  // The tool burst, at the worn picture's place inside the body picture taken as it is.
+  // The tool burst, where the item is worn on the screen (the worn picture's place taken
+  // through the body's transform), not at its body-picture coordinates.
   ASSERT_EQ(P4_Parti->getChildrenCount(), 1u);
-  EXPECT_EQ(P4_Parti->getChildren().front()->getZOrder(), ParticleSetup::kToolBurstZ);
-  EXPECT_EQ(P4_Parti->getChildren().front()->getPosition(), Vec2(513, 509));
+  const vexel::Node* burst = P4_Parti->getChildren().front();
+  EXPECT_EQ(burst->getZOrder(), ParticleSetup::kToolBurstZ);
+  const Vec2 worn = level->bodySprite->convertToWorldSpace(level->wornSprites[1]->getPosition());
+  EXPECT_NEAR(P4_Parti->convertToWorldSpace(burst->getPosition()).x, worn.x, 0.01);
+  EXPECT_NEAR(P4_Parti->convertToWorldSpace(burst->getPosition()).y, worn.y, 0.01);
+  EXPECT_GT(burst->getPosition().distance(Vec2(513, 509)), 5.0f) << "the body picture's own coordinates";
   // Still the old picture until the flight lands.
   EXPECT_EQ(pictureOf(level->wornSprites[1]), "CharDressup_Use_1_0.png");
   h().advance(0.25);

@@ -257,8 +257,12 @@ void P4_DressUp::tapItem() {
 }
 
 void P4_DressUp::putOn(int c, int j) {
-  // The burst is asked for at the worn picture's place inside the body picture, as it is.
-  if (P4_Parti) P4_Parti->ResetParticle(false, wornSprites[c]->getPosition(), 0);
+  // The burst goes off where the item is worn: the worn picture's place in the body picture,
+  // taken through the body's transform into the celebration layer.
+  if (P4_Parti) {
+    const Vec2 onScreen = bodySprite->convertToWorldSpace(wornSprites[c]->getPosition());
+    P4_Parti->ResetParticle(false, P4_Parti->convertToNodeSpace(onScreen), 0);
+  }
 
   ++complimentCounter;
   if (complimentCounter % 2 == 0) play(dressup::compliment(random32()));
