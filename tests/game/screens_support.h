@@ -32,21 +32,13 @@
 #include "game/bridge/GoogleAnalytics.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/wav.h"
 
 namespace screentest {
 
 using TempDir = vexel::test::TempDir;
 
-// A mono 8-bit PCM WAV of `seconds` at 8 kHz (the audio engine reads content, not names).
-inline std::string wavBytes(double seconds) {
-  const uint32_t rate = 8000, samples = uint32_t(seconds * rate);
-  auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
-  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
-  std::string s = "RIFF" + le32(36 + samples) + "WAVE";
-  s += "fmt " + le32(16) + le16(1) + le16(1) + le32(rate) + le32(rate) + le16(1) + le16(8);
-  s += "data" + le32(samples) + std::string(samples, char(0x80));
-  return s;
-}
+using vexel::test::wavBytes;
 
 inline bool writePicture(const std::string& path, int w, int h) {
   std::vector<uint8_t> rgba(size_t(w) * h * 4, 0xff);
