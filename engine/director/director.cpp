@@ -119,6 +119,9 @@ void Director::setClock(std::unique_ptr<Clock> clock) {
 void Director::setNextScene() {
   RefPtr<Scene> incoming = next_;
   next_ = RefPtr<Scene>();
+  // Touches end with the scene they began under, while its layers are still running. (A
+  // handler that asks for yet another scene here gets it at the next frame.)
+  cancelActiveTouches();
   RefPtr<Scene> outgoing = running_;
   auto* runningTransition = dynamic_cast<TransitionScene*>(outgoing.get());
   const bool newIsTransition = dynamic_cast<TransitionScene*>(incoming.get()) != nullptr;
@@ -199,11 +202,11 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
     RefPtr<Menu> owner;
     if (phase == Phase::Began) {
       touch = Touch::create(id, viewPoint);
-      touches_[id] = ActiveTouch{touch, RefPtr<Menu>()};
+      ActiveTouch& active = touches_[id] = ActiveTouch{touch, RefPtr<Menu>(), {}, false};
       if (blocked) continue;
       for (Menu* m : menus) {
         if (m->touchBegan(touch.get())) {
-          touches_[id].menu = m;
+          active.menu = m;
           owner = m;
           break;
         }
@@ -213,8 +216,10 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
       if (it == touches_.end()) continue;  // a move or lift without a press: nothing to do
       touch = it->second.touch;
       owner = it->second.menu;
+      const bool cancelled = it->second.cancelled;
       touch->setViewLocation(viewPoint);
       if (phase == Phase::Ended || phase == Phase::Cancelled) touches_.erase(it);
+      if (cancelled) continue;  // its scene was replaced: the screen now showing never sees it
       if (blocked) {
         if (owner) owner->touchCancelled(touch.get());
         continue;
@@ -237,15 +242,52 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
   TouchList list;
   for (auto& t : forLayers) list.push_back(t.get());
   Event event(Event::Kind::Touch);
+  const bool stillDown = phase == Phase::Began || phase == Phase::Moved;
   for (Layer* l : layers) {
     // A handler may have switched input off or removed another layer: check again each time.
     if (!l->isRunning() || !l->isTouchEnabled()) continue;
+    // Remember who saw each touch still down, to cancel it there if the scene goes.
+    if (stillDown) {
+      for (auto& t : forLayers) {
+        auto it = touches_.find(t->getID());
+        if (it == touches_.end() || it->second.touch.get() != t.get()) continue;
+        auto& seen = it->second.layers;
+        if (std::find(seen.begin(), seen.end(), RefPtr<Layer>(l)) == seen.end()) seen.emplace_back(l);
+      }
+    }
     switch (phase) {
       case Phase::Began: l->onTouchesBegan(list, &event); break;
       case Phase::Moved: l->onTouchesMoved(list, &event); break;
       case Phase::Ended: l->onTouchesEnded(list, &event); break;
       case Phase::Cancelled: l->onTouchesCancelled(list, &event); break;
     }
+  }
+}
+
+void Director::cancelActiveTouches() {
+  // Collected first and grouped per receiver: a layer gets all its cancelled touches in one
+  // call, as from the platform, and handlers run only once the bookkeeping is done.
+  std::vector<std::pair<RefPtr<Menu>, RefPtr<Touch>>> menus;
+  std::vector<std::pair<RefPtr<Layer>, std::vector<RefPtr<Touch>>>> layers;
+  for (auto& [id, active] : touches_) {
+    if (active.cancelled) continue;
+    active.cancelled = true;
+    if (active.menu) menus.emplace_back(active.menu, active.touch);
+    for (const RefPtr<Layer>& l : active.layers) {
+      auto it = std::find_if(layers.begin(), layers.end(), [&](const auto& entry) { return entry.first == l; });
+      if (it == layers.end()) it = layers.insert(layers.end(), {l, {}});
+      it->second.push_back(active.touch);
+    }
+    active.menu = RefPtr<Menu>();
+    active.layers.clear();
+  }
+  for (auto& [menu, touch] : menus) menu->touchCancelled(touch.get());
+  Event event(Event::Kind::Touch);
+  for (auto& [layer, touches] : layers) {
+    if (!layer->isRunning() || !layer->isTouchEnabled()) continue;
+    TouchList list;
+    for (auto& t : touches) list.push_back(t.get());
+    layer->onTouchesCancelled(list, &event);
   }
 }
 

@@ -12,6 +12,15 @@
 //   7. drain the autorelease pool.
 // Touches and the back key are dispatched when they arrive, between frames.
 //
+// A touch belongs to the scene it began under. A menu that takes a touch on its press keeps
+// it until the finger lifts; otherwise every running, touch-enabled layer gets its phases.
+// When the running scene is replaced (step 2, also when a transition starts or ends), every
+// touch still down is cancelled: its menu gets touchCancelled and the layers it was delivered
+// to get onTouchesCancelled (those still running with touches on), before the old scene
+// exits. Its later moves and lift then go nowhere, so a finger held through a scene change
+// never acts on the next screen. A touch that begins during a transition is not delivered
+// and is dropped the same way when the transition ends.
+//
 // Time comes from a Clock: real time in a window, fixed 1/60 s steps under scripts and tests
 // (FixedClock), so N frames always mean the same game time.
 
@@ -141,6 +150,8 @@ class Director {
   Director();
   ~Director();
   void setNextScene();
+  // Cancels every touch still down (see the header comment); called as the scene changes.
+  void cancelActiveTouches();
   enum class Phase { Began, Moved, Ended, Cancelled };
   void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
   void collectTargets(Node* node, bool visibleChain, std::vector<Menu*>& menus, std::vector<Layer*>& layers);
@@ -162,7 +173,9 @@ class Director {
 
   struct ActiveTouch {
     RefPtr<Touch> touch;
-    RefPtr<Menu> menu;  // the menu that took it, if any
+    RefPtr<Menu> menu;                  // the menu that took it, if any
+    std::vector<RefPtr<Layer>> layers;  // the layers it was delivered to, topmost first
+    bool cancelled = false;             // its scene was replaced: later phases go nowhere
   };
   std::map<int, ActiveTouch> touches_;
 };

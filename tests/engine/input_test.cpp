@@ -1,6 +1,9 @@
-// Input: view-to-design conversion, menus before layers, release inside, back key.
+// Input: view-to-design conversion, menus before layers, release inside, back key, touches
+// that end with their scene.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/scene/menu.h"
@@ -23,12 +26,19 @@ class TouchLayer : public Layer {
   void onTouchesBegan(const TouchList& t, Event*) override { record("began", t); }
   void onTouchesMoved(const TouchList& t, Event*) override { record("moved", t); }
   void onTouchesEnded(const TouchList& t, Event*) override { record("ended", t); }
+  void onTouchesCancelled(const TouchList& t, Event*) override {
+    record("cancelled", t);
+    cancelledWhileRunning.push_back(isRunning());
+  }
   void keyBackClicked() override { ++backs; }
   void record(const char* phase, const TouchList& t) {
     phases.push_back(phase);
+    sizes.push_back(t.size());
     last = convertTouchToNodeSpace(t.front());
   }
   std::vector<std::string> phases;
+  std::vector<size_t> sizes;  // touches in each call
+  std::vector<bool> cancelledWhileRunning;
   Vec2 last;
   int backs = 0;
 };
@@ -144,4 +154,137 @@ TEST(Input, TouchesGoNowhereDuringATransition) {
   h.frames(1);
   h.tap(Vec2(10, 10));
   EXPECT_EQ(second->phases.size(), 2u);
+}
+
+namespace {
+
+// A screen of one touch-enabled layer with a button in its middle, for the scene change tests.
+struct Screen {
+  // Held here: a screen built ahead must outlive the frames before it is shown.
+  RefPtr<Scene> scene;
+  RefPtr<TouchLayer> layer;
+  RefPtr<MenuItem> item;
+  int presses = 0;
+  static Screen* make() {
+    auto* s = new Screen();
+    s->scene = Scene::create();
+    s->layer = TouchLayer::create();
+    s->layer->setTouchEnabled(true);
+    s->item = button(100, 100, &s->presses);
+    Menu* menu = Menu::createWithItem(s->item.get());
+    menu->setPosition(384, 512);
+    s->layer->addChild(menu);
+    s->scene->addChild(s->layer.get());
+    return s;
+  }
+};
+
+const Vec2 kOnButton(384, 512);
+const Vec2 kBesideButton(100, 100);
+
+// Replaces the running scene with `next`, straight or through a transition that runs for a
+// few frames before it finishes.
+void change(Harness& h, Scene* next, bool viaTransition) {
+  if (!viaTransition) {
+    h.director()->replaceScene(next);
+    h.frames(1);
+    return;
+  }
+  TransitionScene* t = TransitionScene::create(1.0f, next);
+  h.director()->replaceScene(t);
+  h.frames(3);
+  t->finish();
+  h.frames(1);
+}
+
+}  // namespace
+
+class TouchesAcrossSceneChange : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TouchesAcrossSceneChange, AHeldLayerTouchIsCancelledAndNeverReachesTheNextScene) {
+  const bool viaTransition = GetParam();
+  Harness h;
+  std::unique_ptr<Screen> first(Screen::make()), second(Screen::make());
+  h.run(first->scene.get());
+  h.touchDown(kBesideButton, 0);
+  h.touchDown(kOnButton, 1);
+  h.touchMove(kBesideButton + Vec2(5, 5), 0);
+  ASSERT_TRUE(first->item->isSelected());
+
+  change(h, second->scene.get(), viaTransition);
+  ASSERT_EQ(h.director()->getRunningScene(), second->scene.get());
+  // The old layer: its one touch cancelled once, while it still ran; the button let go unpressed.
+  EXPECT_EQ(first->layer->phases, (std::vector<std::string>{"began", "moved", "cancelled"}));
+  EXPECT_EQ(first->layer->sizes.back(), 1u);
+  EXPECT_EQ(first->layer->cancelledWhileRunning, std::vector<bool>{true});
+  EXPECT_FALSE(first->item->isSelected());
+
+  // Both fingers move and lift on the new screen, one of them over its button: nothing there.
+  h.touchMove(kOnButton, 0);
+  h.touchUp(kOnButton, 0);
+  h.touchUp(kOnButton, 1);
+  h.director()->handleTouchesCancel({{1, h.toView(kOnButton)}});
+  EXPECT_TRUE(second->layer->phases.empty());
+  EXPECT_FALSE(second->item->isSelected());
+  EXPECT_EQ(second->presses, 0);
+  EXPECT_EQ(first->presses, 0);
+  EXPECT_EQ(first->layer->phases.size(), 3u);
+
+  // New touches, with the same ids, work as usual.
+  h.tap(kBesideButton, 0);
+  h.tap(kOnButton, 1);
+  EXPECT_EQ(second->layer->phases, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_EQ(second->presses, 1);
+}
+
+TEST_P(TouchesAcrossSceneChange, SeveralFingersAreCancelledTogether) {
+  Harness h;
+  std::unique_ptr<Screen> first(Screen::make()), second(Screen::make());
+  h.run(first->scene.get());
+  h.director()->handleTouchesBegin({{3, h.toView(Vec2(10, 10))}, {7, h.toView(Vec2(50, 50))}});
+  change(h, second->scene.get(), GetParam());
+  EXPECT_EQ(first->layer->phases, (std::vector<std::string>{"began", "cancelled"}));
+  EXPECT_EQ(first->layer->sizes, (std::vector<size_t>{2u, 2u}));
+  h.director()->handleTouchesEnd({{3, h.toView(Vec2(10, 10))}, {7, h.toView(Vec2(50, 50))}});
+  EXPECT_TRUE(second->layer->phases.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Input, TouchesAcrossSceneChange, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? std::string("ThroughATransition") : std::string("Straight");
+                         });
+
+TEST(Input, ATouchBegunDuringATransitionNeverReachesTheNextScene) {
+  Harness h;
+  std::unique_ptr<Screen> first(Screen::make()), second(Screen::make());
+  h.run(first->scene.get());
+  TransitionScene* t = TransitionScene::create(1.0f, second->scene.get());
+  h.director()->replaceScene(t);
+  h.frames(1);
+  h.touchDown(kOnButton, 0);
+  h.touchDown(kBesideButton, 1);
+  t->finish();
+  h.frames(1);
+  ASSERT_EQ(h.director()->getRunningScene(), second->scene.get());
+  h.touchMove(kOnButton, 1);
+  h.touchUp(kOnButton, 0);
+  h.touchUp(kOnButton, 1);
+  EXPECT_TRUE(first->layer->phases.empty());
+  EXPECT_TRUE(second->layer->phases.empty());
+  EXPECT_EQ(second->presses, 0);
+  h.tap(kOnButton, 0);
+  EXPECT_EQ(second->presses, 1);
+}
+
+TEST(Input, ALayerThatSwitchedTouchesOffGetsNoCancel) {
+  // A screen that locks its input as it leaves (as a selection screen does on its choice).
+  Harness h;
+  std::unique_ptr<Screen> first(Screen::make()), second(Screen::make());
+  h.run(first->scene.get());
+  h.touchDown(kBesideButton);
+  first->layer->setTouchEnabled(false);
+  change(h, second->scene.get(), true);
+  h.touchUp(kBesideButton);
+  EXPECT_EQ(first->layer->phases, std::vector<std::string>{"began"});
+  EXPECT_TRUE(second->layer->phases.empty());
 }
