@@ -63,26 +63,10 @@ class AppTest : public ::testing::Test {
   }
 
   vexel::test::Harness& h() { return *harness_; }
-  // Trace events (without time stamps) of one kind, e.g. "java".
-  std::vector<std::string> eventsOf(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (const auto& e : harness_->events())
-      if (e.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(e);
-    return out;
-  }
-  // Time stamp of the first trace line whose event (after the time) equals `event`; -1 if none.
-  double timeOf(const std::string& event) const {
-    for (const auto& line : harness_->trace()) {
-      auto sp = line.find(' ');
-      if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
-    }
-    return -1;
-  }
-  int countOf(const std::string& event) const {
-    int n = 0;
-    for (const auto& e : harness_->events()) n += e == event;
-    return n;
-  }
+  // Trace queries: see tests/support/harness.h.
+  std::vector<std::string> eventsOf(const std::string& kind) const { return harness_->eventsOf(kind); }
+  double timeOf(const std::string& event) const { return harness_->timeOf(event); }
+  int countOf(const std::string& event) const { return harness_->countOf(event); }
 
   TempDir assets;
   TempDir writable;

@@ -144,40 +144,13 @@ class ScreenTest : public ::testing::Test {
     return s ? s->contentName() : "";
   }
 
-  // Trace events (without time stamps) of one kind, e.g. "java".
-  std::vector<std::string> eventsOf(const std::string& kind) const {
-    std::vector<std::string> out;
-    for (const auto& e : harness_->events())
-      if (e.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(e);
-    return out;
-  }
-  // Time of the first trace line whose event equals `event`; -1 when none.
-  double timeOf(const std::string& event) const {
-    for (const auto& line : harness_->trace()) {
-      auto sp = line.find(' ');
-      if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
-    }
-    return -1;
-  }
-  int countOf(const std::string& event) const {
-    int n = 0;
-    for (const auto& e : harness_->events()) n += e == event;
-    return n;
-  }
+  // Trace queries: see tests/support/harness.h.
+  std::vector<std::string> eventsOf(const std::string& kind) const { return harness_->eventsOf(kind); }
+  double timeOf(const std::string& event) const { return harness_->timeOf(event); }
+  int countOf(const std::string& event) const { return harness_->countOf(event); }
   bool traced(const std::string& e) const { return harness_->traced(e); }
-  // Events that start with `prefix`.
-  int countPrefix(const std::string& prefix) const {
-    int n = 0;
-    for (const auto& e : harness_->events()) n += e.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-  // Index of the first event equal to `event` at or after `from`; -1 when none.
-  int indexOf(const std::string& event, int from = 0) const {
-    const auto ev = harness_->events();
-    for (int i = from; i < int(ev.size()); ++i)
-      if (ev[i] == event) return i;
-    return -1;
-  }
+  int countPrefix(const std::string& prefix) const { return harness_->countPrefix(prefix); }
+  int indexOf(const std::string& event, int from = 0) const { return harness_->indexOf(event, from); }
   // Effects sounding now (playing and not muted) that play `file`.
   static int audible(const std::string& file) {
     int n = 0;

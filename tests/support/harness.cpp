@@ -77,6 +77,40 @@ bool Harness::traced(const std::string& e) const {
 
 void Harness::clearTrace() { Trace::instance().clearCaptured(); }
 
+std::vector<std::string> Harness::eventsOf(const std::string& kind) const {
+  std::vector<std::string> out;
+  for (const auto& e : events())
+    if (e.compare(0, kind.size() + 1, kind + " ") == 0) out.push_back(e);
+  return out;
+}
+
+double Harness::timeOf(const std::string& event) const {
+  for (const auto& line : trace()) {
+    auto sp = line.find(' ');
+    if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
+  }
+  return -1;
+}
+
+int Harness::countOf(const std::string& event) const {
+  int n = 0;
+  for (const auto& e : events()) n += e == event;
+  return n;
+}
+
+int Harness::countPrefix(const std::string& prefix) const {
+  int n = 0;
+  for (const auto& e : events()) n += e.compare(0, prefix.size(), prefix) == 0;
+  return n;
+}
+
+int Harness::indexOf(const std::string& event, int from) const {
+  const auto ev = events();
+  for (int i = from < 0 ? 0 : from; i < int(ev.size()); ++i)
+    if (ev[i] == event) return i;
+  return -1;
+}
+
 std::string assetDir() {
 #ifdef VELMORA_ASSET_DIR
   return VELMORA_ASSET_DIR;

@@ -45,6 +45,17 @@ class Harness {
   std::vector<std::string> events() const;
   bool traced(const std::string& eventWithoutTime) const;
   void clearTrace();
+
+  // --- trace queries (events are lines without their time stamps) ---
+  // Events of one kind, e.g. "java" (the event's first word).
+  std::vector<std::string> eventsOf(const std::string& kind) const;
+  // Time stamp of the first line whose event equals `event`; -1 when none.
+  double timeOf(const std::string& event) const;
+  // Events equal to `event`, and events that start with `prefix`.
+  int countOf(const std::string& event) const;
+  int countPrefix(const std::string& prefix) const;
+  // Index of the first event equal to `event` at or after index `from`; -1 when none.
+  int indexOf(const std::string& event, int from = 0) const;
 };
 
 // Assets folder of the build (generated asset kit).
