@@ -86,195 +86,253 @@ int SkeletonData::findAnimation(const std::string& name) const {
   return -1;
 }
 
+namespace {
+
+// Parsing, one function per section of the files. Every problem with a single entry is added
+// to `problems` (when given) and the entry is skipped or given its default.
+using Problems = std::vector<std::string>*;
+
+void note(Problems problems, const std::string& p) {
+  if (problems) problems->push_back(p);
+}
+
+// Parses `text` into `root`; false when it is not a JSON object. The result lives in `parser`
+// until its next parse.
+bool parseObject(simdjson::dom::parser& parser, const std::string& text, object& root) {
+  element doc;
+  const simdjson::padded_string padded(text);
+  return parser.parse(padded).get(doc) == simdjson::SUCCESS && doc.get_object().get(root) == simdjson::SUCCESS;
+}
+
+// Calls each(element) for every element of the array `key` of `o` (nothing when it is missing
+// or not an array).
+template <class F>
+void forEachInArray(const object& o, const char* key, F each) {
+  simdjson::dom::array arr;
+  if (o.at_key(key).get_array().get(arr) != simdjson::SUCCESS) return;
+  for (element e : arr) each(e);
+}
+
+// Calls each(name, value) for every member of the object `key` of `o` (nothing when it is
+// missing or not an object).
+template <class F>
+void forEachMember(const object& o, const char* key, F each) {
+  object members;
+  if (o.at_key(key).get_object().get(members) != simdjson::SUCCESS) return;
+  for (auto field : members) each(std::string(field.key), field.value);
+}
+
+// The setup transform bones and slots share: x, y, rotation, scaleX, scaleY.
+template <class T>
+void readSetupTransform(const object& o, const std::string& where, Problems problems, T& into) {
+  into.x = num(o, "x", 0, problems, where);
+  into.y = num(o, "y", 0, problems, where);
+  into.rotation = num(o, "rotation", 0, problems, where);
+  into.scaleX = num(o, "scaleX", 1, problems, where);
+  into.scaleY = num(o, "scaleY", 1, problems, where);
+}
+
+// The key's time, or a negative value when it has none usable (the key is then dropped).
+float keyTime(const object& k, const std::string& animation, Problems problems) {
+  return num(k, "time", -1, problems, animation);
+}
+
+void parseAtlasRegions(const object& root, SkeletonData& out, Problems problems) {
+  forEachMember(root, "regions", [&](const std::string& name, element value) {
+    object r;
+    if (value.get_object().get(r) != simdjson::SUCCESS) {
+      note(problems, "atlas region \"" + name + "\" is not an object");
+      return;
+    }
+    SkeletonData::Region reg{num(r, "x", 0, problems, name), num(r, "y", 0, problems, name),
+                             num(r, "w", 0, problems, name), num(r, "h", 0, problems, name)};
+    if (reg.w < 0 || reg.h < 0) {
+      note(problems, "atlas region \"" + name + "\" has a negative size");
+      return;
+    }
+    out.regions[name] = reg;
+  });
+}
+
+bool parseAtlas(simdjson::dom::parser& parser, const std::string& atlas, SkeletonData& out, Problems problems) {
+  object root;
+  if (!parseObject(parser, atlas, root)) {
+    note(problems, "atlas is not a JSON object");
+    return false;
+  }
+  if (str(root, "format") != "vexel-atlas") note(problems, "atlas: \"format\" is not \"vexel-atlas\"");
+  out.image = str(root, "image");
+  parseAtlasRegions(root, out, problems);
+  return true;
+}
+
+void parseSize(const object& root, SkeletonData& out) {
+  simdjson::dom::array size;
+  if (root.at_key("size").get_array().get(size) != simdjson::SUCCESS || size.size() < 2) return;
+  double w = 0, h = 0;
+  if (size.at(0).get_double().get(w) == simdjson::SUCCESS && size.at(1).get_double().get(h) == simdjson::SUCCESS &&
+      std::isfinite(w) && std::isfinite(h))
+    out.size = Size(float(w), float(h));
+}
+
+// Bones come parents first: a parent must be named before its children.
+void parseBones(const object& root, SkeletonData& out, Problems problems) {
+  forEachInArray(root, "bones", [&](element e) {
+    object b;
+    if (e.get_object().get(b) != simdjson::SUCCESS) {
+      note(problems, "a bone is not an object");
+      return;
+    }
+    SkeletonData::Bone bone;
+    bone.name = str(b, "name");
+    if (bone.name.empty() || out.findBone(bone.name) >= 0) {
+      note(problems, "bone without a name or named twice: \"" + bone.name + "\"");
+      return;
+    }
+    const std::string parent = str(b, "parent");
+    if (!parent.empty()) {
+      bone.parent = out.findBone(parent);
+      if (bone.parent < 0) {
+        note(problems, "bone \"" + bone.name + "\": unknown parent bone \"" + parent + "\"; left out");
+        return;
+      }
+    }
+    readSetupTransform(b, bone.name, problems, bone);
+    out.bones.push_back(bone);
+  });
+}
+
+void parseSlots(const object& root, SkeletonData& out, Problems problems) {
+  forEachInArray(root, "slots", [&](element e) {
+    object s;
+    if (e.get_object().get(s) != simdjson::SUCCESS) {
+      note(problems, "a slot is not an object");
+      return;
+    }
+    SkeletonData::Slot slot;
+    slot.name = str(s, "name");
+    const std::string bone = str(s, "bone");
+    slot.bone = out.findBone(bone);
+    if (slot.bone < 0) {
+      note(problems, "slot \"" + slot.name + "\": unknown bone \"" + bone + "\"; left out");
+      return;
+    }
+    slot.region = str(s, "region");
+    if (!slot.region.empty() && !out.regions.count(slot.region))
+      note(problems, "slot \"" + slot.name + "\": unknown region \"" + slot.region + "\"; not drawn");
+    readSetupTransform(s, slot.name, problems, slot);
+    out.slots.push_back(slot);
+  });
+}
+
+// One animation being read: its name for the problem lines and the time of its last key.
+struct AnimationReader {
+  SkeletonData::Animation& anim;
+  Problems problems;
+  float lastKey = 0;
+
+  // Keys of one kind ("rotate": angle; "translate", "scale": x and y), sorted by time.
+  void readKeys(const object& timeline, const char* kind, const char* first, const char* second, float def,
+                std::vector<SkeletonData::Key>& keys) {
+    forEachInArray(timeline, kind, [&](element e) {
+      object k;
+      if (e.get_object().get(k) != simdjson::SUCCESS) return;
+      SkeletonData::Key key;
+      key.time = keyTime(k, anim.name, problems);
+      if (key.time < 0) return;
+      key.a = num(k, first, def, problems, anim.name);
+      key.b = second ? num(k, second, def, problems, anim.name) : 0;
+      lastKey = std::max(lastKey, key.time);
+      keys.push_back(key);
+    });
+    sortKeys(keys);
+  }
+
+  void readBoneTimelines(const object& a, const SkeletonData& data) {
+    forEachMember(a, "bones", [&](const std::string& boneName, element value) {
+      SkeletonData::BoneTimeline tl;
+      tl.bone = data.findBone(boneName);
+      if (tl.bone < 0) {
+        note(problems, "animation \"" + anim.name + "\": unknown bone \"" + boneName + "\"; ignored");
+        return;
+      }
+      object t;
+      if (value.get_object().get(t) != simdjson::SUCCESS) return;
+      readKeys(t, "rotate", "angle", nullptr, 0, tl.rotate);
+      readKeys(t, "translate", "x", "y", 0, tl.translate);
+      readKeys(t, "scale", "x", "y", 1, tl.scale);
+      anim.bones.push_back(std::move(tl));
+    });
+  }
+
+  void readSlotTimelines(const object& a, const SkeletonData& data) {
+    forEachMember(a, "slots", [&](const std::string& slotName, element value) {
+      SkeletonData::SlotTimeline tl;
+      tl.slot = data.findSlot(slotName);
+      if (tl.slot < 0) {
+        note(problems, "animation \"" + anim.name + "\": unknown slot \"" + slotName + "\"; ignored");
+        return;
+      }
+      object t;
+      simdjson::dom::array keys;
+      if (value.get_object().get(t) != simdjson::SUCCESS ||
+          t.at_key("region").get_array().get(keys) != simdjson::SUCCESS)
+        return;
+      for (element e : keys) {
+        object k;
+        if (e.get_object().get(k) != simdjson::SUCCESS) continue;
+        SkeletonData::RegionKey key;
+        key.time = keyTime(k, anim.name, problems);
+        if (key.time < 0) continue;
+        key.region = str(k, "name");
+        lastKey = std::max(lastKey, key.time);
+        tl.region.push_back(key);
+      }
+      sortKeys(tl.region);
+      anim.slots.push_back(std::move(tl));
+    });
+  }
+};
+
+// Animations refer to bones and slots by name, so they are read last. Without a (positive)
+// duration an animation lasts until its last key.
+void parseAnimations(const object& root, SkeletonData& out, Problems problems) {
+  forEachMember(root, "animations", [&](const std::string& name, element value) {
+    SkeletonData::Animation anim;
+    anim.name = name;
+    object a;
+    if (value.get_object().get(a) != simdjson::SUCCESS) {
+      note(problems, "animation \"" + anim.name + "\" is not an object");
+      return;
+    }
+    anim.duration = std::max(0.0f, num(a, "duration", 0, problems, anim.name));
+    AnimationReader reader{anim, problems};
+    reader.readBoneTimelines(a, out);
+    reader.readSlotTimelines(a, out);
+    if (anim.duration <= 0) anim.duration = reader.lastKey;
+    out.animations.push_back(std::move(anim));
+  });
+}
+
+}  // namespace
+
 bool parseSkeleton(const std::string& json, const std::string& atlas, SkeletonData& out,
                    std::vector<std::string>* problems) {
   out = SkeletonData();
-  auto problem = [&](const std::string& p) {
-    if (problems) problems->push_back(p);
-  };
   simdjson::dom::parser parser;
   // Atlas first: the skeleton's slots refer to its regions.
-  {
-    element doc;
-    const simdjson::padded_string text(atlas);
-    object root;
-    if (parser.parse(text).get(doc) != simdjson::SUCCESS || doc.get_object().get(root) != simdjson::SUCCESS) {
-      problem("atlas is not a JSON object");
-      return false;
-    }
-    if (str(root, "format") != "vexel-atlas") problem("atlas: \"format\" is not \"vexel-atlas\"");
-    out.image = str(root, "image");
-    object regions;
-    if (root.at_key("regions").get_object().get(regions) == simdjson::SUCCESS) {
-      for (auto field : regions) {
-        object r;
-        const std::string name(field.key);
-        if (field.value.get_object().get(r) != simdjson::SUCCESS) {
-          problem("atlas region \"" + name + "\" is not an object");
-          continue;
-        }
-        SkeletonData::Region reg{num(r, "x", 0, problems, name), num(r, "y", 0, problems, name),
-                                 num(r, "w", 0, problems, name), num(r, "h", 0, problems, name)};
-        if (reg.w < 0 || reg.h < 0) {
-          problem("atlas region \"" + name + "\" has a negative size");
-          continue;
-        }
-        out.regions[name] = reg;
-      }
-    }
-  }
-  element doc;
-  const simdjson::padded_string text(json);
+  if (!parseAtlas(parser, atlas, out, problems)) return false;
   object root;
-  if (parser.parse(text).get(doc) != simdjson::SUCCESS || doc.get_object().get(root) != simdjson::SUCCESS) {
-    problem("skeleton is not a JSON object");
+  if (!parseObject(parser, json, root)) {
+    note(problems, "skeleton is not a JSON object");
     out = SkeletonData();
     return false;
   }
-  if (str(root, "format") != "vexel-skeleton") problem("skeleton: \"format\" is not \"vexel-skeleton\"");
-  simdjson::dom::array size;
-  if (root.at_key("size").get_array().get(size) == simdjson::SUCCESS && size.size() >= 2) {
-    double w = 0, h = 0;
-    if (size.at(0).get_double().get(w) == simdjson::SUCCESS && size.at(1).get_double().get(h) == simdjson::SUCCESS &&
-        std::isfinite(w) && std::isfinite(h))
-      out.size = Size(float(w), float(h));
-  }
-  simdjson::dom::array bones;
-  if (root.at_key("bones").get_array().get(bones) == simdjson::SUCCESS) {
-    for (element be : bones) {
-      object b;
-      if (be.get_object().get(b) != simdjson::SUCCESS) {
-        problem("a bone is not an object");
-        continue;
-      }
-      SkeletonData::Bone bone;
-      bone.name = str(b, "name");
-      if (bone.name.empty() || out.findBone(bone.name) >= 0) {
-        problem("bone without a name or named twice: \"" + bone.name + "\"");
-        continue;
-      }
-      const std::string parent = str(b, "parent");
-      if (!parent.empty()) {
-        bone.parent = out.findBone(parent);
-        if (bone.parent < 0) {
-          problem("bone \"" + bone.name + "\": unknown parent bone \"" + parent + "\"; left out");
-          continue;
-        }
-      }
-      bone.x = num(b, "x", 0, problems, bone.name);
-      bone.y = num(b, "y", 0, problems, bone.name);
-      bone.rotation = num(b, "rotation", 0, problems, bone.name);
-      bone.scaleX = num(b, "scaleX", 1, problems, bone.name);
-      bone.scaleY = num(b, "scaleY", 1, problems, bone.name);
-      out.bones.push_back(bone);
-    }
-  }
-  simdjson::dom::array slots;
-  if (root.at_key("slots").get_array().get(slots) == simdjson::SUCCESS) {
-    for (element se : slots) {
-      object s;
-      if (se.get_object().get(s) != simdjson::SUCCESS) {
-        problem("a slot is not an object");
-        continue;
-      }
-      SkeletonData::Slot slot;
-      slot.name = str(s, "name");
-      const std::string bone = str(s, "bone");
-      slot.bone = out.findBone(bone);
-      if (slot.bone < 0) {
-        problem("slot \"" + slot.name + "\": unknown bone \"" + bone + "\"; left out");
-        continue;
-      }
-      slot.region = str(s, "region");
-      if (!slot.region.empty() && !out.regions.count(slot.region))
-        problem("slot \"" + slot.name + "\": unknown region \"" + slot.region + "\"; not drawn");
-      slot.x = num(s, "x", 0, problems, slot.name);
-      slot.y = num(s, "y", 0, problems, slot.name);
-      slot.rotation = num(s, "rotation", 0, problems, slot.name);
-      slot.scaleX = num(s, "scaleX", 1, problems, slot.name);
-      slot.scaleY = num(s, "scaleY", 1, problems, slot.name);
-      out.slots.push_back(slot);
-    }
-  }
-  object anims;
-  if (root.at_key("animations").get_object().get(anims) == simdjson::SUCCESS) {
-    for (auto field : anims) {
-      SkeletonData::Animation anim;
-      anim.name = std::string(field.key);
-      object a;
-      if (field.value.get_object().get(a) != simdjson::SUCCESS) {
-        problem("animation \"" + anim.name + "\" is not an object");
-        continue;
-      }
-      anim.duration = std::max(0.0f, num(a, "duration", 0, problems, anim.name));
-      float lastKey = 0;
-      object boneTimelines;
-      if (a.at_key("bones").get_object().get(boneTimelines) == simdjson::SUCCESS) {
-        for (auto bt : boneTimelines) {
-          const std::string boneName(bt.key);
-          SkeletonData::BoneTimeline tl;
-          tl.bone = out.findBone(boneName);
-          object t;
-          if (tl.bone < 0) {
-            problem("animation \"" + anim.name + "\": unknown bone \"" + boneName + "\"; ignored");
-            continue;
-          }
-          if (bt.value.get_object().get(t) != simdjson::SUCCESS) continue;
-          auto readKeys = [&](const char* kind, const char* k1, const char* k2, float def,
-                              std::vector<SkeletonData::Key>& keys) {
-            simdjson::dom::array arr;
-            if (t.at_key(kind).get_array().get(arr) != simdjson::SUCCESS) return;
-            for (element ke : arr) {
-              object k;
-              if (ke.get_object().get(k) != simdjson::SUCCESS) continue;
-              SkeletonData::Key key;
-              key.time = num(k, "time", -1, problems, anim.name);
-              if (key.time < 0) continue;
-              key.a = num(k, k1, def, problems, anim.name);
-              key.b = k2 ? num(k, k2, def, problems, anim.name) : 0;
-              lastKey = std::max(lastKey, key.time);
-              keys.push_back(key);
-            }
-            sortKeys(keys);
-          };
-          readKeys("rotate", "angle", nullptr, 0, tl.rotate);
-          readKeys("translate", "x", "y", 0, tl.translate);
-          readKeys("scale", "x", "y", 1, tl.scale);
-          anim.bones.push_back(std::move(tl));
-        }
-      }
-      object slotTimelines;
-      if (a.at_key("slots").get_object().get(slotTimelines) == simdjson::SUCCESS) {
-        for (auto st : slotTimelines) {
-          const std::string slotName(st.key);
-          SkeletonData::SlotTimeline tl;
-          tl.slot = out.findSlot(slotName);
-          object t;
-          if (tl.slot < 0) {
-            problem("animation \"" + anim.name + "\": unknown slot \"" + slotName + "\"; ignored");
-            continue;
-          }
-          simdjson::dom::array arr;
-          if (st.value.get_object().get(t) != simdjson::SUCCESS || t.at_key("region").get_array().get(arr) != simdjson::SUCCESS)
-            continue;
-          for (element ke : arr) {
-            object k;
-            if (ke.get_object().get(k) != simdjson::SUCCESS) continue;
-            SkeletonData::RegionKey key;
-            key.time = num(k, "time", -1, problems, anim.name);
-            if (key.time < 0) continue;
-            key.region = str(k, "name");
-            lastKey = std::max(lastKey, key.time);
-            tl.region.push_back(key);
-          }
-          sortKeys(tl.region);
-          anim.slots.push_back(std::move(tl));
-        }
-      }
-      if (anim.duration <= 0) anim.duration = lastKey;
-      out.animations.push_back(std::move(anim));
-    }
-  }
+  if (str(root, "format") != "vexel-skeleton") note(problems, "skeleton: \"format\" is not \"vexel-skeleton\"");
+  parseSize(root, out);
+  parseBones(root, out, problems);
+  parseSlots(root, out, problems);
+  parseAnimations(root, out, problems);
   return true;
 }
 
