@@ -64,54 +64,145 @@ double ActionInstant::step(double dt) {
   return dt;
 }
 
-// ---- moves ----
+// ---- property tweens ----
 
-MoveTo* MoveTo::create(float duration, const Vec2& to) {
-  auto* a = new MoveTo();
-  a->initWithDuration(duration);
-  a->end_ = to;
-  return autoreleased(a);
-}
-void MoveTo::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  start_ = previous_ = target->getPosition();
-  delta_ = end_ - start_;
-  stacked_ = false;
-}
-void MoveTo::update(float t) {
-  if (!target_) return;
-  // Moves stack: whatever else moved the node since the last step (a jump running at the same
-  // time) shifts this move's start by as much, so both show.
-  const Vec2 shift = target_->getPosition() - previous_;
-  if (shift.x != 0 || shift.y != 0) {
-    start_ += shift;
-    stacked_ = true;
+namespace {
+
+enum class Property : uint8_t { Position, Scale, Rotation, Opacity };
+// How the end value follows from the goal and the start value.
+enum class Goal : uint8_t { To, Add, Multiply, ShortTurn };
+
+struct TweenRule {
+  Property property;
+  Goal goal;
+};
+
+// By TweenKind.
+constexpr TweenRule kTweenRules[] = {
+    {Property::Position, Goal::To},         // MoveTo
+    {Property::Position, Goal::Add},        // MoveBy
+    {Property::Scale, Goal::To},            // ScaleTo
+    {Property::Scale, Goal::Multiply},      // ScaleBy
+    {Property::Rotation, Goal::ShortTurn},  // RotateTo
+    {Property::Rotation, Goal::Add},        // RotateBy
+    {Property::Opacity, Goal::To},          // FadeTo
+};
+
+const TweenRule& ruleOf(TweenKind kind) { return kTweenRules[static_cast<size_t>(kind)]; }
+
+using Value = PropertyTween::Value;
+
+// The property's value on a node that has not been touched: where an unstarted "To" tween's
+// reverse goes.
+Value neutralValue(Property p) {
+  switch (p) {
+    case Property::Scale:
+      return {1, 1};
+    case Property::Opacity:
+      return {255, 0};
+    default:
+      return {0, 0};
   }
-  // Alone, it lands exactly on its end point.
-  previous_ = (t == 1.0f && !stacked_) ? end_ : start_ + delta_ * t;
-  target_->setPosition(previous_);
 }
-MoveTo* MoveTo::clone() const { return create(duration_, end_); }
-MoveTo* MoveTo::reverse() const { return create(duration_, start_); }
 
-MoveBy* MoveBy::create(float duration, const Vec2& by) {
-  auto* a = new MoveBy();
-  a->initWithDuration(duration);
-  a->delta_ = by;
-  return autoreleased(a);
+Value readProperty(const Node* n, Property p) {
+  switch (p) {
+    case Property::Position:
+      return {n->getPosition().x, n->getPosition().y};
+    case Property::Scale:
+      return {n->getScaleX(), n->getScaleY()};
+    case Property::Rotation:
+      return {n->getRotation(), 0};
+    case Property::Opacity:
+      return {float(n->getOpacity()), 0};
+  }
+  return {};
 }
-void MoveBy::startWithTarget(Node* target) {
+
+void writeProperty(Node* n, Property p, const Value& v) {
+  switch (p) {
+    case Property::Position:
+      n->setPosition(Vec2(v.x, v.y));
+      break;
+    case Property::Scale:
+      n->setScaleX(v.x);
+      n->setScaleY(v.y);
+      break;
+    case Property::Rotation:
+      n->setRotation(v.x);
+      break;
+    case Property::Opacity: {
+      const float o = v.x < 0 ? 0 : (v.x > 255 ? 255 : v.x);
+      n->setOpacity(uint8_t(std::lround(o)));
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+PropertyTween::PropertyTween(TweenKind kind, float duration, Value goal) : kind_(kind), goal_(goal) {
+  initWithDuration(duration);
+  start_ = previous_ = neutralValue(ruleOf(kind).property);
+}
+
+void PropertyTween::startWithTarget(Node* target) {
   ActionInterval::startWithTarget(target);
-  start_ = previous_ = target->getPosition();
+  const TweenRule& rule = ruleOf(kind_);
+  start_ = previous_ = readProperty(target, rule.property);
+  stacked_ = false;
+  switch (rule.goal) {
+    case Goal::To:
+      end_ = goal_;
+      delta_ = {end_.x - start_.x, end_.y - start_.y};
+      break;
+    case Goal::Add:
+      delta_ = goal_;
+      end_ = {start_.x + delta_.x, start_.y + delta_.y};
+      break;
+    case Goal::Multiply:
+      end_ = {start_.x * goal_.x, start_.y * goal_.y};
+      delta_ = {end_.x - start_.x, end_.y - start_.y};
+      break;
+    case Goal::ShortTurn: {
+      start_.x = std::fmod(start_.x, 360.0f);
+      float diff = goal_.x - start_.x;
+      while (diff > 180) diff -= 360;
+      while (diff < -180) diff += 360;
+      delta_ = {diff, 0};
+      end_ = {start_.x + diff, 0};
+      break;
+    }
+  }
 }
-void MoveBy::update(float t) {
+
+void PropertyTween::update(float t) {
   if (!target_) return;
-  start_ += target_->getPosition() - previous_;
-  previous_ = start_ + delta_ * t;
-  target_->setPosition(previous_);
+  const Property property = ruleOf(kind_).property;
+  if (property == Property::Position) {
+    const Vec2 now = target_->getPosition();
+    const Value shift{now.x - previous_.x, now.y - previous_.y};
+    if (shift.x != 0 || shift.y != 0) {
+      start_ = {start_.x + shift.x, start_.y + shift.y};
+      stacked_ = true;
+    }
+  }
+  previous_ = (t == 1.0f && !stacked_) ? end_ : Value{start_.x + delta_.x * t, start_.y + delta_.y * t};
+  writeProperty(target_, property, previous_);
 }
-MoveBy* MoveBy::clone() const { return create(duration_, delta_); }
-MoveBy* MoveBy::reverse() const { return create(duration_, -delta_); }
+
+Value PropertyTween::reversedGoal() const {
+  switch (ruleOf(kind_).goal) {
+    case Goal::Add:
+      return {-goal_.x, -goal_.y};
+    case Goal::Multiply:
+      return {goal_.x != 0 ? 1.0f / goal_.x : 0.0f, goal_.y != 0 ? 1.0f / goal_.y : 0.0f};
+    default:
+      return start_;
+  }
+}
+
+// ---- jumps ----
 
 JumpBy* JumpBy::create(float duration, const Vec2& by, float height, int jumps) {
   auto* a = new JumpBy();
@@ -156,107 +247,6 @@ void JumpTo::startWithTarget(Node* target) {
 }
 JumpTo* JumpTo::clone() const { return create(duration_, end_, height_, jumps_); }
 JumpTo* JumpTo::reverse() const { return create(duration_, start_, height_, jumps_); }
-
-// ---- scale, rotate, fade ----
-
-ScaleTo* ScaleTo::create(float duration, float s) { return create(duration, s, s); }
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
-  auto* a = new ScaleTo();
-  a->initWithDuration(duration);
-  a->endX_ = sx;
-  a->endY_ = sy;
-  return autoreleased(a);
-}
-void ScaleTo::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  startX_ = target->getScaleX();
-  startY_ = target->getScaleY();
-}
-void ScaleTo::update(float t) {
-  if (!target_) return;
-  if (t == 1.0f) {
-    target_->setScaleX(endX_);
-    target_->setScaleY(endY_);
-    return;
-  }
-  target_->setScaleX(startX_ + (endX_ - startX_) * t);
-  target_->setScaleY(startY_ + (endY_ - startY_) * t);
-}
-ScaleTo* ScaleTo::clone() const { return create(duration_, endX_, endY_); }
-ScaleTo* ScaleTo::reverse() const { return create(duration_, startX_, startY_); }
-
-ScaleBy* ScaleBy::create(float duration, float s) { return create(duration, s, s); }
-ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
-  auto* a = new ScaleBy();
-  a->initWithDuration(duration);
-  a->byX_ = sx;
-  a->byY_ = sy;
-  return autoreleased(a);
-}
-void ScaleBy::startWithTarget(Node* target) {
-  ScaleTo::startWithTarget(target);
-  endX_ = startX_ * byX_;
-  endY_ = startY_ * byY_;
-}
-ScaleBy* ScaleBy::clone() const { return create(duration_, byX_, byY_); }
-ScaleBy* ScaleBy::reverse() const {
-  return create(duration_, byX_ != 0 ? 1.0f / byX_ : 0.0f, byY_ != 0 ? 1.0f / byY_ : 0.0f);
-}
-
-RotateTo* RotateTo::create(float duration, float degrees) {
-  auto* a = new RotateTo();
-  a->initWithDuration(duration);
-  a->dst_ = degrees;
-  return autoreleased(a);
-}
-void RotateTo::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  // Turn the short way round.
-  start_ = std::fmod(target->getRotation(), 360.0f);
-  diff_ = dst_ - start_;
-  while (diff_ > 180) diff_ -= 360;
-  while (diff_ < -180) diff_ += 360;
-}
-void RotateTo::update(float t) {
-  if (target_) target_->setRotation(t == 1.0f ? start_ + diff_ : start_ + diff_ * t);
-}
-RotateTo* RotateTo::clone() const { return create(duration_, dst_); }
-RotateTo* RotateTo::reverse() const { return create(duration_, start_); }
-
-RotateBy* RotateBy::create(float duration, float degrees) {
-  auto* a = new RotateBy();
-  a->initWithDuration(duration);
-  a->angle_ = degrees;
-  return autoreleased(a);
-}
-void RotateBy::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  start_ = target->getRotation();
-}
-void RotateBy::update(float t) {
-  if (target_) target_->setRotation(start_ + angle_ * t);
-}
-RotateBy* RotateBy::clone() const { return create(duration_, angle_); }
-RotateBy* RotateBy::reverse() const { return create(duration_, -angle_); }
-
-FadeTo* FadeTo::create(float duration, uint8_t opacity) {
-  auto* a = new FadeTo();
-  a->initWithDuration(duration);
-  a->to_ = opacity;
-  return autoreleased(a);
-}
-void FadeTo::startWithTarget(Node* target) {
-  ActionInterval::startWithTarget(target);
-  from_ = target->getOpacity();
-}
-void FadeTo::update(float t) {
-  if (!target_) return;
-  float v = from_ + (float(to_) - float(from_)) * t;
-  v = v < 0 ? 0 : (v > 255 ? 255 : v);
-  target_->setOpacity(t == 1.0f ? to_ : uint8_t(std::lround(v)));
-}
-FadeTo* FadeTo::clone() const { return create(duration_, to_); }
-FadeTo* FadeTo::reverse() const { return create(duration_, from_); }
 
 DelayTime* DelayTime::create(float duration) {
   auto* a = new DelayTime();

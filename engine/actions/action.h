@@ -11,6 +11,7 @@
 //   node->runAction(Sequence::create(DelayTime::create(0.1f),
 //                                    EaseBackInOut::create(MoveTo::create(0.5f, Vec2(383, 923)))));
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,31 +88,92 @@ class ActionInstant : public FiniteTimeAction {
   ActionInstant* reverse() const override = 0;
 };
 
-// ---- interval actions ----
+// ---- property tweens: move, scale, rotate, fade ----
 
-class MoveTo : public ActionInterval {
+// Which node property a tween changes and how its end value is set: "To" kinds go to a given
+// value, "By" kinds add the amount to the value at the start (ScaleBy multiplies it).
+enum class TweenKind : uint8_t { MoveTo, MoveBy, ScaleTo, ScaleBy, RotateTo, RotateBy, FadeTo };
+
+// One tweener behind MoveTo/MoveBy/ScaleTo/ScaleBy/RotateTo/RotateBy/FadeTo (and FadeIn/FadeOut).
+// On start it reads the property and fixes the end value; update(t) sets start + (end - start)
+// * t, and update(1) sets the end value exactly. Details by kind:
+//   - moves stack: whatever else moves the node meanwhile (a jump running at the same time)
+//     shifts the path by as much, so both show; alone, a move lands exactly on its end;
+//   - RotateTo turns the short way round (at most 180 degrees);
+//   - opacity is rounded to the nearest step and kept within 0..255.
+// clone() makes the same tween; reverse() makes a "To" tween back to where this one started
+// (the property's neutral value if it has not started) and a "By" tween of the opposite amount.
+class PropertyTween : public ActionInterval {
  public:
-  static MoveTo* create(float duration, const Vec2& to);
+  // x and y of a position or scale; rotation and opacity use x.
+  struct Value {
+    float x = 0, y = 0;
+  };
+  TweenKind kind() const { return kind_; }
   void startWithTarget(Node* target) override;
   void update(float t) override;
-  MoveTo* clone() const override;
-  MoveTo* reverse() const override;
+
  protected:
-  Vec2 start_, end_, delta_, previous_;
-  bool stacked_ = false;
+  PropertyTween(TweenKind kind, float duration, Value goal);
+  // The goal of reverse().
+  Value reversedGoal() const;
+
+  TweenKind kind_;
+  Value goal_;  // the end value of a "To" kind, the amount of a "By" kind
+  Value start_, delta_, end_, previous_;
+  bool stacked_ = false;  // a move shifted by something else: it follows its shifted path to the end
 };
 
-class MoveBy : public ActionInterval {
+// The named tweens: one class each (MoveTo, ScaleBy, ...), created with the arguments of
+// their kind:
+//   MoveTo::create(duration, Vec2 to)           MoveBy::create(duration, Vec2 by)
+//   ScaleTo::create(duration, s | sx, sy)       ScaleBy::create(duration, s | sx, sy)
+//   RotateTo::create(duration, degrees)         RotateBy::create(duration, degrees)
+//   FadeTo::create(duration, opacity)           FadeIn::create(duration), FadeOut::create(duration)
+template <TweenKind K>
+class Tween final : public PropertyTween {
+  static constexpr bool kMove = K == TweenKind::MoveTo || K == TweenKind::MoveBy;
+  static constexpr bool kScale = K == TweenKind::ScaleTo || K == TweenKind::ScaleBy;
+  static constexpr bool kRotate = K == TweenKind::RotateTo || K == TweenKind::RotateBy;
+
  public:
-  static MoveBy* create(float duration, const Vec2& by);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  MoveBy* clone() const override;
-  MoveBy* reverse() const override;
- protected:
-  Vec2 start_, delta_, previous_;
+  static Tween* create(float duration, const Vec2& p) requires kMove { return make(duration, {p.x, p.y}); }
+  static Tween* create(float duration, float s) requires kScale { return make(duration, {s, s}); }
+  static Tween* create(float duration, float sx, float sy) requires kScale { return make(duration, {sx, sy}); }
+  static Tween* create(float duration, float degrees) requires kRotate { return make(duration, {degrees, 0}); }
+  static Tween* create(float duration, uint8_t opacity) requires(K == TweenKind::FadeTo) {
+    return make(duration, {float(opacity), 0});
+  }
+  Tween* clone() const override { return make(duration_, goal_); }
+  Tween* reverse() const override { return make(duration_, reversedGoal()); }
+
+ private:
+  Tween(float duration, Value goal) : PropertyTween(K, duration, goal) {}
+  static Tween* make(float duration, Value goal) {
+    auto* a = new Tween(duration, goal);
+    a->autorelease();
+    return a;
+  }
 };
 
+using MoveTo = Tween<TweenKind::MoveTo>;
+using MoveBy = Tween<TweenKind::MoveBy>;
+using ScaleTo = Tween<TweenKind::ScaleTo>;
+using ScaleBy = Tween<TweenKind::ScaleBy>;
+using RotateTo = Tween<TweenKind::RotateTo>;
+using RotateBy = Tween<TweenKind::RotateBy>;
+using FadeTo = Tween<TweenKind::FadeTo>;
+struct FadeIn {
+  static FadeTo* create(float d) { return FadeTo::create(d, 255); }
+};
+struct FadeOut {
+  static FadeTo* create(float d) { return FadeTo::create(d, 0); }
+};
+
+// ---- other interval actions ----
+
+// A hop along a line: `jumps` arcs of `height` while moving by (or to) the point. Stacks with
+// other moves like the move tweens do, and ends exactly on the line.
 class JumpBy : public ActionInterval {
  public:
   static JumpBy* create(float duration, const Vec2& by, float height, int jumps);
@@ -134,64 +196,6 @@ class JumpTo : public JumpBy {
  private:
   Vec2 end_;
 };
-
-class ScaleTo : public ActionInterval {
- public:
-  static ScaleTo* create(float duration, float s);
-  static ScaleTo* create(float duration, float sx, float sy);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  ScaleTo* clone() const override;
-  ScaleTo* reverse() const override;
- protected:
-  float startX_ = 1, startY_ = 1, endX_ = 1, endY_ = 1;
-};
-
-class ScaleBy : public ScaleTo {
- public:
-  static ScaleBy* create(float duration, float s);
-  static ScaleBy* create(float duration, float sx, float sy);
-  void startWithTarget(Node* target) override;
-  ScaleBy* clone() const override;
-  ScaleBy* reverse() const override;
- private:
-  float byX_ = 1, byY_ = 1;
-};
-
-class RotateTo : public ActionInterval {
- public:
-  static RotateTo* create(float duration, float degrees);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  RotateTo* clone() const override;
-  RotateTo* reverse() const override;
- private:
-  float dst_ = 0, start_ = 0, diff_ = 0;
-};
-
-class RotateBy : public ActionInterval {
- public:
-  static RotateBy* create(float duration, float degrees);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  RotateBy* clone() const override;
-  RotateBy* reverse() const override;
- private:
-  float angle_ = 0, start_ = 0;
-};
-
-class FadeTo : public ActionInterval {
- public:
-  static FadeTo* create(float duration, uint8_t opacity);
-  void startWithTarget(Node* target) override;
-  void update(float t) override;
-  FadeTo* clone() const override;
-  FadeTo* reverse() const override;
- protected:
-  uint8_t from_ = 255, to_ = 255;
-};
-struct FadeIn { static FadeTo* create(float d) { return FadeTo::create(d, 255); } };
-struct FadeOut { static FadeTo* create(float d) { return FadeTo::create(d, 0); } };
 
 class DelayTime : public ActionInterval {
  public:

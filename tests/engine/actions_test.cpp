@@ -1,6 +1,8 @@
 // Action timing: exact boundaries at any frame size, composition, eases, stopping.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/actions/action.h"
@@ -251,4 +253,141 @@ TEST_F(ActionFixture, MovesAndJumpsRunningTogetherBothShow) {
   h.advance(4.6);  // the hop cycle ends at 6.6 s
   EXPECT_NEAR(node->getPositionY(), 860, 1e-3);
   EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+}
+
+// ---- the property tweener behind the move, scale, rotate and fade actions ----
+
+namespace {
+
+using Reader = std::vector<float> (*)(const Node*);
+
+struct TweenCase {
+  const char* name;
+  FiniteTimeAction* (*make)();
+  Reader read;
+  std::vector<float> halfway, end;  // from the common start below, after 0.5 s of 1 s
+};
+
+// Every case starts from position (10, 20), scale 2 x 3, rotation 350, opacity 100.
+void commonStart(Node* n) {
+  n->setPosition(10, 20);
+  n->setScaleX(2);
+  n->setScaleY(3);
+  n->setRotation(350);
+  n->setOpacity(100);
+}
+
+std::vector<float> position(const Node* n) { return {n->getPositionX(), n->getPositionY()}; }
+std::vector<float> scale(const Node* n) { return {n->getScaleX(), n->getScaleY()}; }
+std::vector<float> rotation(const Node* n) { return {n->getRotation()}; }
+std::vector<float> opacity(const Node* n) { return {float(n->getOpacity())}; }
+
+const std::vector<TweenCase>& tweenCases() {
+  static const std::vector<TweenCase> cases = {
+      {"MoveTo", []() -> FiniteTimeAction* { return MoveTo::create(1, Vec2(30, -20)); }, position, {20, 0}, {30, -20}},
+      {"MoveBy", []() -> FiniteTimeAction* { return MoveBy::create(1, Vec2(30, -20)); }, position, {25, 10}, {40, 0}},
+      {"ScaleTo", []() -> FiniteTimeAction* { return ScaleTo::create(1, 4); }, scale, {3, 3.5f}, {4, 4}},
+      {"ScaleToXY", []() -> FiniteTimeAction* { return ScaleTo::create(1, -2, 1); }, scale, {0, 2}, {-2, 1}},
+      {"ScaleBy", []() -> FiniteTimeAction* { return ScaleBy::create(1, 2, 0.5f); }, scale, {3, 2.25f}, {4, 1.5f}},
+      {"RotateTo",
+       []() -> FiniteTimeAction* { return RotateTo::create(1, 30); },
+       rotation,
+       {370},
+       {390}},  // the short way
+      {"RotateBy", []() -> FiniteTimeAction* { return RotateBy::create(1, -90); }, rotation, {305}, {260}},
+      {"FadeTo",
+       []() -> FiniteTimeAction* { return FadeTo::create(1, 201); },
+       opacity,
+       {151},
+       {201}},  // 150.5 rounds up
+      {"FadeIn", []() -> FiniteTimeAction* { return FadeIn::create(1); }, opacity, {178}, {255}},
+      {"FadeOut", []() -> FiniteTimeAction* { return FadeOut::create(1); }, opacity, {50}, {0}},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST_F(ActionFixture, TweensGoHalfwayAndEndExactlyAndTheirCopiesDoTheSame) {
+  for (const TweenCase& c : tweenCases()) {
+    SCOPED_TRACE(c.name);
+    for (bool copy : {false, true}) {
+      commonStart(node);
+      RefPtr<FiniteTimeAction> original = c.make();
+      FiniteTimeAction* a = copy ? original->clone() : original.get();
+      EXPECT_FLOAT_EQ(a->getDuration(), 1.0f);
+      node->runAction(a);
+      h.frames(30);
+      const std::vector<float> mid = c.read(node);
+      ASSERT_EQ(mid.size(), c.halfway.size());
+      for (size_t i = 0; i < mid.size(); ++i) EXPECT_NEAR(mid[i], c.halfway[i], 1e-3) << i;
+      h.frames(30);
+      EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+      EXPECT_EQ(c.read(node), c.end);
+      // Another property is left alone.
+      if (c.read != position) EXPECT_EQ(node->getPosition(), Vec2(10, 20));
+    }
+  }
+}
+
+TEST_F(ActionFixture, ReversedTweensReturnToTheStart) {
+  for (const TweenCase& c : tweenCases()) {
+    SCOPED_TRACE(c.name);
+    commonStart(node);
+    const std::vector<float> start = c.read(node);
+    RefPtr<FiniteTimeAction> a = c.make();
+    node->runAction(a.get());
+    h.frames(60);
+    node->runAction(a->reverse());  // a "To" tween's reverse is known once it has started
+    h.frames(60);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    const std::vector<float> now = c.read(node);
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (c.read == rotation)
+        EXPECT_NEAR(std::remainder(now[i] - start[i], 360.0f), 0, 1e-3) << i;  // the same angle
+      else
+        EXPECT_NEAR(now[i], start[i], 1e-5) << i;
+    }
+  }
+}
+
+TEST_F(ActionFixture, ToTweensNotYetStartedReverseToTheNeutralValue) {
+  commonStart(node);
+  node->runAction(Spawn::create(MoveTo::create(0.1f, Vec2(5, 5))->reverse(), ScaleTo::create(0.1f, 5)->reverse(),
+                                RotateTo::create(0.1f, 90)->reverse(), FadeTo::create(0.1f, 7)->reverse()));
+  h.frames(7);
+  EXPECT_EQ(node->getPosition(), Vec2(0, 0));
+  EXPECT_EQ(node->getScaleX(), 1.0f);
+  EXPECT_EQ(node->getScaleY(), 1.0f);
+  EXPECT_NEAR(node->getRotation(), 360, 1e-4);  // 350 to 0 the short way
+  EXPECT_EQ(node->getOpacity(), 255);
+}
+
+TEST_F(ActionFixture, OvershootingEasesKeepOpacityInRangeAndEndExactly) {
+  node->setOpacity(250);
+  node->setScale(1);
+  node->runAction(EaseBackOut::create(FadeTo::create(0.5f, 254)));
+  node->runAction(EaseElasticOut::create(ScaleBy::create(0.5f, 3)));
+  bool overshot = false;
+  for (int i = 0; i < 30; ++i) {
+    h.frames(1);
+    EXPECT_LE(node->getOpacity(), 255);
+    overshot |= node->getScale() > 3.0f;
+  }
+  EXPECT_TRUE(overshot);
+  EXPECT_EQ(node->getOpacity(), 254);
+  EXPECT_EQ(node->getScale(), 3.0f);
+}
+
+TEST_F(ActionFixture, StoppedTweensKeepTheirLastValue) {
+  for (const TweenCase& c : tweenCases()) {
+    SCOPED_TRACE(c.name);
+    commonStart(node);
+    node->runAction(c.make());
+    h.frames(30);
+    node->stopAllActions();
+    const std::vector<float> held = c.read(node);
+    h.frames(40);
+    EXPECT_EQ(c.read(node), held);
+  }
 }
