@@ -28,7 +28,7 @@ TEST_P(HeldTouchTest, AGirlHeldThroughTheFadeOpensNoLevel) {
   const int level = GetParam();
   WhichCharacter = 0;
   ASSERT_NE(start<Character_Selection>(), nullptr);
-  advanceTo(2.1);  // the screen takes touches from 2.0 s
+  advanceTo(2.1);                 // the screen takes touches from 2.0 s
   h().touchDown(Vec2(400, 900));  // on Rachel: she is chosen on the press and the fade starts
   ASSERT_EQ(WhichCharacter, Character_Selection::kRachel);
   h().frames(1);
