@@ -52,8 +52,6 @@ class WeakControl {
 
 template <class T>
 class WeakPtr {
-  static_assert(std::is_base_of_v<Ref, T>, "WeakPtr refers to Ref objects");
-
  public:
   WeakPtr() = default;
   WeakPtr(std::nullptr_t) {}           // NOLINT: implicit by design
@@ -114,7 +112,9 @@ class WeakPtr {
   bool expired() const { return control_ && control_->expired(); }
 
  private:
+  // Needs T complete; everything else works with T only declared (a global's header).
   void set(T* object) {
+    static_assert(std::is_base_of_v<Ref, T>, "WeakPtr refers to Ref objects");
     if (!object) return;
     object_ = object;
     control_ = static_cast<Ref*>(object)->weakControl();

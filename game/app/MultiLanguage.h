@@ -3,8 +3,8 @@
 // "MultiLanguage.plist" (root dictionary: key = English text, value = array of 55 strings in
 // id order).
 //
-// OrvMultiLanguageString(key) re-derives LanguageID on every call exactly as the launch does
-// (stored choice "IsLocalAppLanguage"/"MyMultiLanguageID", else the device language), re-reads
+// OrvMultiLanguageString(key) re-derives LanguageID on every call with settleLanguageID(), as
+// the launch does (stored choice, keys in game/app/StoreKeys.h, else the device language), re-reads
 // the dictionary and returns the text of that language. A missing file, a missing key, a
 // value that is not an array or an array too short for the id returns the key itself (the
 // English text); each key that falls back writes one log line, once per key per process.

@@ -9,19 +9,17 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
-#include "engine/director/director.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
-#include "game/app/RoundFadeTransition.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "game/bridge/demoClass.h"
+#include "game/flow/Flow.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/panel/SettingPanel.h"
-#include "game/screens/LevelSelection.h"
 
 using namespace vexel;
 
@@ -57,9 +55,7 @@ Action* dropFall(Vec2 place) {
 
 }  // namespace
 
-Spa_View::~Spa_View() {
-  if (Setting == settingPanel) Setting = nullptr;
-}
+Spa_View::~Spa_View() = default;
 
 bool Spa_View::init() {
   if (!GameLayer::init()) return false;
@@ -323,5 +319,5 @@ void Spa_View::showApplier(int slot) {
 void Spa_View::keyBackClicked() {
   setKeypadEnabled(false);
   AudioEngine::getInstance()->stopAllEffects();
-  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+  flow::toLevelSelection();
 }
