@@ -1,6 +1,5 @@
 #include "game/levels/dressup/P4_DressUp.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/actions/action.h"
@@ -16,14 +15,9 @@
 
 using namespace vexel;
 using dressup::kCategories;
+using dressup::numbered;
 
 namespace {
-
-std::string numbered(const char* fmt, int n) {
-  char name[48];
-  std::snprintf(name, sizeof name, fmt, n);
-  return name;
-}
 
 Sprite* addSprite(Node* parent, const std::string& picture, const Vec2& at, int z) {
   Sprite* s = Sprite::create(picture);

@@ -7,8 +7,8 @@
 //
 // The class is split over several files of this folder:
 //   Spa_View.cpp        creation, the girl's picture, blinking, voice and sound rules, back key
-//   SpaTables.*         the data the tools and pages differ in (panel slots, pick-up rows,
-//                       tools in hand, the three reveal steps)
+//   SpaTables.*         the data the parts, tools and pages differ in (the girl's parts,
+//                       panel slots, pick-up rows, tools in hand, the three reveal steps)
 //   Spa_Panel.cpp       the tool panel and its page turns
 //   Spa_Touch.cpp       the tools in hand and the three touch handlers (dispatch)
 //   Spa_Reveal.cpp      foam and face masks (render-texture reveal), showers, towels
@@ -21,6 +21,7 @@
 // 15 tweezer, 16 nose strip, 17 freckle laser (page 6).
 
 #include <cstdint>
+#include <span>
 
 #include "engine/base/geometry.h"
 #include "game/app/SceneLayer.h"
@@ -35,6 +36,7 @@ class Sprite;
 class SettingPanel;
 
 namespace spa {
+struct FacePart;
 struct RevealStep;
 struct PickupRow;
 }  // namespace spa
@@ -172,6 +174,8 @@ class Spa_View : public SceneLayer<Spa_View> {
   Spa_View() = default;
 
  private:
+  // The girl's parts from one of the layout tables (SpaTables), into characterLayer.
+  void addFaceParts(std::span<const spa::FacePart> parts);
   // Eyes (Spa_View.cpp).
   void closeEyes();
   void restartBlinking(bool fractional = false);
@@ -235,7 +239,7 @@ class Spa_View : public SceneLayer<Spa_View> {
 
   // The panel this level created (the global Setting may be replaced by a newer level).
   SettingPanel* settingPanel = nullptr;
-  int heldTouch = -1;       // id of the finger that picked the current tool up
-  bool strokeOpen = false;  // the current touch has begun its reveal stroke
-  bool revealDirty[3] = {}; // the reveal texture holds something (a capture or stamps)
+  int heldTouch = -1;        // id of the finger that picked the current tool up
+  bool strokeOpen = false;   // the current touch has begun its reveal stroke
+  bool revealDirty[3] = {};  // the reveal texture holds something (a capture or stamps)
 };
