@@ -24,6 +24,7 @@
 #include <span>
 
 #include "engine/base/geometry.h"
+#include "engine/base/weak_ptr.h"
 #include "game/app/SceneLayer.h"
 
 namespace vexel {
@@ -237,8 +238,9 @@ class Spa_View : public SceneLayer<Spa_View> {
   // The touch of `touches` that holds the current tool, or null.
   const vexel::Touch* heldFinger(const vexel::TouchList& touches) const;
 
-  // The panel this level created (the global Setting may be replaced by a newer level).
-  SettingPanel* settingPanel = nullptr;
+  // The panel this level created (the global Setting may be replaced by a newer level);
+  // empty if the panel goes before the level.
+  vexel::WeakPtr<SettingPanel> settingPanel;
   int heldTouch = -1;        // id of the finger that picked the current tool up
   bool strokeOpen = false;   // the current touch has begun its reveal stroke
   bool revealDirty[3] = {};  // the reveal texture holds something (a capture or stamps)
