@@ -27,59 +27,47 @@ class Probe : public Ref {
   std::function<void()> onDestroy_;
 };
 
-// The ways a node's life ends: each starts from a node held only the way the case says and
-// ends it.
+// The ways a node's life ends. `make` leaves the node held only the way the case says (create()
+// hands its first reference to the frame's pool), `end` ends it.
 struct Ending {
   const char* name;
-  // Makes the node, lets `parent` hold it if the case needs a parent, returns it.
   Node* (*make)(Node* parent);
   void (*end)(Node* node, Node* parent);
 };
 
+// A new node held by its parent alone.
+Node* childOf(Node* parent) {
+  Node* n = Node::create();
+  parent->addChild(n);
+  AutoreleasePool::instance().clear();
+  return n;
+}
+
 const Ending kEndings[] = {
-    {"last release", [](Node*) { return Node::create(); },  // create() leaves one owned reference
-     [](Node* n, Node*) { n->release(); }},
-    {"autorelease pool drained",
+    {"last release",
      [](Node*) {
        Node* n = Node::create();
-       n->autorelease();
+       n->retain();
+       AutoreleasePool::instance().clear();
        return n;
      },
+     [](Node* n, Node*) { n->release(); }},
+    {"autorelease pool drained", [](Node*) { return Node::create(); },
      [](Node*, Node*) { AutoreleasePool::instance().clear(); }},
-    {"removed from its parent",
-     [](Node* parent) {
-       Node* n = Node::create();
-       parent->addChild(n);
-       n->release();  // the parent's reference is the only one left
-       return n;
-     },
-     [](Node* n, Node*) { n->removeFromParent(); }},
-    {"parent's children cleared",
-     [](Node* parent) {
-       Node* n = Node::create();
-       parent->addChild(n);
-       n->release();
-       return n;
-     },
-     [](Node*, Node* parent) { parent->removeAllChildren(); }},
-    {"parent released",
-     [](Node* parent) {
-       Node* n = Node::create();
-       parent->addChild(n);
-       n->release();
-       return n;
-     },
-     [](Node*, Node* parent) { parent->release(); }},
+    {"removed from its parent", childOf, [](Node* n, Node*) { n->removeFromParent(); }},
+    {"parent's children cleared", childOf, [](Node*, Node* parent) { parent->removeAllChildren(); }},
+    {"parent released", childOf, [](Node*, Node* parent) { parent->release(); }},
 };
 
 class WeakPtrEnding : public ::testing::TestWithParam<int> {};
 
 TEST_P(WeakPtrEnding, ReadsTheObjectWhileItLivesAndEmptyOnceItHasGone) {
   Harness h;
-  AutoreleasePool::instance().clear();
   const Ending& e = kEndings[GetParam()];
   SCOPED_TRACE(e.name);
   Node* parent = Node::create();
+  parent->retain();
+  AutoreleasePool::instance().clear();
   Node* node = e.make(parent);
   WeakPtr<Node> weak = node;
   WeakPtr<Node> copy = weak;
@@ -167,6 +155,7 @@ TEST(WeakPtr, AssignsResetsMovesAndConvertsLikeAPointer) {
   Sprite* b = Sprite::create();
   a->retain();
   b->retain();
+  AutoreleasePool::instance().clear();  // only the references taken here are left
 
   WeakPtr<Sprite> w;
   EXPECT_EQ(w.get(), nullptr);
@@ -194,11 +183,8 @@ TEST(WeakPtr, AssignsResetsMovesAndConvertsLikeAPointer) {
   EXPECT_EQ(w.get(), nullptr);
 
   b->release();
-  b->release();
   EXPECT_EQ(base.get(), nullptr);
   a->release();
-  a->release();
-  AutoreleasePool::instance().clear();
 }
 
 TEST(WeakPtr, AHandleLeftBehindOutlivesItsObjectAndItsCopiesSafely) {
