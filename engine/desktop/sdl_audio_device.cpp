@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <cstdarg>
-#include <cstdio>
 #include <mutex>
 #include <string>
 
@@ -12,19 +10,9 @@ namespace vexel {
 
 namespace {
 
-// The first message ALSA reported, kept for the reason given when no device opens.
-std::mutex g_alsaMutex;
-std::string g_alsaFirst;
-
-void alsaError(const char* file, int line, const char* function, int err, const char* fmt, ...) {
-  char text[256];
-  va_list args;
-  va_start(args, fmt);
-  std::vsnprintf(text, sizeof text, fmt, args);
-  va_end(args);
-  std::lock_guard<std::mutex> lock(g_alsaMutex);
-  if (g_alsaFirst.empty()) g_alsaFirst = text;
-}
+// ALSA's messages while SDL probes for a card are noise to the user: SDL's own error, given
+// once in the engine's log line, says what matters.
+void alsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Routes ALSA's error messages to alsaError when libasound is on the machine. SDL loads the same
 // library (a second dlopen of a loaded library returns it), so the handler covers SDL's probing.
@@ -89,13 +77,7 @@ class SdlAudioDevice : public AudioDevice {
     d->source_->pull(reinterpret_cast<int16_t*>(stream), frames);
   }
 
-  // SDL's error, and what ALSA said first if SDL's own message does not tell.
-  std::string reason(const char* what) const {
-    std::string r = std::string(what) + " (SDL: " + SDL_GetError();
-    std::lock_guard<std::mutex> lock(g_alsaMutex);
-    if (!g_alsaFirst.empty()) r += "; ALSA: " + g_alsaFirst;
-    return r + ")";
-  }
+  static std::string reason(const char* what) { return std::string(what) + " (" + SDL_GetError() + ")"; }
 
   SDL_AudioDeviceID device_ = 0;
   AudioSource* source_ = nullptr;
