@@ -106,6 +106,7 @@ struct MemoryReader {
 ssize_t memoryRead(void* handle, void* buffer, size_t count) {
   auto* r = static_cast<MemoryReader*>(handle);
   const std::size_t n = count < r->size - r->pos ? count : r->size - r->pos;
+  if (n == 0) return 0;  // also for an empty file, whose data pointer may be null
   std::memcpy(buffer, r->data + r->pos, n);
   r->pos += n;
   return ssize_t(n);
