@@ -119,6 +119,7 @@ class RingSource : public AudioSource {
   explicit RingSource(detail::PcmRing& ring) : ring_(ring) {}
   void pull(int16_t* out, std::size_t frames) noexcept override {
     const std::size_t got = ring_.read(out, frames);
+    ring_.addPulled(frames);
     if (got < frames) {
       std::memset(out + got * 2, 0, (frames - got) * 2 * sizeof(int16_t));
       ring_.addUnderrun(frames - got);
@@ -341,6 +342,7 @@ void AudioEngine::setMixListener(MixListener listener) {
 }
 
 uint64_t AudioEngine::mixedFrames() const { return impl_->mixed; }
+uint64_t AudioEngine::devicePulledFrames() const { return impl_->ring.pulledFrames(); }
 uint64_t AudioEngine::deviceUnderrunFrames() const { return impl_->ring.underrunFrames(); }
 uint64_t AudioEngine::deviceDroppedFrames() const { return impl_->dropped; }
 

@@ -119,8 +119,9 @@ class AudioEngine {
   void setMixListener(MixListener listener);
   // Frames mixed since the engine started (game time * 44100, rounded).
   uint64_t mixedFrames() const;
-  // Hand-off to the device: frames the device found missing (played as silence) and frames
-  // mixed while the device had not taken the previous ones (dropped).
+  // Hand-off to the device: frames the device pulled, frames it found missing (played as
+  // silence) and frames mixed while the device had not taken the previous ones (dropped).
+  uint64_t devicePulledFrames() const;
   uint64_t deviceUnderrunFrames() const;
   uint64_t deviceDroppedFrames() const;
   static constexpr int kMixRate = 44100;

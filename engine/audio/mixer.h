@@ -68,6 +68,9 @@ class PcmRing {
   // Consumer side: frames the reader asked for and found missing (padded with silence).
   uint64_t underrunFrames() const { return underrun_.load(std::memory_order_relaxed); }
   void addUnderrun(std::size_t frames) { underrun_.fetch_add(frames, std::memory_order_relaxed); }
+  // Consumer side: frames handed to the device, silence included.
+  uint64_t pulledFrames() const { return pulled_.load(std::memory_order_relaxed); }
+  void addPulled(std::size_t frames) { pulled_.fetch_add(frames, std::memory_order_relaxed); }
   std::size_t capacity() const { return capacity_; }
 
  private:
@@ -76,6 +79,7 @@ class PcmRing {
   std::atomic<uint64_t> written_{0};
   std::atomic<uint64_t> read_{0};
   std::atomic<uint64_t> underrun_{0};
+  std::atomic<uint64_t> pulled_{0};
 };
 
 }  // namespace vexel::detail

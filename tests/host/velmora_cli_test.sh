@@ -256,6 +256,20 @@ P
     check "and says why" grep -q -- "--audio-out: cannot create no/such/dir/v.wav" err.txt
     ;;
 
+  no-sound-card)
+    # A window run opens SDL's audio device; without a sound card the user sees one line, not
+    # the ALSA library's probing noise, and the game plays on.
+    printf 'wait 0.3\nstats\n' >s.script
+    SDL_AUDIODRIVER= SDL_VIDEODRIVER=offscreen "$VELMORA" --script s.script --trace s.txt --writable data >out.txt 2>err.txt
+    check "the window run exits 0" [ $? -eq 0 ]
+    check "no ALSA library lines" bash -c "! grep -q 'ALSA lib' err.txt"
+    check "at most one audio line" [ "$(grep -c 'audio' err.txt)" -le 1 ]
+    if ! ls /dev/snd/pcm* >/dev/null 2>&1; then
+      check "which says the game runs without sound" grep -q "audio: no sound device (.*); the game runs without sound" err.txt
+    fi
+    check "the game played" grep -qE '^0.300 stats ' s.txt
+    ;;
+
   window)
     # A window under a virtual X server: the runner's own picture, and the X server's screenshot
     # of the window while it is up.
