@@ -1,8 +1,8 @@
 #include "engine/audio/audio_engine.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -263,7 +263,8 @@ struct AudioEngine::Impl {
       warn("audio: cannot decode %s: %s", file.c_str(), why.c_str());
       return nullptr;
     }
-    if (!why.empty()) warn("audio: %s is damaged: %s; playing the %.3f s that decode", file.c_str(), why.c_str(), pcm->length);
+    if (!why.empty())
+      warn("audio: %s is damaged: %s; playing the %.3f s that decode", file.c_str(), why.c_str(), pcm->length);
     cache.push_back(Sound{file, std::move(pcm)});
     return &cache.back();
   }

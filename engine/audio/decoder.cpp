@@ -32,10 +32,14 @@ int16_t wavSample(const unsigned char* p, int bits, bool isFloat) {
     return int16_t(std::lround(c * 32767.0f));
   }
   switch (bits) {
-    case 8: return int16_t((int(p[0]) - 128) << 8);
-    case 16: return int16_t(le16(p));
-    case 24: return int16_t(le16(p + 1));
-    default: return int16_t(le16(p + 2));  // 32
+    case 8:
+      return int16_t((int(p[0]) - 128) << 8);
+    case 16:
+      return int16_t(le16(p));
+    case 24:
+      return int16_t(le16(p + 1));
+    default:
+      return int16_t(le16(p + 2));  // 32
   }
 }
 
@@ -143,7 +147,8 @@ bool decodeMp3(const std::vector<unsigned char>& b, Pcm& out, std::string* error
   const long* rates = nullptr;
   std::size_t rateCount = 0;
   mpg123_rates(&rates, &rateCount);
-  for (std::size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  for (std::size_t i = 0; i < rateCount; ++i)
+    mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   MemoryReader reader{b.data(), b.size(), 0};
   if (mpg123_replace_reader_handle(mh, memoryRead, memorySeek, nullptr) != MPG123_OK ||
       mpg123_open_handle(mh, &reader) != MPG123_OK) {

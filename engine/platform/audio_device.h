@@ -19,8 +19,8 @@ namespace vexel {
 
 // The one PCM format between the engine and a device: interleaved signed 16-bit samples.
 struct AudioFormat {
-  int rate = 44100;   // frames per second
-  int channels = 2;   // 1 or 2
+  int rate = 44100;  // frames per second
+  int channels = 2;  // 1 or 2
 };
 
 class AudioSource {

@@ -245,4 +245,3 @@ INSTANTIATE_TEST_SUITE_P(Devices, AudioTest, ::testing::Values(DeviceKind::Null,
 
 }  // namespace
 }  // namespace vexel
-

@@ -45,12 +45,12 @@ class MixTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir();
-    writeConstantWav(dir_->file("dc10k.wav"), kRate, {10000}, kRate / 2);        // 0.5 s
-    writeConstantWav(dir_->file("dc4k.wav"), kRate, {4000}, kRate * 2);          // 2 s
-    writeConstantWav(dir_->file("short.wav"), kRate, {10000}, kRate / 10);       // 0.1 s
-    writeConstantWav(dir_->file("dc22k.wav"), 22050, {6000}, 22050 / 5);         // 0.2 s at 22.05 kHz
+    writeConstantWav(dir_->file("dc10k.wav"), kRate, {10000}, kRate / 2);         // 0.5 s
+    writeConstantWav(dir_->file("dc4k.wav"), kRate, {4000}, kRate * 2);           // 2 s
+    writeConstantWav(dir_->file("short.wav"), kRate, {10000}, kRate / 10);        // 0.1 s
+    writeConstantWav(dir_->file("dc22k.wav"), 22050, {6000}, 22050 / 5);          // 0.2 s at 22.05 kHz
     writeConstantWav(dir_->file("stereo.wav"), kRate, {3000, -7000}, kRate / 4);  // 0.25 s
-    writeConstantWav(dir_->file("loud.wav"), kRate, {20000}, kRate);             // 1 s
+    writeConstantWav(dir_->file("loud.wav"), kRate, {20000}, kRate);              // 1 s
   }
   static void TearDownTestSuite() {
     delete dir_;
@@ -271,11 +271,13 @@ TEST_F(MixTest, MissingCorruptOrEmptySoundsGiveALogLineAndSilence) {
       {"text.mp3", "this is not a sound file\n", false},
       {"empty.mp3", "", false},
       {"zeros.mp3", std::string(4096, '\0'), false},
-      {"header-only.wav", "RIFF" + le32(36) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) +
-                              le16(2) + le16(16) + "data" + le32(0),
+      {"header-only.wav",
+       "RIFF" + le32(36) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16) +
+           "data" + le32(0),
        false},
-      {"alaw.wav", "RIFF" + le32(40) + "WAVEfmt " + le32(16) + le16(6) + le16(1) + le32(8000) + le32(8000) + le16(1) +
-                       le16(8) + "data" + le32(4) + "abcd",
+      {"alaw.wav",
+       "RIFF" + le32(40) + "WAVEfmt " + le32(16) + le16(6) + le16(1) + le32(8000) + le32(8000) + le16(1) + le16(8) +
+           "data" + le32(4) + "abcd",
        false},
       {"absent.mp3", "", true},
   };
@@ -370,8 +372,11 @@ TEST(Resample, LengthsAndEndpoints) {
     int from, to;
     std::size_t in, out;
   };
-  const Case cases[] = {{22050, 44100, 100, 200}, {8000, 44100, 8000, 44100}, {48000, 44100, 480, 441},
-                        {44100, 44100, 5, 5},     {11025, 44100, 1, 4}};
+  const Case cases[] = {{22050, 44100, 100, 200},
+                        {8000, 44100, 8000, 44100},
+                        {48000, 44100, 480, 441},
+                        {44100, 44100, 5, 5},
+                        {11025, 44100, 1, 4}};
   for (const Case& c : cases) {
     std::vector<int16_t> ramp(c.in);
     for (std::size_t i = 0; i < c.in; ++i) ramp[i] = int16_t(i * 10);

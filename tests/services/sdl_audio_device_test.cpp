@@ -1,6 +1,8 @@
 // SDL2's audio device on SDL's dummy driver (which pulls on its own thread like a sound card),
 // and the engine falling back to the null device when SDL has no output. Run under TSan too.
 
+#include "engine/desktop/sdl_audio_device.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,7 +12,6 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
-#include "engine/desktop/sdl_audio_device.h"
 #include "tests/services/test_files.h"
 #include "tests/support/harness.h"
 
