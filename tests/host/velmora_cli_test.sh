@@ -8,7 +8,7 @@ CASE=$3
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
-export VELMORA_AUDIO=quiet SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy  # window runs open SDL's dummy audio device
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
