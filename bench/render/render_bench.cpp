@@ -131,9 +131,9 @@ void BM_BrushStroke(benchmark::State& state) {
       const float f = float(i) / 1000.0f;
       brush->setPosition(100 + 560 * f, 300 + 300 * std::sin(f * 6.28f));
       brush->setRotation(float(rng() % 360));
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      gl.renderer->setColorMask(ColorMask::alphaOnly());
       brush->visit();
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl.renderer->setColorMask(ColorMask{});
     }
     rt->end();
     glFinish();

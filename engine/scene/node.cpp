@@ -323,7 +323,6 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
 void Node::visit() {
   Renderer* renderer = Director::getInstance()->getRenderer();
   if (!renderer) return;
-  renderer->syncExternalState();
   visit(renderer, AffineTransform::identity(), 255);
 }
 

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> analyticsEndpoint;
   long monkey = 0;
   bool verbose = false;        // echo the game's log lines to stderr
+  bool drawEveryFrame = false; // headless: draw the scene on every frame, not only for shots
   bool help = false;
 };
 
