@@ -62,6 +62,9 @@ std::vector<GLES2Renderer*>& liveRenderers() {
 
 }  // namespace
 
+static_assert(sizeof(Quad) == 4 * 20 && sizeof(Vertex) == 20 && offsetof(Vertex, u) == 8 && offsetof(Vertex, color) == 16,
+              "Quad must be four vertices in the GPU layout: x, y, u, v as floats, then r, g, b, a bytes");
+
 GLES2Renderer* GLES2Renderer::current() {
   return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer());
 }
@@ -130,7 +133,7 @@ void GLES2Renderer::setupGL() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, x)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, color)));
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -279,9 +282,12 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const 
       batchBlend_ = blend;
       batchMask_ = mask_;
     }
+    // A quad's corners are already in the GPU's vertex layout and order (tl, bl, tr, br).
     const Quad& q = quads[i];
-    for (const Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br})
-      vertices_.push_back(GPUVertex{v->x, v->y, v->u, v->v, v->color.r, v->color.g, v->color.b, v->color.a});
+    vertices_.push_back(q.tl);
+    vertices_.push_back(q.bl);
+    vertices_.push_back(q.tr);
+    vertices_.push_back(q.br);
     ++stats_.quads;
     if (!batching_) flush();
   }

@@ -136,10 +136,8 @@ class GLES2Renderer : public Renderer {
   GLContext* context() const { return context_; }
 
  private:
-  struct GPUVertex {
-    float x, y, u, v;
-    uint8_t r, g, b, a;
-  };
+  // What the vertex buffer holds: the scene graph's Vertex as it is (checked in the .cpp).
+  using GPUVertex = Vertex;
   struct TargetState {
     Texture2D* texture;
     float width, height;  // design units mapped onto the target
