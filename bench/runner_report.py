@@ -174,16 +174,18 @@ if args.monkey > 0:
 
 if args.render_bench:
     out = os.path.join(work, "render.json")
-    subprocess.run([args.render_bench, "--benchmark_filter=BM_SpriteSubmit", "--benchmark_format=json",
-                    f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env, check=True,
-                   stdout=subprocess.DEVNULL)
+    # Interleaved repetitions, medians: the machine's other load hits both paths alike.
+    subprocess.run([args.render_bench, "--benchmark_filter=BM_SpriteSubmit", "--benchmark_repetitions=7",
+                    "--benchmark_enable_random_interleaving=true", f"--benchmark_out={out}",
+                    "--benchmark_out_format=json"], env=env, check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
-        rows = {b["name"]: b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"}
+        rows = {b["run_name"]: b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"}
 
     def per_sprite(path, batched):
         for n, b in rows.items():
             if f"path:{path}/" in n + "/" and f"batched:{batched}" in n:
-                return b["cpu_time"] / b.get("sprites", 5000) * (1000 if b["time_unit"] == "ms" else 1)
+                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+                return b["cpu_time"] * unit / b.get("sprites", 5000)
         return None
 
     print()

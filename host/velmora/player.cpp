@@ -28,7 +28,8 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 
 void Player::frame(bool read) {
   Director* d = Director::getInstance();
-  d->setDrawScene(read || !drawOnlyWhenRead_);
+  // Outside run() nothing is known about what comes next: every frame draws.
+  d->setDrawScene(read || !drawOnlyWhenRead_ || !inRun_);
   d->mainLoop();
   if (d->lastFrameDrewScene()) surfaceFresh_ = false;
   if (frames_) frames_->afterFrame();
@@ -61,11 +62,13 @@ bool Player::shotReadsFrameBefore(const std::vector<Command>& commands, std::siz
 }
 
 void Player::run(const std::vector<Command>& commands) {
+  inRun_ = true;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     readsLastFrame_ =
         !drawOnlyWhenRead_ || shotReadsFrameBefore(commands, i + 1, Director::getInstance()->isAnimating());
     execute(commands[i]);
   }
+  inRun_ = false;
   readsLastFrame_ = true;
 }
 

@@ -105,6 +105,7 @@ class Player {
   bool drawOnlyWhenRead_ = false;
   // While run() plays a command: whether a shot reads the frame that command ends with.
   bool readsLastFrame_ = true;
+  bool inRun_ = false;
   // The surface was recreated and no frame has drawn onto the new one yet.
   bool surfaceFresh_ = false;
   int shotsWritten_ = 0;
