@@ -5,8 +5,8 @@ usage: runner_report.py VELMORA SOURCE_TREE [--render-bench PATH] [--monkey N] [
 
 For the built-in tour and every SOURCE_TREE/tests/game/scripts/*.vscript, played headless at
 768x1024 with seed 1:
-  * speed: game seconds per wall second, drawing only the frames a `shot` reads (the default)
-    and, for comparison, with --draw-every-frame;
+  * speed: game seconds per wall second, drawing only the frames a `shot` reads (the default),
+    each run alone; for comparison with --draw-every-frame, those runs side by side afterwards;
   * identity: the two runs' traces (resident-memory figure aside) and pictures byte for byte;
   * textures: each screen's heaviest moment in texture bytes (render textures included), from a
     copy of the script with `stats` after every command and waits cut into 0.1 s pieces (a
@@ -20,6 +20,7 @@ the report says how many cores the process may use. Budgets: >= 30x real time, <
 texture bytes, < 60 s for the monkey run; a figure over budget is marked.
 """
 import argparse
+import concurrent.futures
 import filecmp
 import glob
 import json
@@ -130,31 +131,45 @@ cores = len(os.sched_getaffinity(0))
 print(f"velmora runner report: {cores} cores available to this process (os.sched_getaffinity), 768x1024 headless")
 print()
 print(f"{'script':10} {'game s':>7} {'wall s':>7} {'x real':>7} {'every-frame wall s':>19} {'x real':>7} identical")
-all_peaks = {}
-ok = True
+# The timed runs one after another, alone; then the every-frame references and the texture
+# probes side by side (their wall times are for comparison only: they share the cores).
+timed = {}
 for name, lines in scripts.items():
     d = os.path.join(work, name)
     os.makedirs(d)
     script = os.path.join(d, "script.vscript")
     with open(script, "w") as f:
         f.write("\n".join(lines) + "\n")
+    with open(os.path.join(d, "probe.vscript"), "w") as f:
+        f.write("\n".join(probe_script(lines)) + "\n")
+    timed[name] = run(["--script", script], os.path.join(d, "only-read"))[0]
+
+
+def reference(name):
+    d = os.path.join(work, name)
+    wall = run(["--script", os.path.join(d, "script.vscript"), "--draw-every-frame"], os.path.join(d, "every-frame"))[0]
+    run(["--script", os.path.join(d, "probe.vscript")], os.path.join(d, "probe"))
+    return name, wall
+
+
+with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, min(len(scripts), cores // 2))) as pool:
+    every = dict(pool.map(reference, scripts))
+
+all_peaks = {}
+ok = True
+for name, lines in scripts.items():
+    d = os.path.join(work, name)
     gs = game_seconds(lines)
-    wall_fast, _ = run(["--script", script], os.path.join(d, "only-read"))
-    wall_all, _ = run(["--script", script, "--draw-every-frame"], os.path.join(d, "every-frame"))
     a, b = os.path.join(d, "only-read"), os.path.join(d, "every-frame")
     same = masked_trace(os.path.join(a, "trace.txt")) == masked_trace(os.path.join(b, "trace.txt"))
     shots = sorted(os.listdir(os.path.join(a, "shots")))
     same = same and shots == sorted(os.listdir(os.path.join(b, "shots"))) and all(
         filecmp.cmp(os.path.join(a, "shots", s), os.path.join(b, "shots", s), shallow=False) for s in shots)
-    speed = gs / wall_fast
+    speed = gs / timed[name]
     mark = "" if speed >= SPEED_TARGET else "  (under 30x)"
     ok = ok and same and speed >= SPEED_TARGET
-    print(f"{name:10} {gs:7.2f} {wall_fast:7.2f} {speed:7.1f} {wall_all:19.2f} {gs / wall_all:7.1f} "
+    print(f"{name:10} {gs:7.2f} {timed[name]:7.2f} {speed:7.1f} {every[name]:19.2f} {gs / every[name]:7.1f} "
           f"{'yes' if same else 'NO'} ({len(shots)} pictures){mark}")
-    probe = os.path.join(d, "probe.vscript")
-    with open(probe, "w") as f:
-        f.write("\n".join(probe_script(lines)) + "\n")
-    run(["--script", probe], os.path.join(d, "probe"))
     for screen, peak in heaviest_by_screen(os.path.join(d, "probe", "trace.txt")).items():
         all_peaks[screen] = max(all_peaks.get(screen, 0), peak)
 
