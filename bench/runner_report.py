@@ -47,7 +47,7 @@ args = ap.parse_args()
 work = args.work or tempfile.mkdtemp(prefix="velmora-report-")
 shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
-env = dict(os.environ, VELMORA_AUDIO="quiet", SDL_AUDIODRIVER="dummy")
+env = dict(os.environ, SDL_AUDIODRIVER="dummy")
 COMMAND_LINE = re.compile(r"^velmora: [0-9]+\.[0-9]{3} (.*)$")
 
 

@@ -21,7 +21,7 @@ import sys
 velmora, scripts_dir, out = sys.argv[1], sys.argv[2], sys.argv[3]
 shutil.rmtree(out, ignore_errors=True)
 os.makedirs(out)
-env = dict(os.environ, VELMORA_AUDIO="quiet", SDL_AUDIODRIVER="dummy")
+env = dict(os.environ, SDL_AUDIODRIVER="dummy")
 
 
 def play(script, mode):
