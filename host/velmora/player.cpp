@@ -42,7 +42,9 @@ void Player::run(const std::vector<Command>& commands) {
 void Player::execute(const Command& c) {
   using K = Command::Kind;
   Director* d = Director::getInstance();
-  const int id = 0;  // scripts play with one finger
+  // down, move and up inject their event without a frame, so several fingers can change in one
+  // frame; tap is always finger 0.
+  const int id = c.kind == K::Tap ? 0 : c.finger;
   if (echo_)
     std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {

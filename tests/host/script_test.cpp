@@ -69,6 +69,89 @@ TEST(ScriptParser, AcceptsEveryCommand) {
   }
 }
 
+TEST(ScriptParser, FingerIdsFollowTheCoordinates) {
+  struct Case {
+    const char* line;
+    K kind;
+    int finger;
+    const char* formatted;
+  };
+  const Case cases[] = {
+      {"down 1 2", K::Down, 0, "down 1 2"},
+      {"down 1 2 0", K::Down, 0, "down 1 2"},
+      {"down 1 2 1", K::Down, 1, "down 1 2 1"},
+      {"move 3 4 9", K::Move, 9, "move 3 4 9"},
+      {"up 5 6 2 # the second finger lifts", K::Up, 2, "up 5 6 2"},
+      {"drag 1 2 3 4 0.5", K::Drag, 0, "drag 1 2 3 4 0.5"},
+      {"drag 1 2 3 4 0.5 7", K::Drag, 7, "drag 1 2 3 4 0.5 7"},
+      {"tap 1 2", K::Tap, 0, "tap 1 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Command cmd;
+    bool empty = true;
+    std::string message;
+    ASSERT_TRUE(parseLine(c.line, cmd, empty, message)) << message;
+    EXPECT_EQ(cmd.kind, c.kind);
+    EXPECT_EQ(cmd.finger, c.finger);
+    EXPECT_EQ(formatCommand(cmd), c.formatted);
+    Command again;
+    ASSERT_TRUE(parseLine(formatCommand(cmd), again, empty, message)) << message;
+    EXPECT_EQ(again.finger, cmd.finger);
+  }
+}
+
+TEST(ScriptParser, PrintableTextEscapesControlBytesAndCutsLongTexts) {
+  struct Case {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"plain text", 160, "plain text"},
+      {"a\nb\tc\rd", 160, "a\\nb\\tc\\rd"},
+      {"\x1b[31mred", 160, "\\x1b[31mred"},
+      {std::string("nul\0here", 8), 160, "nul\\x00here"},
+      {"del\x7f", 160, "del\\x7f"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", 160, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"c1 \xc2\x9b", 160, "c1 \\xc2\\x9b"},
+      {"bad \xff \xc3 \xe0\x80\x80 \xed\xa0\x80", 160,
+       "bad \\xff \\xc3 \\xe0\\x80\\x80 \\xed\\xa0\\x80"},
+      {std::string(1000, 'x'), 10, "xxxxxxxxxx... (990 more bytes)"},
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in.substr(0, 40));
+    EXPECT_EQ(printableText(c.in, c.max), c.out);
+  }
+}
+
+TEST(ScriptParser, ErrorsPrintOneLineWhateverTheInput) {
+  std::vector<Command> commands;
+  ScriptError error;
+  const std::string longWord(5000, 'z');
+  EXPECT_FALSE(parseScript("wait 1\n" + longWord + "\x1b]0;title\x07\n", "s\x1b.txt", commands, error));
+  const std::string text = error.describe();
+  EXPECT_LT(text.size(), 600u);
+  for (unsigned char c : text) EXPECT_GE(c, 0x20) << "control byte in: " << text;
+  EXPECT_EQ(text.rfind("s\\x1b.txt:2: unknown command 'zzz", 0), 0u) << text;
+  EXPECT_NE(text.find("more bytes"), std::string::npos) << text;
+}
+
+TEST(ScriptParser, SkipsAByteOrderMarkAtTheStartOnly) {
+  std::vector<Command> commands;
+  ScriptError error;
+  ASSERT_TRUE(parseScript("\xEF\xBB\xBFwait 1\ntap 1 2\n", "bom.txt", commands, error)) << error.describe();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0].kind, K::Wait);
+  EXPECT_EQ(commands[0].line, 1);
+  ASSERT_TRUE(parseScript("\xEF\xBB\xBF", "only-bom.txt", commands, error));
+  EXPECT_TRUE(commands.empty());
+  // Anywhere else it is not white space: the line is an unknown command.
+  EXPECT_FALSE(parseScript("wait 1\n\xEF\xBB\xBFtap 1 2\n", "mid.txt", commands, error));
+  EXPECT_EQ(error.line, 2);
+}
+
 TEST(ScriptParser, BlankAndCommentLinesAreEmpty) {
   for (const char* line : {"", "   ", "\t\r", "# a comment", "   # indented comment", "#wait 1"}) {
     SCOPED_TRACE(line);
@@ -117,6 +200,17 @@ TEST(ScriptParser, RejectsMalformedLines) {
       {"banner \"open", "unterminated string"},
       {"banner \"a\" b", "after the closing quote"},
       {"banner \"\\q\"", "unknown escape"},
+      {"down 1", "down takes X Y [ID], got 1 argument"},
+      {"down 1 2 3 4", "down takes X Y [ID], got 4 arguments"},
+      {"drag 1 2 3 4 0.5 1 2", "drag takes X1 Y1 X2 Y2 S [ID], got 7 arguments"},
+      {"down 1 2 10", "finger id '10' must be a whole number from 0 to 9"},
+      {"move 1 2 -1", "finger id '-1'"},
+      {"up 1 2 1.5", "finger id '1.5'"},
+      {"up 1 2 +1", "finger id '+1'"},
+      {"drag 1 2 3 4 0.5 x", "finger id 'x'"},
+      {"tap 1 2 1", "tap takes X Y, got 3 arguments"},
+      {"jump\x1b[2J 1", "unknown command 'jump\\x1b[2J'"},
+      {"tap \x07 2", "'\\x07' is not a number"},
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.line);
