@@ -41,18 +41,10 @@
 
 namespace {
 
+// Messages name paths and texts from the command line: printed escaped and cut to one line.
 int fail(const std::string& message) {
-  std::fprintf(stderr, "velmora: %s\n", message.c_str());
+  std::fprintf(stderr, "velmora: %s\n", velmora::printableText(message, 400).c_str());
   return 2;
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
 }
 
 bool isDirectory(const std::string& path) {
@@ -90,10 +82,11 @@ int main(int argc, char** argv) {
   // Everything that can be refused is checked before anything starts.
   std::vector<Command> commands;
   if (!o.script.empty()) {
-    std::string text;
-    if (!readWholeFile(o.script, text)) return fail("cannot read script " + o.script + ": " + std::strerror(errno));
+    std::string text, readError;
+    if (!readScriptFile(o.script, text, readError)) return fail(readError);
     ScriptError se;
     if (!parseScript(text, o.script, commands, se)) {
+      // describe() escapes and cuts the file name and the message.
       std::fprintf(stderr, "%s\n", se.describe().c_str());
       return 2;
     }

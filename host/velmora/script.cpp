@@ -1,8 +1,14 @@
 #include "host/velmora/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace velmora {
@@ -175,6 +181,66 @@ std::string printableText(std::string_view text, std::size_t maxBytes) {
 
 std::string ScriptError::describe() const {
   return printableText(file, 240) + ":" + std::to_string(line) + ": " + printableText(message, 240);
+}
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error, std::size_t maxBytes) {
+  text.clear();
+  const std::string name = "script " + printableText(path, 200);
+  const std::string tooLarge = name + " is larger than " +
+                               (maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
+                                                           : std::to_string(maxBytes) + " bytes");
+  const auto kindOf = [](mode_t m) -> std::string {
+    return S_ISDIR(m)    ? "a folder"
+           : S_ISCHR(m)  ? "a character device"
+           : S_ISBLK(m)  ? "a block device"
+           : S_ISFIFO(m) ? "a FIFO"
+           : S_ISSOCK(m) ? "a socket"
+                         : "not a file";
+  };
+  // Looked at before opening, since opening a device or a FIFO can itself block or act; then
+  // checked again on the opened file, which is what is read.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = name + " is not a regular file (" + kindOf(st.st_mode) + ")";
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = name + " is not a regular file (" + kindOf(st.st_mode) + ")";
+    ok = false;
+  } else if (std::uintmax_t(st.st_size) > maxBytes) {
+    error = tooLarge;
+    ok = false;
+  }
+  if (ok) {
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, std::size_t(n));
+      if (text.size() > maxBytes) {
+        error = tooLarge;
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
 }
 
 int framesFor(double seconds) { return int(std::lround(seconds * 60.0)); }

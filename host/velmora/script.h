@@ -51,6 +51,17 @@ struct ScriptError {
   std::string describe() const;
 };
 
+// The largest script file the runner reads.
+constexpr std::size_t kMaxScriptBytes = 64u << 20;
+
+// Reads a script file: it must be a regular file the runner can read, of at most `maxBytes`
+// bytes (the file is read up to one byte past the cap, so files whose size the system does not
+// report, such as those under /proc, are held to it too). Folders, devices, FIFOs and sockets
+// are refused without reading, so nothing blocks or grows without end. False with a message
+// naming the file (through printableText).
+bool readScriptFile(const std::string& path, std::string& text, std::string& error,
+                    std::size_t maxBytes = kMaxScriptBytes);
+
 // The longest `wait` or `drag` one command may ask for, in seconds.
 constexpr double kMaxCommandSeconds = 3600;
 // The highest finger id a script may use (ids are 0..kMaxFinger).

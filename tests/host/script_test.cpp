@@ -2,6 +2,13 @@
 // gets wrong, each reported with its file and line.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "host/velmora/script.h"
 
@@ -150,6 +157,79 @@ TEST(ScriptParser, SkipsAByteOrderMarkAtTheStartOnly) {
   // Anywhere else it is not white space: the line is an unknown command.
   EXPECT_FALSE(parseScript("wait 1\n\xEF\xBB\xBFtap 1 2\n", "mid.txt", commands, error));
   EXPECT_EQ(error.line, 2);
+}
+
+// A fresh folder under the system's temporary folder, removed with its files at the end.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
+                       "/script-test-XXXXXX";
+    path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
+  }
+  ~TempDir() {
+    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+  }
+  std::string file(const std::string& name, const std::string& content) const {
+    std::ofstream(path + "/" + name, std::ios::binary) << content;
+    return path + "/" + name;
+  }
+};
+
+TEST(ScriptFile, ReadsRegularFilesAndRefusesEverythingElse) {
+  TempDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  const std::string fifo = dir.path + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string sparse = dir.path + "/sparse";
+  ASSERT_EQ(::truncate(dir.file("sparse", "").c_str(), off_t(kMaxScriptBytes) + 1), 0);
+  const std::string socketPath = dir.path + "/sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+  const bool haveSocket = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+
+  struct Case {
+    std::string path;
+    std::size_t max;
+    bool ok;
+    std::string messagePart;  // or, when ok, the text read
+  };
+  const std::vector<Case> cases = {
+      {dir.file("ok.vscript", "wait 1\n"), kMaxScriptBytes, true, "wait 1\n"},
+      {dir.file("empty.vscript", ""), kMaxScriptBytes, true, ""},
+      {dir.file("cap.vscript", "0123456789"), 10, true, "0123456789"},
+      {dir.file("over.vscript", "0123456789x"), 10, false, "over.vscript is larger than 10 bytes"},
+      {dir.path, kMaxScriptBytes, false, "is not a regular file (a folder)"},
+      {"/dev/zero", kMaxScriptBytes, false, "script /dev/zero is not a regular file (a character device)"},
+      {"/dev/null", kMaxScriptBytes, false, "(a character device)"},
+      {fifo, kMaxScriptBytes, false, "is not a regular file (a FIFO)"},
+      {sparse, kMaxScriptBytes, false, "is larger than 64 MiB"},
+      {dir.path + "/missing", kMaxScriptBytes, false, "cannot read script " + dir.path + "/missing: No such file"},
+      // A regular file whose size the system reports as 0 but whose reading fails ...
+      {"/proc/self/mem", kMaxScriptBytes, false, "cannot read script /proc/self/mem: Input/output error"},
+      // ... or goes past the cap.
+      {"/proc/self/maps", 16, false, "larger than 16 bytes"},
+      {dir.path + "/bad\x1b[2Jname", kMaxScriptBytes, false, "script " + dir.path + "/bad\\x1b[2Jname"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string text = "stale", error;
+    EXPECT_EQ(readScriptFile(c.path, text, error, c.max), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(text, c.messagePart);
+    } else {
+      EXPECT_TRUE(text.empty());
+      EXPECT_NE(error.find(c.messagePart), std::string::npos) << "message: " << error;
+    }
+  }
+  if (haveSocket) {
+    std::string text, error;
+    EXPECT_FALSE(readScriptFile(socketPath, text, error));
+    EXPECT_NE(error.find("(a socket)"), std::string::npos) << error;
+  }
+  ::close(sock);
 }
 
 TEST(ScriptParser, BlankAndCommentLinesAreEmpty) {
