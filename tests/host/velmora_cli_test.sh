@@ -118,6 +118,10 @@ wait 0.25
 shot end.png
 stats
 S
+    # A symlink planted at the picture's old fixed temporary name is not written through.
+    mkdir -p pics
+    echo precious >victim.txt
+    ln -s "$PWD/victim.txt" pics/end.png.tmp
     "$VELMORA" --headless --script play.script --trace trace.txt --shots pics --seed 3 \
       --writable data --surface 1080x1920 >out.txt 2>err.txt
     check "the script plays to the end and exits 0" [ $? -eq 0 ]
@@ -129,6 +133,7 @@ S
       echo "note: this build draws nothing; picture checks skipped"
     else
       check "the shot is a PNG" is_png pics/end.png
+      check "the planted link's target is unchanged" [ "$(cat victim.txt)" = precious ]
     fi
     ;;
 

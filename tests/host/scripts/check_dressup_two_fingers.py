@@ -11,6 +11,7 @@ and handed to the share sheet once, at the lift of the first finger.
 """
 import os
 import re
+import shutil
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'game', 'scripts'))
@@ -35,7 +36,16 @@ DRESSUP_COUNTS = {CLICK: 1 + len(PHOTOS)}
 
 def main():
     velmora, script, work = sys.argv[1:4]
-    lines, failures = scriptcheck.play(velmora, script, work)
+    # The writable folder, prepared with a symlink at the photo's old fixed temporary name: the
+    # photo must not be written through it.
+    data = os.path.abspath(work) + '-data'
+    shutil.rmtree(data, ignore_errors=True)
+    os.makedirs(data)
+    victim = os.path.join(data, 'victim.txt')
+    with open(victim, 'w') as f:
+        f.write('precious')
+    os.symlink(victim, os.path.join(data, 'Image_Save.png.tmp'))
+    lines, failures = scriptcheck.play(velmora, script, work, extra=('--writable', data))
     scriptcheck.find_in_order(lines, ORDERED, failures)
     scriptcheck.check_counts(lines, COUNTS, failures)
     start = next((t for t, e in lines if e == 'scene P4_DressUp'), None)
@@ -44,8 +54,11 @@ def main():
     else:
         scriptcheck.check_counts([(t, e) for t, e in lines if t >= start], DRESSUP_COUNTS, failures,
                                  'in the dress-up: ')
-    if not os.path.exists(os.path.join(work, 'data', 'Image_Save.png')):
-        failures.append('no photo in the writable folder')
+    if scriptcheck.png_size(os.path.join(data, 'Image_Save.png')) != (768, 1024):
+        failures.append('no 768x1024 photo in the writable folder')
+    with open(victim) as f:
+        if f.read() != 'precious':
+            failures.append('the photo was written through the planted link')
     shots = scriptcheck.shot_names(script)
     scriptcheck.check_shot_sizes(work, shots, failures)
     return scriptcheck.report(failures, len(lines), len(shots))
