@@ -2,6 +2,7 @@
 // driven by a script, random events or the mouse. See --help and docs/architecture.md.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "host/velmora/monkey.h"
 #include "host/velmora/options.h"
 #include "host/velmora/player.h"
+#include "host/velmora/progress.h"
 #include "host/velmora/script.h"
 #include "host/velmora/window.h"
 
@@ -179,6 +181,8 @@ int main(int argc, char** argv) {
     auto random = monkeyCommands(seed, o.monkey);
     commands.insert(commands.end(), random.begin(), random.end());
   }
+  Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+  if (!commands.empty()) player.setProgress(&progress);
   player.run(commands);
 
   int rc = 0;

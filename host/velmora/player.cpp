@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 
 namespace velmora {
@@ -29,6 +30,7 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 void Player::frame() {
   Director::getInstance()->mainLoop();
   if (frames_) frames_->afterFrame();
+  if (progress_) progress_->frame(vexel::Trace::instance().time());
 }
 
 void Player::frames(int n) {
@@ -36,7 +38,12 @@ void Player::frames(int n) {
 }
 
 void Player::run(const std::vector<Command>& commands) {
-  for (const auto& c : commands) execute(c);
+  if (progress_) progress_->start(commands);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (progress_) progress_->command(i, commands[i]);
+    execute(commands[i]);
+  }
+  if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
 }
 
 void Player::execute(const Command& c) {

@@ -125,10 +125,19 @@ S
     "$VELMORA" --headless --script play.script --trace trace.txt --shots pics --seed 3 \
       --writable data --surface 1080x1920 >out.txt 2>err.txt
     check "the script plays to the end and exits 0" [ $? -eq 0 ]
+    check "stderr (not a terminal) ends with the summary" \
+      grep -qE '^velmora: played 2\.267 game s in [0-9]+\.[0-9] wall s: 196 frames, [01] pictures?$' err.txt
+    check "and has no live progress line" bash -c "! grep -q \$'\\r' err.txt"
     check "the first stats line comes after exactly 60 frames" grep -qE '^1\.000 stats nodes=[0-9]+ textures=[0-9]+ texture-bytes=[0-9]+ effects=[0-9]+ requests=[0-9]+ rss-kb=[0-9]+$' trace.txt
     check "the last one after 2.267 s (background time does not count)" grep -qE '^2\.267 stats ' trace.txt
     check "every trace line is time, kind, details" bash -c "! grep -vE '^[0-9]+\.[0-9]{3} [a-z]+( |$)' trace.txt"
     check "trace -: the same lines on stdout" bash -c "'$VELMORA' --headless --script play.script --trace - --shots pics2 --seed 3 --writable data --surface 1080x1920 2>/dev/null | sed -E 's/ rss-kb=[0-9]+//' | diff -q - <(sed -E 's/ rss-kb=[0-9]+//' trace.txt)"
+    if command -v script >/dev/null; then
+      # On a terminal (script(1) gives the run one) the progress line is drawn with \r.
+      script -qec "'$VELMORA' --headless --script play.script --trace tty-trace.txt --shots tty-pics --seed 3 --writable tty-data --surface 1080x1920" /dev/null >tty.txt 2>&1
+      check "on a terminal the progress line is drawn" grep -qa $'\rvelmora: game [0-9.]* s, wall ' tty.txt
+      check "and the summary follows it" grep -qaE 'velmora: played 2\.267 game s in ' tty.txt
+    fi
     if grep -q "no pictures" err.txt; then
       echo "note: this build draws nothing; picture checks skipped"
     else
