@@ -123,7 +123,11 @@ int main(int argc, char** argv) {
   }
   vexel::seedRandom(seed);
 
-  const std::string assets = o.assets.empty() ? std::string(VELMORA_ASSET_DIR) : o.assets;
+  std::error_code exeError;
+  const std::string assets =
+      o.assets.empty() ? defaultAssetDir(std::filesystem::read_symlink("/proc/self/exe", exeError).string(),
+                                         VELMORA_ASSET_DIR)
+                       : o.assets;
   if (!isDirectory(assets)) {
     if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",

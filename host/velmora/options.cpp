@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 namespace velmora {
 
@@ -142,6 +143,16 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     }
   }
   return true;
+}
+
+std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets) {
+  namespace fs = std::filesystem;
+  if (!executablePath.empty()) {
+    std::error_code ec;
+    const fs::path installed = fs::path(executablePath).parent_path().parent_path() / "share" / "velmora" / "assets";
+    if (fs::is_directory(installed, ec)) return installed.string();
+  }
+  return buildAssets;
 }
 
 const char* usageText() {
