@@ -26,9 +26,12 @@ std::string duration(double s) {
   if (!(s >= 0) || !std::isfinite(s)) return "?";
   const long t = std::lround(s);
   char buf[48];
-  if (t < 60) std::snprintf(buf, sizeof buf, "%.1f s", s);
-  else if (t < 3600) std::snprintf(buf, sizeof buf, "%ld min %02ld s", t / 60, t % 60);
-  else std::snprintf(buf, sizeof buf, "%ld h %02ld min", t / 3600, (t % 3600) / 60);
+  if (t < 60)
+    std::snprintf(buf, sizeof buf, "%.1f s", s);
+  else if (t < 3600)
+    std::snprintf(buf, sizeof buf, "%ld min %02ld s", t / 60, t % 60);
+  else
+    std::snprintf(buf, sizeof buf, "%ld h %02ld min", t / 3600, (t % 3600) / 60);
   return buf;
 }
 
@@ -40,8 +43,10 @@ Progress::Progress(std::FILE* out, bool live, WallClock clock)
 int64_t Progress::framesOf(const std::vector<Command>& commands) {
   int64_t n = 0;
   for (const Command& c : commands) {
-    if (c.kind == Command::Kind::Wait || c.kind == Command::Kind::Drag) n += framesFor(c.seconds);
-    else if (c.kind == Command::Kind::Tap) n += 1;
+    if (c.kind == Command::Kind::Wait || c.kind == Command::Kind::Drag)
+      n += framesFor(c.seconds);
+    else if (c.kind == Command::Kind::Tap)
+      n += 1;
   }
   return n;
 }
