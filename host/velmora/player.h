@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class Progress;
+
 // The design resolution every script coordinate is written in.
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;
@@ -78,6 +80,8 @@ class Player {
   // the background (the app stopped) as not drawn and a surface loss as ending the search (the
   // shot after it draws the restored scene itself). `animating`: whether frames run now.
   static bool shotReadsFrameBefore(const std::vector<Command>& commands, std::size_t from, bool animating);
+  // Report the progress of run() (host/velmora/progress.h); null for none.
+  void setProgress(Progress* progress) { progress_ = progress; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
@@ -99,6 +103,7 @@ class Player {
   int width_, height_;
   std::string shotsDir_;
   FrameSource* frames_ = nullptr;
+  Progress* progress_ = nullptr;
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
   bool echo_ = false;
