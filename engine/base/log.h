@@ -15,8 +15,8 @@
 //   log "TEXT"                      a line of the game's debug log (log())
 //   missing "F"                     an asset the game asked for does not exist
 //   music play "F" loop|once, music volume V, music pause, music resume, music stop
-//   effect play "F" id=N [loop], effect stop id=N, effects stop all, effects pause,
-//   effects resume, effects volume V                                      (audio)
+//   effect play "F" id=N [loop], effect stop id=N, effect volume id=N V, effects stop all,
+//   effects pause, effects resume, effects volume V                       (audio)
 //   java CLASS.METHOD SIG ARGS -> ok|missing                              (jni)
 //   http GET URL tag="T", http reply STATUS tag="T"                       (network)
 //   store bool KEY=true|false, store int KEY=N, store flush               (store)
