@@ -39,12 +39,7 @@ bool Graphics::readFrame(vexel::Image& out) {
   if (!ctx.isHeadless()) {
     // A window's back buffer is undefined after the swap: draw the current state again
     // (time does not move) and read it before anything is shown.
-    vexel::Director* d = vexel::Director::getInstance();
-    if (vexel::Scene* s = d->getRunningScene()) {
-      impl_->renderer->beginFrame();
-      s->visit(impl_->renderer.get(), vexel::AffineTransform::identity(), 255);
-      impl_->renderer->flush();
-    }
+    vexel::Director::getInstance()->drawScene();
   }
   if (!ctx.readPixels(out)) return false;
   // The screen shows no transparency: whatever alpha the blending left, the picture is opaque.
@@ -54,6 +49,9 @@ bool Graphics::readFrame(vexel::Image& out) {
 
 void Graphics::afterFrame() {
   vexel::GLContext& ctx = *impl_->context;
+  // Headless, swap() only waits for the GPU: a frame that drew nothing onto the surface need not
+  // wait for the work it left for render textures (reading pixels waits for that anyway).
+  if (ctx.isHeadless() && !vexel::Director::getInstance()->lastFrameDrewScene()) return;
   ctx.swap();
   if (ctx.isHeadless()) return;
   // A window shows about 60 frames a second even when the swap does not wait for the display,

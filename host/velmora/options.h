@@ -25,6 +25,7 @@ struct Options {
   long monkey = 0;
   std::string audioOut;        // empty: the mix is not written; else a WAV file of it
   bool verbose = false;        // echo the game's log lines to stderr
+  bool drawEveryFrame = false; // headless: draw the scene on every frame, not only for shots
   bool help = false;
 };
 
@@ -42,6 +43,10 @@ std::string languageFromEnvironment(const char* lcAll, const char* lang);
 // The default writable folder: $XDG_DATA_HOME/velmora, else $HOME/.local/share/velmora,
 // else ./velmora-data.
 std::string defaultWritableDir(const char* xdgDataHome, const char* home);
+
+// The asset folder when --assets is not given: an installed runner's own
+// (EXE_DIR/../share/velmora/assets) when it exists, else the build's generated folder.
+std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets);
 
 const char* usageText();
 

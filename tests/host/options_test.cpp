@@ -1,6 +1,9 @@
 // The runner's command line: every option's accepted forms and the mistakes that stop it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "host/velmora/options.h"
 
@@ -22,13 +25,15 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(d.shots, ".");
   EXPECT_FALSE(d.seed.has_value());
   EXPECT_FALSE(d.analyticsEndpoint.has_value());
+  EXPECT_FALSE(d.drawEveryFrame);
   EXPECT_EQ(d.audioOut, "");
 
   Options o = parse({"--headless", "--script", "s.txt", "--trace", "-", "--shots", "out", "--assets", "a",
                      "--writable", "w", "--language", "de_DE.UTF-8", "--surface", "1080x1920", "--seed", "42",
                      "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose",
-                     "--audio-out", "heard.wav"});
+                     "--draw-every-frame", "--audio-out", "heard.wav"});
   EXPECT_TRUE(o.verbose);
+  EXPECT_TRUE(o.drawEveryFrame);
   EXPECT_EQ(o.audioOut, "heard.wav");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
@@ -96,6 +101,30 @@ TEST(RunnerOptions, WritableFolderDefault) {
   EXPECT_EQ(defaultWritableDir("/x/data", "/home/p"), "/x/data/velmora");
   EXPECT_EQ(defaultWritableDir(nullptr, "/home/p"), "/home/p/.local/share/velmora");
   EXPECT_EQ(defaultWritableDir("relative", nullptr), "velmora-data");
+}
+
+TEST(RunnerOptions, AssetFolderDefaultPrefersTheInstalledLayout) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("velmora-assets-test-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "installed" / "bin");
+  fs::create_directories(root / "installed" / "share" / "velmora" / "assets");
+  fs::create_directories(root / "build" / "host");
+  const std::string build = (root / "build" / "assets").string();
+  struct Case {
+    std::string exe, want;
+  };
+  const Case cases[] = {
+      {(root / "installed" / "bin" / "velmora").string(), (root / "installed" / "share" / "velmora" / "assets").string()},
+      {(root / "build" / "host" / "velmora").string(), build},
+      {"", build},
+      {"velmora", build},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe);
+    EXPECT_EQ(defaultAssetDir(c.exe, build), c.want);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace
