@@ -23,11 +23,18 @@ void HostSide::foreground() {
   if (auto* app = vexel::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+void HostSide::frame() { Director::getInstance()->mainLoop(); }
+void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleTouchesBegin(t); }
+void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
+void HostSide::touchesEnd(const Touches& t) { Director::getInstance()->handleTouchesEnd(t); }
+void HostSide::backKey() { Director::getInstance()->handleBackKey(); }
+void HostSide::traceStats() { vexel::Trace::instance().event("stats", formatStats(collectStats())); }
+
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
 void Player::frame() {
-  Director::getInstance()->mainLoop();
+  host_.frame();
   if (frames_) frames_->afterFrame();
 }
 
@@ -41,41 +48,42 @@ void Player::run(const std::vector<Command>& commands) {
 
 void Player::execute(const Command& c) {
   using K = Command::Kind;
-  Director* d = Director::getInstance();
+  HostSide* d = &host_;
   const int id = 0;  // scripts play with one finger
   if (echo_)
     std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait: frames(framesFor(c.seconds)); break;
     case K::Tap:
-      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      d->touchesBegin({{id, toView(c.x1, c.y1)}});
       frame();
-      d->handleTouchesEnd({{id, toView(c.x1, c.y1)}});
+      d->touchesEnd({{id, toView(c.x1, c.y1)}});
       break;
-    case K::Down: d->handleTouchesBegin({{id, toView(c.x1, c.y1)}}); break;
-    case K::Move: d->handleTouchesMove({{id, toView(c.x1, c.y1)}}); break;
-    case K::Up: d->handleTouchesEnd({{id, toView(c.x1, c.y1)}}); break;
+    case K::Down: d->touchesBegin({{id, toView(c.x1, c.y1)}}); break;
+    case K::Move: d->touchesMove({{id, toView(c.x1, c.y1)}}); break;
+    case K::Up: d->touchesEnd({{id, toView(c.x1, c.y1)}}); break;
     case K::Drag: {
-      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      d->touchesBegin({{id, toView(c.x1, c.y1)}});
       const int n = framesFor(c.seconds);
       for (int i = 1; i <= n; ++i) {
         frame();
         const float t = float(i) / float(n);
-        d->handleTouchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
+        d->touchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
       }
-      d->handleTouchesEnd({{id, toView(c.x2, c.y2)}});
+      d->touchesEnd({{id, toView(c.x2, c.y2)}});
       break;
     }
-    case K::Back: d->handleBackKey(); break;
+    case K::Back: d->backKey(); break;
     case K::Shot: shot(c.text); break;
     case K::Background: host_.background(); break;
     case K::Foreground: host_.foreground(); break;
     case K::SurfaceLost:
+      host_.beforeSurfaceLoss();
       if (frames_) frames_->recreateSurface();
       host_.surfaceLost();
       break;
     case K::Banner: host_.banner(c.text); break;
-    case K::Stats: vexel::Trace::instance().event("stats", formatStats(collectStats())); break;
+    case K::Stats: host_.traceStats(); break;
     case K::AdReady: host_.adReady(); break;
     case K::AdShown: host_.adShown(); break;
     case K::ShareDone: host_.shareDone(); break;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -38,6 +39,19 @@ class HostSide {
   // The host pauses / resumes the app (default: the Application's lifecycle operations).
   virtual void background();
   virtual void foreground();
+
+  // The engine the game runs in. Defaults: the director of this program; a host whose engine
+  // lives elsewhere (inside a library a Java host loaded) passes these on.
+  using Touches = std::vector<std::pair<int, vexel::Vec2>>;
+  virtual void frame();
+  virtual void touchesBegin(const Touches& touches);
+  virtual void touchesMove(const Touches& touches);
+  virtual void touchesEnd(const Touches& touches);
+  virtual void backKey();
+  // Writes the `stats` trace line.
+  virtual void traceStats();
+  // The surface is about to be recreated (its context is still current).
+  virtual void beforeSurfaceLoss() {}
 };
 
 // Reads back the frame last drawn. Absent when the build or the run draws nothing.

@@ -77,7 +77,8 @@ public final class GameHost {
         System.load(args[0]);
 
         Thread draw = new Thread(() -> {
-            renderer.onSurfaceCreated(768, 1024);
+            renderer.onSurfaceCreated();
+            renderer.onSurfaceChanged(768, 1024);
             while (!stop.get()) {
                 renderer.onDrawFrame();
                 frames++;
