@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
 #ifndef VELMORA_HAVE_JAVA_HOST
   if (o.javaHost) return fail("--java-host: this build has no embedded Java VM support (engine/jni)");
 #endif
+  // The window's event loop and its picture read-back drive this program's own engine; the
+  // game inside the library a Java host loads is played headless only.
+  if (o.javaHost && haveGame() && !o.headless)
+    return fail("--java-host needs --headless (the window drives this program's own engine, not the library's)");
   const bool interactive = o.script.empty() && !o.headless;
   if (interactive && !Graphics::available())
     return fail("this build cannot open a window (no GLES2 drawing); use --headless");

@@ -8,7 +8,8 @@ Plays the built-in tour and each SCRIPT twice, headless with seed 1: once as usu
 --java-host. The traces must be equal line for line except for two things that differ by
 design: the outcome of Java calls (`-> missing` without a JVM, `-> ok` with the host classes;
 under --java-host every one must be `-> ok`) and the resident memory of the stats line. Every
-picture must be byte-identical. Exit code 0 when all holds.
+picture must be byte-identical. --java-host without --headless must be refused (exit 2).
+Exit code 0 when all holds.
 """
 import os
 import re
@@ -88,6 +89,11 @@ def main(argv):
         return 2
     runner, out_dir, scripts = argv[1], argv[2], argv[3:]
     failures = []
+    # In a window the runner's own loop would play: refused before anything starts.
+    r = subprocess.run([runner, "--java-host", "--script", scripts[0] if scripts else "/dev/null"],
+                       capture_output=True, text=True)
+    if r.returncode != 2 or "--java-host needs --headless" not in r.stderr:
+        failures.append("--java-host in a window: exit %d, %r" % (r.returncode, r.stderr))
     for script in [None] + scripts:
         failures += compare(runner, out_dir, script)
     for f in failures:
