@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
   // game inside the library a Java host loads is played headless only.
   if (o.javaHost && haveGame() && !o.headless)
     return fail("--java-host needs --headless (the window drives this program's own engine, not the library's)");
+  if (o.javaHost && haveGame() && !o.audioOut.empty())
+    return fail("--audio-out cannot be used with --java-host (the library mixes its own sound)");
   const bool interactive = o.script.empty() && !o.headless;
   if (interactive && !Graphics::available())
     return fail("this build cannot open a window (no GLES2 drawing); use --headless");
