@@ -207,9 +207,7 @@ bool ParticleSystemQuad::initWithDef(const ParticleDef& def) {
 
 void ParticleSystemQuad::setTexture(Texture2D* texture) { texture_ = texture ? texture : defaultDot(); }
 
-float ParticleSystemQuad::random11() {
-  return std::uniform_real_distribution<float>(-1.0f, 1.0f)(rng_);
-}
+float ParticleSystemQuad::random11() { return signedUnitFloat(uint32_t(rng_())); }
 
 void ParticleSystemQuad::onEnter() {
   Node::onEnter();

@@ -101,7 +101,9 @@ class ParticleSystemQuad : public Node {
     // radial mode
     float angle, degreesPerSecond, radius, deltaRadius;
   };
-  float random11();  // uniform in [-1, 1]
+  // Uniform in [-1, 1) from the system's own generator (seeded from random32() at creation),
+  // mapped by signedUnitFloat() so that every standard library gives the same particles.
+  float random11();
   void emitOne();
 
   ParticleDef def_;

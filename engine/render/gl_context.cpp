@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/render/gles2_renderer.h"
@@ -69,6 +70,50 @@ std::unique_ptr<GLContext> GLContext::createWindow(const std::string& title, int
   ctx->window_ = window;
   if (!ctx->createWindowContext(error)) return nullptr;
   return ctx;
+}
+
+std::unique_ptr<GLContext> GLContext::adoptCurrent(int width, int height, std::string* error) {
+  std::unique_ptr<GLContext> ctx(new GLContext());
+  ctx->headless_ = false;
+  ctx->adopted_ = true;
+  if (!ctx->adoptCurrentBinding(width, height, error)) return nullptr;
+  return ctx;
+}
+
+bool GLContext::adoptCurrentBinding(int width, int height, std::string* error) {
+  if (width <= 0 || height <= 0 || width > 8192 || height > 8192) {
+    setError(error, "surface size " + std::to_string(width) + "x" + std::to_string(height) + " out of range");
+    return false;
+  }
+  // Without a current context GL calls do nothing and strings come back null.
+  if (!glGetString(GL_VERSION)) {
+    setError(error, "no GL context is current on this thread");
+    return false;
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  fbo_ = uint32_t(bound);
+  width_ = width;
+  height_ = height;
+  generation_ = ++g_generation;
+  return true;
+}
+
+bool GLContext::hostWillLoseSurface() {
+  if (!adopted_) return false;
+  if (listener_.beforeLoss) listener_.beforeLoss();
+  return true;
+}
+
+bool GLContext::hostRecreatedSurface(int width, int height) {
+  if (!adopted_) return false;
+  std::string error;
+  if (!adoptCurrentBinding(width, height, &error)) {
+    warn("adopted surface: %s", error.c_str());
+    return false;
+  }
+  if (listener_.afterRestore) listener_.afterRestore();
+  return true;
 }
 
 bool GLContext::createHeadlessContext(std::string* error) {
@@ -160,6 +205,10 @@ bool GLContext::createWindowContext(std::string* error) {
 }
 
 void GLContext::destroyContext() {
+  if (adopted_) {  // the host owns the context and its framebuffer
+    fbo_ = 0;
+    return;
+  }
   if (headless_) {
     if (display_ && context_) {
       eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, static_cast<EGLContext>(context_));
@@ -186,6 +235,7 @@ GLContext::~GLContext() {
 }
 
 bool GLContext::makeCurrent() {
+  if (adopted_) return isCurrent();
   if (!context_) return false;
   if (headless_) {
     if (!eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
@@ -198,12 +248,14 @@ bool GLContext::makeCurrent() {
 }
 
 bool GLContext::isCurrent() const {
+  if (adopted_) return glGetString(GL_VERSION) != nullptr;
   if (!context_) return false;
   if (headless_) return eglGetCurrentContext() == static_cast<EGLContext>(context_);
   return SDL_GL_GetCurrentContext() == static_cast<SDL_GLContext>(context_);
 }
 
 void GLContext::swap() {
+  if (adopted_) return;  // the host shows its frames
   if (headless_) {
     glFinish();
   } else if (window_) {
@@ -212,7 +264,7 @@ void GLContext::swap() {
 }
 
 bool GLContext::readPixels(Image& out) {
-  if (!context_) return false;
+  if (!context_ && !adopted_) return false;
   while (glGetError() != GL_NO_ERROR) {
   }
   GLint previous = 0;
@@ -229,6 +281,10 @@ bool GLContext::readPixels(Image& out) {
 }
 
 bool GLContext::recreateSurface() {
+  if (adopted_) {
+    warn("surface recreation: an adopted context is recreated by its host");
+    return false;
+  }
   if (listener_.beforeLoss) listener_.beforeLoss();
   destroyContext();
   std::string error;

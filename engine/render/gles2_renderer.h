@@ -42,6 +42,12 @@ class GLContext {
   // a display is there, else "offscreen".
   static std::unique_ptr<GLContext> createWindow(const std::string& title, int width, int height,
                                                  std::string* error = nullptr);
+  // The context a host made current on this thread (an Android GL view, the runner's context
+  // seen from a library loaded by a Java host). Nothing is created: the surface is whatever
+  // framebuffer is bound now, the host swaps, and the host tells of a lost surface with
+  // hostWillLoseSurface() (while the old context is still current, if it can) and
+  // hostRecreatedSurface() (once the new one is current). Null when no context is current.
+  static std::unique_ptr<GLContext> adoptCurrent(int width, int height, std::string* error = nullptr);
   ~GLContext();
   GLContext(const GLContext&) = delete;
   GLContext& operator=(const GLContext&) = delete;
@@ -53,8 +59,15 @@ class GLContext {
   // The surface's pixels, rows top first, as drawn (premultiplied; the screen is opaque).
   bool readPixels(Image& out);
   // Destroys and re-creates the GL context (surface loss). Listeners are told before the old
-  // context goes and after the new one is current. Returns false if no new context could be made.
+  // context goes and after the new one is current. Returns false if no new context could be made
+  // (and always for an adopted context: its host recreates it).
   bool recreateSurface();
+  // Adopted contexts: the host is about to destroy the surface (listeners' beforeLoss), and the
+  // host made a new context current (the framebuffer bound now becomes the surface; listeners'
+  // afterRestore). False when this context is not adopted or no context is current.
+  bool hostWillLoseSurface();
+  bool hostRecreatedSurface(int width, int height);
+  bool isAdopted() const { return adopted_; }
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -79,7 +92,10 @@ class GLContext {
   bool createSurfaceFramebuffer(std::string* error);
   void destroyContext();
 
+  bool adoptCurrentBinding(int width, int height, std::string* error);
+
   bool headless_ = true;
+  bool adopted_ = false;
   int width_ = 0, height_ = 0;
   void* display_ = nullptr;  // EGLDisplay
   void* context_ = nullptr;  // EGLContext or SDL_GLContext

@@ -3,7 +3,8 @@
 //
 // The exported JNI symbols (declared in AndroidJNI_exports.h, which needs the JNI types) are
 // thin wrappers over the plain C++ entry points below, which the runner and the tests call
-// directly with no Java VM. All of them may be called from any thread:
+// directly with no Java VM (they link the game statically; libvelmora.so keeps these local).
+// All of them may be called from any thread:
 //
 //   velmora_banner_text(text)  banner space. The text is read as a decimal integer n
 //                              (leading blanks, optional sign, digits; the first other

@@ -6,6 +6,10 @@
 //   Java_org_vexel_lib_VexelRenderer_nativeInit  the start hook (surface created)
 //   Java_com_tallowmere_vexel_jni_AndroidJNI_*   the four host callbacks (AndroidJNI.h)
 //   Java_org_vexel_lib_VexelGoogleAnalytics_*    the six tracker functions (GoogleAnalytics.h)
+//
+// The library is compiled with hidden visibility and linked with bridge/libvelmora.map, which
+// keeps JNI_OnLoad and Java_* global and every other symbol local; the engine's own natives
+// (engine/jni/host_natives.cpp, host_engine.cpp) are exported the same way.
 
 #include "engine/jni/jni_helper.h"
 

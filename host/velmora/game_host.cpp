@@ -77,6 +77,200 @@ bool setGameAnalyticsEndpoint(const std::string&) { return false; }
 
 #endif
 
+#if defined(VELMORA_WITH_GAME) && defined(VELMORA_HAVE_JAVA_HOST) && defined(VELMORA_GAME_LIBRARY)
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "host/velmora/stats.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kDesktopHost = "org/vexel/lib/DesktopHost";
+
+// Static methods of org.vexel.lib.DesktopHost, called on this thread (the drawing thread).
+class JavaHost : public HostSide {
+ public:
+  ~JavaHost() override {
+    if (!class_) return;
+    call("finish", "()V");
+    if (JNIEnv* env = vexel::JniHelper::getEnv()) env->DeleteGlobalRef(class_);
+  }
+
+  bool init(const JavaHostSettings& s, std::string* error) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    if (!env) return setError(error, "no Java VM is running");
+    jclass local = vexel::JniHelper::findClass(env, kDesktopHost);
+    if (!local) return setError(error, std::string("class ") + kDesktopHost + " not on the class path");
+    class_ = static_cast<jclass>(env->NewGlobalRef(local));
+    env->DeleteLocalRef(local);
+
+    jmethodID load = method("load", "(Ljava/lang/String;)Ljava/lang/String;");
+    if (!load) return setError(error, "DesktopHost.load missing");
+    const std::string why = string(env->CallStaticObjectMethod(class_, load, jstr(s.library)));
+    if (clearException("load") || !why.empty()) return setError(error, "cannot load " + s.library + ": " + why);
+
+    jmethodID configure =
+        method("configure", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;JDLjava/lang/String;Z)Z");
+    if (!configure) return setError(error, "DesktopHost.configure missing");
+    const jboolean ok =
+        env->CallStaticBooleanMethod(class_, configure, jstr(s.assets), jstr(s.writable), jstr(s.language),
+                                     jlong(s.seed), jdouble(s.fixedStep), jstr(s.trace), jboolean(s.verbose));
+    if (clearException("configure") || !ok) return setError(error, "cannot write the trace to " + s.trace);
+    return true;
+  }
+
+  void start(int width, int height) override {
+    width_ = width;
+    height_ = height;
+    call("surfaceCreated", "(II)V", jint(width), jint(height));
+  }
+  void beforeSurfaceLoss() override { call("surfaceDestroyed", "()V"); }
+  void surfaceLost() override { call("surfaceCreated", "(II)V", jint(width_), jint(height_)); }
+  // The library's engine draws every frame it runs (the Java renderer has no draw switch), so
+  // every frame's picture is current and a shot never needs an extra draw.
+  bool frame(bool) override {
+    call("drawFrame", "()V");
+    ++frames_;
+    return true;
+  }
+  bool lastFrameDrewScene() override { return frames_ > 0; }
+  uint64_t framesRun() override { return frames_; }
+  bool drawNow() override { return false; }
+  void touchesBegin(const Touches& t) override { touches("touchBegin", t); }
+  void touchesMove(const Touches& t) override { touches("touchMove", t); }
+  void touchesEnd(const Touches& t) override { touches("touchEnd", t); }
+  void backKey() override { call("backKey", "()V"); }
+  void background() override { call("pause", "()V"); }
+  void foreground() override { call("resume", "()V"); }
+  void banner(const std::string& text) override { call("banner", "(Ljava/lang/String;)V", jstr(text)); }
+  void adReady() override { call("adReady", "()V"); }
+  void adShown() override { call("adShown", "()V"); }
+  void shareDone() override { call("shareDone", "()V"); }
+
+  void traceStats() override {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method("stats", "()[J");
+    if (!env || !id) return;
+    auto array = static_cast<jlongArray>(env->CallStaticObjectMethod(class_, id));
+    if (clearException("stats") || !array || env->GetArrayLength(array) < 5) {
+      std::fprintf(stderr, "velmora: --java-host: the library gave no stats\n");
+      if (array) env->DeleteLocalRef(array);
+      return;
+    }
+    jlong v[5] = {};
+    env->GetLongArrayRegion(array, 0, 5, v);
+    env->DeleteLocalRef(array);
+    Stats st;
+    st.nodes = std::size_t(v[0]);
+    st.textures = std::size_t(v[1]);
+    st.textureBytes = std::size_t(v[2]);
+    st.effects = std::size_t(v[3]);
+    st.requests = std::size_t(v[4]);
+    st.rssKb = residentKb();  // the same process
+    call("traceEvent", "(Ljava/lang/String;Ljava/lang/String;)V", jstr("stats"), jstr(formatStats(st)));
+  }
+
+ private:
+  uint64_t frames_ = 0;
+
+  static bool setError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+  }
+
+  jmethodID method(const char* name, const char* sig) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    if (!env || !class_) return nullptr;
+    jmethodID id = env->GetStaticMethodID(class_, name, sig);
+    if (!id) {
+      env->ExceptionClear();
+      std::fprintf(stderr, "velmora: --java-host: DesktopHost.%s%s missing\n", name, sig);
+    }
+    return id;
+  }
+
+  // A local reference to a Java string, released when the current call is over.
+  jstring jstr(const std::string& text) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jstring s = env ? vexel::JniHelper::newStringUTF(env, text) : nullptr;
+    if (s) locals_.push_back(s);
+    return s;
+  }
+
+  std::string string(jobject value) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    std::string out = value ? vexel::JniHelper::jstring2string(env, static_cast<jstring>(value)) : std::string();
+    if (value) env->DeleteLocalRef(value);
+    releaseLocals();
+    return out;
+  }
+
+  void releaseLocals() {
+    if (JNIEnv* env = vexel::JniHelper::getEnv())
+      for (jstring s : locals_) env->DeleteLocalRef(s);
+    locals_.clear();
+  }
+
+  bool clearException(const char* what) {
+    releaseLocals();
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    if (!env || !env->ExceptionCheck()) return false;
+    std::fprintf(stderr, "velmora: --java-host: DesktopHost.%s threw:\n", what);
+    env->ExceptionDescribe();
+    env->ExceptionClear();
+    return true;
+  }
+
+  void call(const char* name, const char* sig, ...) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method(name, sig);
+    if (!env || !id) {
+      releaseLocals();
+      return;
+    }
+    va_list args;
+    va_start(args, sig);
+    env->CallStaticVoidMethodV(class_, id, args);
+    va_end(args);
+    clearException(name);
+  }
+
+  void touches(const char* name, const Touches& list) {
+    for (const auto& [id, p] : list) call(name, "(IFF)V", jint(id), jfloat(p.x), jfloat(p.y));
+  }
+
+  jclass class_ = nullptr;
+  std::vector<jstring> locals_;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+std::string gameLibraryPath() { return VELMORA_GAME_LIBRARY; }
+
+std::unique_ptr<HostSide> makeJavaHost(const JavaHostSettings& settings, std::string* error) {
+  auto host = std::make_unique<JavaHost>();
+  if (!host->init(settings, error)) return nullptr;
+  return host;
+}
+
+}  // namespace velmora
+
+#else
+
+namespace velmora {
+std::string gameLibraryPath() { return ""; }
+std::unique_ptr<HostSide> makeJavaHost(const JavaHostSettings&, std::string* error) {
+  if (error) *error = "this build cannot play the game through a Java host (no game library or no JVM)";
+  return nullptr;
+}
+}  // namespace velmora
+
+#endif
+
 namespace velmora {
 
 // The built-in tour: the menu screens, then one level after another with a picture at each

@@ -96,6 +96,12 @@ int main(int argc, char** argv) {
 #ifndef VELMORA_HAVE_JAVA_HOST
   if (o.javaHost) return fail("--java-host: this build has no embedded Java VM support (engine/jni)");
 #endif
+  // The window's event loop and its picture read-back drive this program's own engine; the
+  // game inside the library a Java host loads is played headless only.
+  if (o.javaHost && haveGame() && !o.headless)
+    return fail("--java-host needs --headless (the window drives this program's own engine, not the library's)");
+  if (o.javaHost && haveGame() && !o.audioOut.empty())
+    return fail("--audio-out cannot be used with --java-host (the library mixes its own sound)");
   const bool interactive = o.script.empty() && !o.headless;
   if (interactive && !Graphics::available())
     return fail("this build cannot open a window (no GLES2 drawing); use --headless");
@@ -111,7 +117,10 @@ int main(int argc, char** argv) {
     if (ec) return fail("cannot create the shots folder " + o.shots + ": " + ec.message());
   }
   vexel::Trace::instance().setVerbose(o.verbose);
-  if (!o.trace.empty() && !vexel::Trace::instance().open(o.trace)) return fail("cannot write the trace to " + o.trace);
+  // With --java-host the engine inside the library writes the trace (see game_host.h).
+  const bool javaGame = o.javaHost && haveGame();
+  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace))
+    return fail("cannot write the trace to " + o.trace);
 
   uint64_t seed = 0;
   if (o.seed) {
@@ -133,11 +142,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
+  const std::string writable =
+      o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
+  const std::string language =
+      o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
   vexel::FileUtils::instance().setAssetRoot(assets);
-  vexel::FileUtils::instance().setWritablePath(
-      o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable);
-  vexel::Application::setCurrentLanguageCode(
-      o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language);
+  vexel::FileUtils::instance().setWritablePath(writable);
+  vexel::Application::setCurrentLanguageCode(language);
 
 #ifdef VELMORA_HAVE_AUDIO
   // A window plays through SDL's audio device, a headless run through the null device.
@@ -158,7 +169,9 @@ int main(int argc, char** argv) {
       return fail("--java-host: " + jvmError);
   }
 #endif
-  if (o.analyticsEndpoint && !setGameAnalyticsEndpoint(*o.analyticsEndpoint))
+  if (o.analyticsEndpoint && javaGame)
+    std::fprintf(stderr, "velmora: --analytics-endpoint ignored with --java-host (the library keeps its build setting)\n");
+  else if (o.analyticsEndpoint && !setGameAnalyticsEndpoint(*o.analyticsEndpoint))
     std::fprintf(stderr, "velmora: --analytics-endpoint ignored: this build has no game\n");
 
   vexel::Director* director = vexel::Director::getInstance();
@@ -170,10 +183,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: headless without drawing (%s); no pictures will be written\n", error.c_str());
   }
 
-  std::unique_ptr<HostSide> host = makeGameHost();
+  std::unique_ptr<HostSide> host;
+  if (javaGame) {
+    JavaHostSettings js;
+    js.library = gameLibraryPath();
+    js.assets = assets;
+    js.writable = writable;
+    js.language = language;
+    js.trace = o.trace;
+    js.verbose = o.verbose;
+    js.seed = seed;
+    js.fixedStep = 1.0 / 60.0;
+    host = makeJavaHost(js, &error);
+    if (!host) return fail("--java-host: " + error);
+  } else {
+    host = makeGameHost();
+  }
   if (!host) host = std::make_unique<DemoHost>();
   host->start(o.surfaceWidth, o.surfaceHeight);
-  if (!director->getRunningScene() && !director->getNextScene())
+  if (!javaGame && !director->getRunningScene() && !director->getNextScene())
     std::fprintf(stderr,
                  "velmora: the start hook queued no scene in the engine this runner drives (does the game "
                  "library hide its engine symbols?)\n");

@@ -24,15 +24,27 @@ void HostSide::foreground() {
   if (auto* app = vexel::Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+bool HostSide::frame(bool drawScene) {
+  Director* d = Director::getInstance();
+  d->setDrawScene(drawScene);
+  d->mainLoop();
+  return d->lastFrameDrewScene();
+}
+bool HostSide::lastFrameDrewScene() { return Director::getInstance()->lastFrameDrewScene(); }
+uint64_t HostSide::framesRun() { return Director::getInstance()->getFrameCount(); }
+bool HostSide::drawNow() { return Director::getInstance()->drawScene(); }
+void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleTouchesBegin(t); }
+void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
+void HostSide::touchesEnd(const Touches& t) { Director::getInstance()->handleTouchesEnd(t); }
+void HostSide::backKey() { Director::getInstance()->handleBackKey(); }
+void HostSide::traceStats() { vexel::Trace::instance().event("stats", formatStats(collectStats())); }
+
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
 void Player::frame(bool read) {
-  Director* d = Director::getInstance();
   // Outside run() nothing is known about what comes next: every frame draws.
-  d->setDrawScene(read || !drawOnlyWhenRead_ || !inRun_);
-  d->mainLoop();
-  if (d->lastFrameDrewScene()) surfaceFresh_ = false;
+  if (host_.frame(read || !drawOnlyWhenRead_ || !inRun_)) surfaceFresh_ = false;
   if (frames_) frames_->afterFrame();
   if (progress_) progress_->frame(vexel::Trace::instance().time());
 }
@@ -79,7 +91,7 @@ void Player::run(const std::vector<Command>& commands) {
 
 void Player::execute(const Command& c) {
   using K = Command::Kind;
-  Director* d = Director::getInstance();
+  HostSide* d = &host_;
   // down, move and up inject their event without a frame, so several fingers can change in one
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
@@ -88,35 +100,36 @@ void Player::execute(const Command& c) {
   switch (c.kind) {
     case K::Wait: frames(framesFor(c.seconds), readsLastFrame_); break;
     case K::Tap:
-      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      d->touchesBegin({{id, toView(c.x1, c.y1)}});
       frame(readsLastFrame_);
-      d->handleTouchesEnd({{id, toView(c.x1, c.y1)}});
+      d->touchesEnd({{id, toView(c.x1, c.y1)}});
       break;
-    case K::Down: d->handleTouchesBegin({{id, toView(c.x1, c.y1)}}); break;
-    case K::Move: d->handleTouchesMove({{id, toView(c.x1, c.y1)}}); break;
-    case K::Up: d->handleTouchesEnd({{id, toView(c.x1, c.y1)}}); break;
+    case K::Down: d->touchesBegin({{id, toView(c.x1, c.y1)}}); break;
+    case K::Move: d->touchesMove({{id, toView(c.x1, c.y1)}}); break;
+    case K::Up: d->touchesEnd({{id, toView(c.x1, c.y1)}}); break;
     case K::Drag: {
-      d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
+      d->touchesBegin({{id, toView(c.x1, c.y1)}});
       const int n = framesFor(c.seconds);
       for (int i = 1; i <= n; ++i) {
         frame(readsLastFrame_ && i == n);
         const float t = float(i) / float(n);
-        d->handleTouchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
+        d->touchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
       }
-      d->handleTouchesEnd({{id, toView(c.x2, c.y2)}});
+      d->touchesEnd({{id, toView(c.x2, c.y2)}});
       break;
     }
-    case K::Back: d->handleBackKey(); break;
+    case K::Back: d->backKey(); break;
     case K::Shot: shot(c.text); break;
     case K::Background: host_.background(); break;
     case K::Foreground: host_.foreground(); break;
     case K::SurfaceLost:
+      host_.beforeSurfaceLoss();
       if (frames_) frames_->recreateSurface();
       host_.surfaceLost();
       surfaceFresh_ = true;
       break;
     case K::Banner: host_.banner(c.text); break;
-    case K::Stats: vexel::Trace::instance().event("stats", formatStats(collectStats())); break;
+    case K::Stats: host_.traceStats(); break;
     case K::AdReady: host_.adReady(); break;
     case K::AdShown: host_.adShown(); break;
     case K::ShareDone: host_.shareDone(); break;
@@ -139,11 +152,10 @@ void Player::shot(const std::string& name) {
   }
   // The picture must be the current one: a recreated surface holds nothing yet, and a frame
   // that skipped drawing (the look-ahead missed it) left an older picture.
-  Director* d = Director::getInstance();
-  if (surfaceFresh_ || !d->lastFrameDrewScene()) {
-    if (!surfaceFresh_ && drawOnlyWhenRead_ && d->getFrameCount() > 0)
+  if (surfaceFresh_ || !host_.lastFrameDrewScene()) {
+    if (!surfaceFresh_ && drawOnlyWhenRead_ && host_.framesRun() > 0)
       std::fprintf(stderr, "velmora: shot %s: the last frame was not drawn; drawing the scene now\n", name.c_str());
-    if (d->drawScene()) surfaceFresh_ = false;
+    if (host_.drawNow()) surfaceFresh_ = false;
   }
   vexel::Image image;
   const std::string path = shotsDir_ + "/" + name;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/geometry.h"
@@ -40,6 +41,26 @@ class HostSide {
   // The host pauses / resumes the app (default: the Application's lifecycle operations).
   virtual void background();
   virtual void foreground();
+
+  // The engine the game runs in. Defaults: the director of this program; a host whose engine
+  // lives elsewhere (inside a library a Java host loaded) passes these on.
+  using Touches = std::vector<std::pair<int, vexel::Vec2>>;
+  // One frame; `drawScene` false lets the engine skip drawing the scene (nothing else changes).
+  // Returns whether the scene was drawn.
+  virtual bool frame(bool drawScene);
+  // Whether the last frame drew the scene, and how many frames have run.
+  virtual bool lastFrameDrewScene();
+  virtual uint64_t framesRun();
+  // Draws the current scene without moving time; false when it cannot.
+  virtual bool drawNow();
+  virtual void touchesBegin(const Touches& touches);
+  virtual void touchesMove(const Touches& touches);
+  virtual void touchesEnd(const Touches& touches);
+  virtual void backKey();
+  // Writes the `stats` trace line.
+  virtual void traceStats();
+  // The surface is about to be recreated (its context is still current).
+  virtual void beforeSurfaceLoss() {}
 };
 
 // Reads back the frame last drawn. Absent when the build or the run draws nothing.

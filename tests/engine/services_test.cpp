@@ -1,6 +1,7 @@
 // Small core services: the seeded random source, notifications, the drawing-thread queue.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -20,8 +21,58 @@ TEST(RandomSource, TheSameSeedGivesTheSameNumbers) {
   EXPECT_EQ(a, b);
   seedRandom(43);
   EXPECT_NE(random32(), a[0]);
-  for (int i = 0; i < 1000; ++i) EXPECT_GE(random31(), 0);
 }
+
+TEST(RandomSource, Random31IsTheTop31BitsOfRandom32) {
+  seedRandom(7);
+  std::vector<uint32_t> raw;
+  for (int i = 0; i < 1000; ++i) raw.push_back(random32());
+  seedRandom(7);
+  bool low = false, high = false;
+  for (uint32_t r : raw) {
+    const long v = random31();
+    ASSERT_EQ(v, long(r >> 1));
+    ASSERT_LT(v, 1L << 31);
+    (v < (1L << 30) ? low : high) = true;
+  }
+  EXPECT_TRUE(low && high) << "both halves of 0 .. 2^31 - 1 occur";
+}
+
+// Raw numbers onto floats: exact values at the edges, including the rounding of the conversion
+// (ties to even) and the clamp below 1.
+TEST(RandomSource, RawNumbersMapOntoFloatsExactly) {
+  struct Case {
+    uint32_t raw;
+    float unit, signedUnit;
+  };
+  const float belowOne = 0x1.fffffep-1f;
+  const Case cases[] = {
+      {0u, 0.0f, -1.0f},
+      {1u, 0x1p-32f, -1.0f + 0x1p-31f},
+      {0x40000000u, 0.25f, -0.5f},
+      {0x80000000u, 0.5f, 0.0f},
+      {0x00FFFFFFu, 16777215.0f * 0x1p-32f, 16777215.0f * 0x1p-31f - 1.0f},
+      {0x01000001u, 0x1p-8f, 0x1p-7f - 1.0f},          // 2^24 + 1 rounds to 2^24
+      {0xFFFFFF00u, belowOne, 1.0f - 0x1p-23f},         // exactly representable
+      {0xFFFFFF7Fu, belowOne, 1.0f - 0x1p-23f},         // rounds down
+      {0xFFFFFF80u, belowOne, 1.0f - 0x1p-23f},         // a tie rounds up to 1: clamped
+      {0xFFFFFFFFu, belowOne, 1.0f - 0x1p-23f},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(unitFloat(c.raw), c.unit) << std::hex << c.raw;
+    EXPECT_EQ(signedUnitFloat(c.raw), c.signedUnit) << std::hex << c.raw;
+  }
+}
+
+#if defined(__GLIBCXX__)
+// With libstdc++ the mapping gives exactly what uniform_real_distribution<float> gave before
+// (so seeded particle pictures did not change); other standard libraries may differ there.
+TEST(RandomSource, SignedUnitFloatMatchesLibstdcxxUniformReal) {
+  std::mt19937 a(12345), b(12345);
+  std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(signedUnitFloat(uint32_t(a())), dist(b)) << "draw " << i;
+}
+#endif
 
 TEST(Notifications, PostReachesObserversUntilRemoved) {
   vexel::test::Harness h;

@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "engine/base/thread_queue.h"
 #include "engine/director/director.h"
@@ -63,7 +64,14 @@ JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
   return JNI_VERSION_1_4;
 }
 
+// The probe draws nothing: the surface handed over before the start hook is only checked to be
+// on the same (drawing) thread.
+JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeSurfaceCreated(JNIEnv*, jclass, jint, jint) {
+  g_drawThread = threadId();
+}
+
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeInit(JNIEnv*, jobject, jint w, jint h) {
+  if (g_drawThread != threadId()) std::fprintf(stderr, "FAILED: the start hook ran off the surface's thread\n");
   g_drawThread = threadId();
   auto* director = vexel::Director::getInstance();
   if (!director->hasOpenGLView()) {

@@ -38,7 +38,8 @@ public final class BridgeStress {
         final List<Throwable> errors = new ArrayList<>();
 
         Thread draw = new Thread(() -> {
-            renderer.onSurfaceCreated(768, 1024);
+            renderer.onSurfaceCreated();
+            renderer.onSurfaceChanged(768, 1024);
             surface.countDown();
             boolean workersDone = false;
             while (true) {

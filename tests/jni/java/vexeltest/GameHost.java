@@ -9,6 +9,7 @@ import java.util.ArrayList;
 import java.util.List;
 import java.util.concurrent.atomic.AtomicBoolean;
 import org.vexel.lib.HostLog;
+import org.vexel.lib.VexelEngine;
 import org.vexel.lib.VexelRenderer;
 
 /**
@@ -77,7 +78,8 @@ public final class GameHost {
         System.load(args[0]);
 
         Thread draw = new Thread(() -> {
-            renderer.onSurfaceCreated(768, 1024);
+            renderer.onSurfaceCreated();
+            renderer.onSurfaceChanged(768, 1024);
             while (!stop.get()) {
                 renderer.onDrawFrame();
                 frames++;
@@ -124,6 +126,29 @@ public final class GameHost {
         waitFrames(30);
         check(store(storeFile).contains("isAdColonyAdAvailable 0\n"),
               "video ad shown stored as false:\n" + store(storeFile));
+
+        // The engine's settings natives on the drawing thread: garbage from the host is refused
+        // and changes nothing; the stats come back as five figures.
+        final long[][] stats = new long[1][];
+        final boolean[] traceOpened = new boolean[3];
+        java.util.concurrent.CountDownLatch settled = new java.util.concurrent.CountDownLatch(1);
+        renderer.queueEvent(() -> {
+            VexelEngine.nativeSetAssetRoot(null);
+            VexelEngine.nativeSetWritablePath("");
+            VexelEngine.nativeSetLanguage(null);
+            VexelEngine.nativeTraceEvent(null, "x");
+            traceOpened[0] = VexelEngine.nativeOpenTrace(null, false);
+            traceOpened[1] = VexelEngine.nativeOpenTrace("", true);
+            traceOpened[2] = VexelEngine.nativeOpenTrace(args[1] + "/no-such-folder/trace.txt", false);
+            stats[0] = VexelEngine.nativeStats();
+            settled.countDown();
+        });
+        check(settled.await(60, java.util.concurrent.TimeUnit.SECONDS), "settings natives ran on the drawing thread");
+        check(!traceOpened[0] && !traceOpened[1] && !traceOpened[2], "trace paths that cannot be written are refused");
+        check(stats[0] != null && stats[0].length == 5 && stats[0][0] > 0 && stats[0][1] > 0,
+              "stats: nodes and textures of the running scene");
+        waitFrames(5);
+        check(store(storeFile).contains("isAdColonyAdAvailable 0\n"), "the store is still where it was");
 
         // Background and foreground through the engine's natives, then more frames.
         renderer.queuePause();
