@@ -79,6 +79,7 @@ bool setGameAnalyticsEndpoint(const std::string&) { return false; }
 
 #if defined(VELMORA_WITH_GAME) && defined(VELMORA_HAVE_JAVA_HOST) && defined(VELMORA_GAME_LIBRARY)
 
+#include <filesystem>
 #include <cstdarg>
 #include <cstdio>
 
@@ -249,7 +250,17 @@ class JavaHost : public HostSide {
 
 }  // namespace
 
-std::string gameLibraryPath() { return VELMORA_GAME_LIBRARY; }
+// An installed runner (bin/velmora) loads the library installed beside it (lib/libvelmora.so);
+// a runner in the build tree loads the build's.
+std::string gameLibraryPath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path installed = exe.parent_path().parent_path() / "lib" / "libvelmora.so";
+    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
+  }
+  return VELMORA_GAME_LIBRARY;
+}
 
 std::unique_ptr<HostSide> makeJavaHost(const JavaHostSettings& settings, std::string* error) {
   auto host = std::make_unique<JavaHost>();

@@ -57,7 +57,8 @@ check "and no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
 check "the run reached its end" grep -qE '^0\.717 stats ' trace.txt
 if [ $game = yes ]; then
   check "the game started" grep -q ' scene SplashActivity$' trace.txt
-  check "from the moved library" bash -c "LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q 'libvelmora.so => $WORK/moved/bin/../lib/libvelmora.so'"
+  # The runner carries the game itself; libvelmora.so is what a Java host loads.
+  check "and needs nothing from the build tree" bash -c "! LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q '$BUILD/game/'"
 fi
 
 if [ $failures -gt 0 ]; then
