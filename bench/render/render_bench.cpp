@@ -22,6 +22,7 @@
 #include <random>
 
 #include "engine/base/file_utils.h"
+#include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
@@ -46,7 +47,7 @@ struct GL {
     static GL gl;
     if (!gl.context) {
       std::string error;
-      gl.context = GLContext::createHeadless(768, 1024, &error);
+      gl.context = desktop::createHeadlessContext(768, 1024, &error);
       if (!gl.context) {
         std::fprintf(stderr, "headless GL: %s\n", error.c_str());
         std::exit(1);

@@ -1,20 +1,17 @@
 #pragma once
-// OpenGL ES 2.0 drawing: the GL context (headless EGL or an SDL2 window) and the batched quad
-// renderer the scene graph draws through.
+// OpenGL ES 2.0 drawing: the batched quad renderer the scene graph draws through, on a
+// GLContext (engine/render/gl_context.h) that the platform provides.
 //
-// GLContext owns the surface. Headless, it is an EGL context on Mesa's surfaceless platform
-// (no display, no GPU needed) drawing into a texture-backed framebuffer object of the
-// surface size; with a window, it is an SDL2 window with a GLES2 context. recreateSurface()
-// throws the GL context away and makes a new one, as a host does when its surface is
-// destroyed; the renderer attached to it then restores every piece of GL state and uploads
-// every texture again on its next use, and render textures keep their pictures.
+// When the context's surface is lost (GLContext::recreateSurface) the renderer restores every
+// piece of GL state and uploads every texture again on its next use, and render textures keep
+// their pictures.
 //
 // GLES2Renderer batches: consecutive quads that share a texture, a blend function and the
 // colour write mask go out in one draw call. Quads arrive in design (world) coordinates; the
 // screen maps the design area onto the whole surface (exact fit), a render texture maps its
 // own size in design units onto its pixels.
 //
-//   auto ctx = vexel::GLContext::createHeadless(768, 1024);
+//   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
 //   vexel::Director::getInstance()->setRenderer(&renderer);
 //   ... director->mainLoop(); ctx->readPixels(image); ctx->swap();
@@ -26,65 +23,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/texture/texture.h"
 
 namespace vexel {
-
-class GLContext {
- public:
-  // Null (and *error set) when EGL or the GLES2 context cannot be created.
-  static std::unique_ptr<GLContext> createHeadless(int width, int height, std::string* error = nullptr);
-  // An SDL2 window. Picks SDL's video driver when SDL_VIDEODRIVER is unset: x11 or wayland when
-  // a display is there, else "offscreen".
-  static std::unique_ptr<GLContext> createWindow(const std::string& title, int width, int height,
-                                                 std::string* error = nullptr);
-  ~GLContext();
-  GLContext(const GLContext&) = delete;
-  GLContext& operator=(const GLContext&) = delete;
-
-  bool makeCurrent();
-  bool isCurrent() const;
-  // Shows the frame (window); headless it only waits for the GPU work to finish.
-  void swap();
-  // The surface's pixels, rows top first, as drawn (premultiplied; the screen is opaque).
-  bool readPixels(Image& out);
-  // Destroys and re-creates the GL context (surface loss). Listeners are told before the old
-  // context goes and after the new one is current. Returns false if no new context could be made.
-  bool recreateSurface();
-
-  int width() const { return width_; }
-  int height() const { return height_; }
-  bool isHeadless() const { return headless_; }
-  // The framebuffer object that stands for the surface (0 for a window).
-  uint32_t surfaceFramebuffer() const { return fbo_; }
-  // Changes with every context created (textures remember which context holds their copy).
-  uint64_t generation() const { return generation_; }
-  // SDL_Window* of a window context (null headless), for the runner's event loop.
-  void* sdlWindow() const { return window_; }
-
-  struct Listener {
-    std::function<void()> beforeLoss;
-    std::function<void()> afterRestore;
-  };
-  void setListener(Listener listener) { listener_ = std::move(listener); }
-
- private:
-  GLContext() = default;
-  bool createHeadlessContext(std::string* error);
-  bool createWindowContext(std::string* error);
-  bool createSurfaceFramebuffer(std::string* error);
-  void destroyContext();
-
-  bool headless_ = true;
-  int width_ = 0, height_ = 0;
-  void* display_ = nullptr;  // EGLDisplay
-  void* context_ = nullptr;  // EGLContext or SDL_GLContext
-  void* window_ = nullptr;   // SDL_Window*
-  uint32_t fbo_ = 0, fboTexture_ = 0;
-  uint64_t generation_ = 0;
-  Listener listener_;
-};
 
 struct ColorMask {
   bool r = true, g = true, b = true, a = true;

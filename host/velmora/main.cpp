@@ -34,6 +34,9 @@
 #ifdef VELMORA_HAVE_JAVA_HOST
 #include "engine/jni/embedded_jvm.h"
 #endif
+#ifdef VELMORA_HAVE_DESKTOP
+#include "engine/desktop/desktop.h"
+#endif
 
 #ifndef VELMORA_ASSET_DIR
 #define VELMORA_ASSET_DIR "assets"
@@ -134,6 +137,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
+#ifdef VELMORA_HAVE_DESKTOP
+  vexel::desktop::registerBackends();  // web transport, per-user folders, system fonts
+#endif
+  vexel::FileUtils::instance().setAppName("velmora");
   vexel::FileUtils::instance().setAssetRoot(assets);
   vexel::FileUtils::instance().setWritablePath(
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable);

@@ -1,0 +1,108 @@
+#pragma once
+// The GL surface the renderer draws on: "a current GLES2 context of width x height pixels".
+//
+// GLContext is what the engine needs of the platform's GL surface; it never creates a context
+// itself. Backends derive from it:
+//   - HostGLContext (here): the host made the context and keeps it current on the drawing
+//     thread (an Android GLSurfaceView); the engine draws into framebuffer 0. The host reports
+//     size changes (setSurfaceSize) and a re-created context (contextRecreated).
+//   - the desktop backends (engine/desktop, library vexel_desktop): Mesa's surfaceless EGL for
+//     headless runs and tests, and the SDL2 window.
+//
+// surfaceFramebuffer() is the framebuffer object that stands for the surface (0 for the
+// default one). generation() changes with every context created, so textures know when their
+// GL copy is gone. recreateSurface() asks the backend to throw its context away and make a new
+// one (surface loss); the listener (the renderer) is told before the old context goes and after
+// the new one is current. swap() and readPixels() are the optional present and read-back hooks.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/texture/texture.h"
+
+namespace vexel {
+
+class GLContext {
+ public:
+  virtual ~GLContext() = default;
+  GLContext(const GLContext&) = delete;
+  GLContext& operator=(const GLContext&) = delete;
+
+  virtual bool makeCurrent() = 0;
+  virtual bool isCurrent() const = 0;
+  // Shows the frame; the default does nothing (the host presents).
+  virtual void swap() {}
+  // The surface's pixels, rows top first, as drawn (premultiplied). The default reads
+  // surfaceFramebuffer() with glReadPixels.
+  virtual bool readPixels(Image& out);
+  // Destroys and re-creates the GL context (surface loss). Returns false if no new context
+  // could be made.
+  bool recreateSurface();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // True for contexts that show nothing (headless runs, tests).
+  virtual bool isHeadless() const { return false; }
+  uint32_t surfaceFramebuffer() const { return fbo_; }
+  uint64_t generation() const { return generation_; }
+
+  struct Listener {
+    std::function<void()> beforeLoss;
+    std::function<void()> afterRestore;
+  };
+  void setListener(Listener listener) { listener_ = std::move(listener); }
+
+  // Largest surface side a backend accepts.
+  static constexpr int kMaxSide = 8192;
+  static bool sizeInRange(int width, int height) {
+    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide;
+  }
+
+ protected:
+  GLContext() = default;
+  // Backend part of recreateSurface(): drop the old context, make and bind a new one.
+  virtual bool recreate(std::string* error) = 0;
+  void setSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+  void setSurfaceFramebuffer(uint32_t fbo) { fbo_ = fbo; }
+  // Call once a new context is current.
+  void newGeneration();
+  // Tells the listener a context the backend did not re-create itself was lost / restored.
+  void notifyBeforeLoss() {
+    if (listener_.beforeLoss) listener_.beforeLoss();
+  }
+  void notifyAfterRestore() {
+    if (listener_.afterRestore) listener_.afterRestore();
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  uint32_t fbo_ = 0;
+  uint64_t generation_ = 0;
+  Listener listener_;
+};
+
+// A context owned by the host and current on the drawing thread whenever the engine draws.
+class HostGLContext : public GLContext {
+ public:
+  // Null (with *error) for a size out of range.
+  static std::unique_ptr<HostGLContext> create(int width, int height, std::string* error = nullptr);
+  bool makeCurrent() override { return true; }
+  bool isCurrent() const override { return true; }
+  // The surface changed size (the context stays).
+  void setSurfaceSize(int width, int height);
+  // The host made a new context (its old one and every GL object in it are gone) and it is
+  // current now: the renderer restores its state and uploads textures again on next use.
+  void contextRecreated();
+
+ protected:
+  HostGLContext() = default;
+  // The host owns the context: a surface loss is reported with contextRecreated().
+  bool recreate(std::string* error) override;
+};
+
+}  // namespace vexel
