@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <atomic>
+#include <string>
 
 #include "engine/base/log.h"
 
@@ -42,30 +43,49 @@ bool GLContext::recreateSurface() {
   return true;
 }
 
-std::unique_ptr<HostGLContext> HostGLContext::create(int width, int height, std::string* error) {
-  if (!sizeInRange(width, height)) {
-    if (error) *error = "surface size out of range";
-    return nullptr;
-  }
+std::unique_ptr<GLContext> GLContext::adoptCurrent(int width, int height, std::string* error) {
   std::unique_ptr<HostGLContext> ctx(new HostGLContext());
-  ctx->setSize(width, height);
-  ctx->newGeneration();
+  if (!ctx->adoptBinding(width, height, error)) return nullptr;
   return ctx;
 }
 
-void HostGLContext::setSurfaceSize(int width, int height) {
-  if (!sizeInRange(width, height)) {
-    warn("host surface size %dx%d ignored (out of range)", width, height);
-    return;
-  }
-  setSize(width, height);
+bool HostGLContext::isCurrent() const {
+  // Without a current context GL calls do nothing and strings come back null.
+  return glGetString(GL_VERSION) != nullptr;
 }
 
-void HostGLContext::contextRecreated() { recreateSurface(); }
-
-bool HostGLContext::recreate(std::string*) {
+bool HostGLContext::adoptBinding(int width, int height, std::string* error) {
+  if (!sizeInRange(width, height)) {
+    if (error) *error = "surface size " + std::to_string(width) + "x" + std::to_string(height) + " out of range";
+    return false;
+  }
+  if (!isCurrent()) {
+    if (error) *error = "no GL context is current on this thread";
+    return false;
+  }
+  GLint bound = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+  setSurfaceFramebuffer(uint32_t(bound));
+  setSize(width, height);
   newGeneration();
   return true;
 }
+
+bool HostGLContext::hostWillLoseSurface() {
+  notifyBeforeLoss();
+  return true;
+}
+
+bool HostGLContext::hostRecreatedSurface(int width, int height) {
+  std::string error;
+  if (!adoptBinding(width, height, &error)) {
+    warn("adopted surface: %s", error.c_str());
+    return false;
+  }
+  notifyAfterRestore();
+  return true;
+}
+
+bool HostGLContext::recreate(std::string* error) { return adoptBinding(width(), height(), error); }
 
 }  // namespace vexel

@@ -3,9 +3,10 @@
 //
 // GLContext is what the engine needs of the platform's GL surface; it never creates a context
 // itself. Backends derive from it:
-//   - HostGLContext (here): the host made the context and keeps it current on the drawing
-//     thread (an Android GLSurfaceView); the engine draws into framebuffer 0. The host reports
-//     size changes (setSurfaceSize) and a re-created context (contextRecreated).
+//   - HostGLContext (here, made by adoptCurrent): the host made the context and keeps it
+//     current on the drawing thread (an Android GLSurfaceView); the engine draws into the
+//     framebuffer bound at adoption. The host reports a coming loss (hostWillLoseSurface) and
+//     a new context (hostRecreatedSurface).
 //   - the desktop backends (engine/desktop, library vexel_desktop): Mesa's surfaceless EGL for
 //     headless runs and tests, and the SDL2 window.
 //
@@ -54,6 +55,16 @@ class GLContext {
   };
   void setListener(Listener listener) { listener_ = std::move(listener); }
 
+  // The context current on this thread, made by the host (HostGLContext): the surface is the
+  // framebuffer bound now, of width x height pixels. Null (and *error) when no context is
+  // current or the size is out of range.
+  static std::unique_ptr<GLContext> adoptCurrent(int width, int height, std::string* error = nullptr);
+  // For an adopted context: the host is about to destroy the surface while the context is still
+  // current (render textures keep their pictures), and the host made a new context of that
+  // size, current now (the renderer restores its state into it). False for other contexts.
+  virtual bool hostWillLoseSurface() { return false; }
+  virtual bool hostRecreatedSurface(int width, int height) { return false; }
+
   // Largest surface side a backend accepts.
   static constexpr int kMaxSide = 8192;
   static bool sizeInRange(int width, int height) {
@@ -86,23 +97,26 @@ class GLContext {
   Listener listener_;
 };
 
-// A context owned by the host and current on the drawing thread whenever the engine draws.
+// A context owned by the host and current on the drawing thread whenever the engine draws
+// (an Android GLSurfaceView): the engine adopts it and draws into the framebuffer that was
+// bound when it was adopted (the host's screen).
 class HostGLContext : public GLContext {
  public:
-  // Null (with *error) for a size out of range.
-  static std::unique_ptr<HostGLContext> create(int width, int height, std::string* error = nullptr);
-  bool makeCurrent() override { return true; }
-  bool isCurrent() const override { return true; }
-  // The surface changed size (the context stays).
-  void setSurfaceSize(int width, int height);
-  // The host made a new context (its old one and every GL object in it are gone) and it is
-  // current now: the renderer restores its state and uploads textures again on next use.
-  void contextRecreated();
+  bool makeCurrent() override { return isCurrent(); }
+  // True while some GL context is current on this thread.
+  bool isCurrent() const override;
+  bool hostWillLoseSurface() override;
+  bool hostRecreatedSurface(int width, int height) override;
 
  protected:
-  HostGLContext() = default;
-  // The host owns the context: a surface loss is reported with contextRecreated().
+  // The runner's simulated surface loss: the same context, taken as a new one.
   bool recreate(std::string* error) override;
+
+ private:
+  friend class GLContext;
+  HostGLContext() = default;
+  // Takes the current binding (framebuffer, size) as the surface; a new generation.
+  bool adoptBinding(int width, int height, std::string* error);
 };
 
 }  // namespace vexel
