@@ -1,6 +1,7 @@
-// platform::HttpTransport over libcurl. Each transfer runs on its own multi handle so that the
-// caller's cancel flag is looked at between short polls (at most kPollMs apart) instead of
-// only when libcurl calls back.
+// platform::HttpTransport over libcurl. A transfer runs on a multi handle so that the caller's
+// cancel flag is looked at between short polls (at most kPollMs apart) instead of only when
+// libcurl calls back. Each calling thread keeps its handles (and with them libcurl's connection
+// cache) from one transfer to the next, so a worker reuses kept-alive connections.
 
 #include <curl/curl.h>
 
@@ -31,6 +32,21 @@ std::size_t writeBody(char* ptr, std::size_t size, std::size_t nmemb, void* user
   return n;
 }
 
+// The calling thread's handles, released when the thread ends.
+struct ThreadHandles {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  ~ThreadHandles() {
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+  }
+  bool ready() {
+    if (!multi) multi = curl_multi_init();
+    if (!easy) easy = curl_easy_init();
+    return multi && easy;
+  }
+};
+
 }  // namespace
 
 platform::HttpResult CurlTransport::perform(const platform::HttpTransfer& t, const std::atomic<bool>& cancel) {
@@ -38,14 +54,14 @@ platform::HttpResult CurlTransport::perform(const platform::HttpTransfer& t, con
   std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
   platform::HttpResult result;
-  CURLM* multi = curl_multi_init();
-  CURL* easy = curl_easy_init();
-  if (!multi || !easy) {
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+  thread_local ThreadHandles handles;
+  if (!handles.ready()) {
     result.error = "cannot start the transfer";
     return result;
   }
+  CURLM* multi = handles.multi;
+  CURL* easy = handles.easy;
+  curl_easy_reset(easy);  // the options of the previous transfer go; its connections stay
   char errbuf[CURL_ERROR_SIZE] = {0};
   Body body{&result.body, t.maxReplyBytes};
   curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
@@ -98,8 +114,9 @@ platform::HttpResult CurlTransport::perform(const platform::HttpTransfer& t, con
       result.error = errbuf[0] ? errbuf : curl_easy_strerror(code);
     }
   }
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  // Nothing may point into this call's stack frame once it returns.
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, nullptr);
   return result;
 }
 
