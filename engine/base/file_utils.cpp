@@ -29,14 +29,16 @@ void FileUtils::setWritablePath(const std::string& dir) {
 std::string FileUtils::getWritablePath() const {
   if (!writable_.empty()) return writable_;
   const std::shared_ptr<platform::Folders> folders = platform::backends().folders;
-  std::string dir = folders && !appName_.empty() && isSafeRelativeName(appName_) && appName_.find('/') == std::string::npos
-                        ? folders->writableFolder(appName_)
-                        : std::string();
+  std::string dir =
+      folders && !appName_.empty() && isSafeRelativeName(appName_) && appName_.find('/') == std::string::npos
+          ? folders->writableFolder(appName_)
+          : std::string();
   if (dir.empty()) {
     static std::once_flag warned;
     std::call_once(warned, [&] {
-      warn("no writable folder set (host: setWritablePath, or setAppName with a Folders backend); "
-           "writing to the working folder");
+      warn(
+          "no writable folder set (host: setWritablePath, or setAppName with a Folders backend); "
+          "writing to the working folder");
     });
     return "./";
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop backends of the platform seam (library vexel_desktop, Linux with SDL2, Mesa's
-// EGL and libcurl). The game library never links these: a desktop program (the `velmora`
-// runner, the tests) links vexel_desktop and registers what it needs at start.
+// EGL and libcurl). The game library never links these: a desktop program (the runner,
+// the tests) links vexel_desktop and registers what it needs at start.
 //
 //   createHeadlessContext   GL context on Mesa's surfaceless EGL platform, drawing into a
 //                           framebuffer object (no display needed)

@@ -92,9 +92,9 @@ std::unique_ptr<WindowContext> WindowContext::create(const std::string& title, i
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
     usable = IntRect{bounds.x, bounds.y, bounds.w, bounds.h};
   const IntRect fit = fitAspect(surfaceWidth, surfaceHeight, usable);
-  SDL_Window* window = SDL_CreateWindow(title.c_str(), fit.x, fit.y, fit.w, fit.h,
-                                        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
-                                            SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* window =
+      SDL_CreateWindow(title.c_str(), fit.x, fit.y, fit.w, fit.h,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     setError(error, std::string("SDL window: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,5 +1,5 @@
 // Native methods a Java host calls to set the engine up before the start hook, for a library
-// that carries the engine inside it (libvelmora.so).
+// that carries the engine inside it (the game's shared library).
 //
 // org.vexel.lib.VexelEngine (before the start hook, on the drawing thread):
 //   static native void nativeSetWritablePath(String folder)  the store, photos

@@ -70,7 +70,7 @@ void complete(Job& job, platform::HttpResult result) {
     job.status = 0;
     job.succeed = false;
     job.data.clear();
-    job.error = result.tooBig ? "reply larger than " + std::to_string(job.transfer.maxReplyBytes) + " bytes"
+    job.error = result.tooBig          ? "reply larger than " + std::to_string(job.transfer.maxReplyBytes) + " bytes"
                 : result.error.empty() ? std::string("transfer failed")
                                        : result.error;
   }

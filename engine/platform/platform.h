@@ -43,8 +43,8 @@ struct HttpResult {
   bool completed = false;  // a whole reply arrived (any status)
   long status = 0;         // the HTTP status of a completed transfer
   std::vector<char> body;
-  std::string error;       // why the transfer failed when !completed
-  bool tooBig = false;     // failed because the body exceeded maxReplyBytes
+  std::string error;    // why the transfer failed when !completed
+  bool tooBig = false;  // failed because the body exceeded maxReplyBytes
 };
 
 class HttpTransport {

@@ -1,9 +1,9 @@
 // Window geometry: the size a window opens at, the letterbox of the picture, and mouse points
 // mapped back into the surface.
 
-#include <gtest/gtest.h>
-
 #include "engine/desktop/window_fit.h"
+
+#include <gtest/gtest.h>
 
 namespace vexel::desktop {
 namespace {
@@ -56,15 +56,15 @@ TEST(WindowFit, PointsMapIntoTheSurfaceAndTheBarsGoNowhere) {
     bool inside;
     float sx, sy;
   } cases[] = {
-      {768, 1024, 385, 829, true, 385, 829},          // 1:1
+      {768, 1024, 385, 829, true, 385, 829},               // 1:1
       {600, 800, 300.78125f, 647.65625f, true, 385, 829},  // scaled down
-      {1000, 800, 200, 0, true, 0, 0},                // the picture's first point
-      {1000, 800, 199, 400, false, 0, 0},             // left bar
-      {1000, 800, 800, 400, false, 0, 0},             // right bar (first point past the picture)
-      {600, 1000, 300, 99, false, 0, 0},              // top bar
+      {1000, 800, 200, 0, true, 0, 0},                     // the picture's first point
+      {1000, 800, 199, 400, false, 0, 0},                  // left bar
+      {1000, 800, 800, 400, false, 0, 0},                  // right bar (first point past the picture)
+      {600, 1000, 300, 99, false, 0, 0},                   // top bar
       {600, 1000, 300, 100, true, 384, 0},
-      {600, 1000, 300, 900, false, 0, 0},             // bottom bar
-      {0, 0, 1, 1, false, 0, 0},                      // a window of no size
+      {600, 1000, 300, 900, false, 0, 0},  // bottom bar
+      {0, 0, 1, 1, false, 0, 0},           // a window of no size
   };
   for (const Case& c : cases) {
     float sx = -1, sy = -1;
