@@ -68,9 +68,10 @@ void BM_DictionaryParseInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_DictionaryParseInMemory)->Unit(benchmark::kMicrosecond);
 
-void effectStart(benchmark::State& state, AudioBackendKind kind, bool cached) {
+// Starting an effect: from the PCM cache, or decoding the MP3 first (libmpg123, resampling).
+void effectStart(benchmark::State& state, bool cached) {
   assets();
-  AudioEngine::selectBackend(kind, /*headless=*/true);
+  AudioEngine::useDevice(nullptr);
   AudioEngine* audio = AudioEngine::getInstance();
   audio->preloadEffect("voice.mp3");
   for (auto _ : state) {
@@ -85,18 +86,38 @@ void effectStart(benchmark::State& state, AudioBackendKind kind, bool cached) {
     audio->stopEffect(id);
     state.ResumeTiming();
   }
-  state.SetLabel(audio->backendName());
   AudioEngine::destroyInstance();
 }
 
-void BM_EffectStartCachedMixer(benchmark::State& s) { effectStart(s, AudioBackendKind::Mixer, true); }
-void BM_EffectStartCachedQuiet(benchmark::State& s) { effectStart(s, AudioBackendKind::Quiet, true); }
-void BM_EffectStartFirstMixer(benchmark::State& s) { effectStart(s, AudioBackendKind::Mixer, false); }
-void BM_EffectStartFirstQuiet(benchmark::State& s) { effectStart(s, AudioBackendKind::Quiet, false); }
-BENCHMARK(BM_EffectStartCachedMixer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EffectStartCachedQuiet)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EffectStartFirstMixer)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EffectStartFirstQuiet)->Unit(benchmark::kMicrosecond);
+void BM_EffectStartCached(benchmark::State& s) { effectStart(s, true); }
+void BM_EffectStartFirst(benchmark::State& s) { effectStart(s, false); }
+BENCHMARK(BM_EffectStartCached)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartFirst)->Unit(benchmark::kMicrosecond);
+
+// Mixing one second of game time (60 frames of 735 samples) with N looped voices, as a
+// recording or a pulling device would have it mixed.
+void BM_MixOneSecond(benchmark::State& state) {
+  assets();
+  AudioEngine::useDevice(nullptr);
+  double now = 0;
+  AudioEngine::setTimeSource([&] { return now; });
+  AudioEngine* audio = AudioEngine::getInstance();
+  uint64_t sum = 0;
+  audio->setMixListener([&](const int16_t* frames, std::size_t count) { sum += uint64_t(frames[count - 1] & 1); });
+  for (int i = 0; i < state.range(0); ++i) audio->playEffect("voice.mp3", true);
+  for (auto _ : state) {
+    for (int f = 0; f < 60; ++f) {
+      now += 1.0 / 60;
+      audio->getPlayingEffectCount();  // any call mixes up to the game time
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  state.counters["realtime_x"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);  // seconds of audio per second
+  AudioEngine::destroyInstance();
+  AudioEngine::setTimeSource(nullptr);
+}
+BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 // A flush as the language popup makes it: three keys, written atomically with two fsyncs.
 void BM_StoreFlush(benchmark::State& state) {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
-#include "engine/audio/audio_backend.h"
+#include "engine/audio/decoder.h"
+#include "engine/audio/mixer.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
@@ -17,14 +19,9 @@ namespace {
 
 AudioEngine* g_audio = nullptr;
 
-struct Selection {
-  bool chosen = false;
-  AudioBackendKind kind = AudioBackendKind::Mixer;
-  bool headless = false;
-};
-Selection& selection() {
-  static Selection s;
-  return s;
+AudioEngine::DeviceFactory& deviceFactory() {
+  static AudioEngine::DeviceFactory f;
+  return f;
 }
 
 std::function<double()>& timeSource() {
@@ -35,6 +32,15 @@ std::function<double()>& timeSource() {
 // Ids count up for the whole run, across engine instances, and are never reused.
 std::atomic<unsigned> g_lastEffectId{0};
 
+// The music's voice in the mixer; effect ids start at 1.
+constexpr unsigned kMusicVoice = 0;
+
+// The hand-off ring holds about 93 ms: enough for a device that pulls 1024 or 2048 frames at a
+// time, little enough that a device which stops pulling is not heard late when it resumes.
+constexpr std::size_t kRingFrames = 4096;
+// Frames mixed per block.
+constexpr std::size_t kBlockFrames = 1024;
+
 float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // Game time is a sum of 1/60 s steps: a sound of exactly 0.5 s must end on frame 30, not 31.
@@ -42,16 +48,98 @@ constexpr double kTimeEpsilon = 1e-6;
 
 std::string volumeText(float v) { return Trace::format("%g", double(v)); }
 
+void putLe32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// A 44100 Hz stereo s16 WAV written as the mix goes; the sizes go into the header at the end
+// (and are kept in step every second, so a run that is killed leaves a playable file).
+class WavRecorder {
+ public:
+  ~WavRecorder() { close(); }
+  bool open(const std::string& path, std::string* error) {
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+      if (error) *error = std::string("cannot create ") + path + ": " + std::strerror(errno);
+      return false;
+    }
+    frames_ = 0;
+    writeHeader();
+    return true;
+  }
+  void write(const int16_t* frames, std::size_t count) {
+    if (!file_) return;
+    if (std::fwrite(frames, sizeof(int16_t) * 2, count, file_) != count) {
+      warn("audio: writing the recorded mix failed: %s; recording stops", std::strerror(errno));
+      close();
+      return;
+    }
+    const uint64_t before = frames_;
+    frames_ += count;
+    if (before / detail::kMixRate != frames_ / detail::kMixRate) {
+      writeHeader();
+      std::fseek(file_, 0, SEEK_END);
+    }
+  }
+  void close() {
+    if (!file_) return;
+    writeHeader();
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+
+ private:
+  void writeHeader() {
+    // A WAV's sizes are 32-bit: past 4 GiB (about 6.7 hours) the header keeps the largest size.
+    const uint64_t bytes = frames_ * 4;
+    const uint32_t data = bytes > 0xFFFFFFFFull - 36 ? uint32_t(0xFFFFFFFFull - 36) : uint32_t(bytes);
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    putLe32(h + 4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    putLe32(h + 16, 16);
+    h[20] = 1, h[21] = 0;  // PCM
+    h[22] = 2, h[23] = 0;  // stereo
+    putLe32(h + 24, uint32_t(detail::kMixRate));
+    putLe32(h + 28, uint32_t(detail::kMixRate) * 4);
+    h[32] = 4, h[33] = 0;   // bytes per frame
+    h[34] = 16, h[35] = 0;  // bits
+    std::memcpy(h + 36, "data", 4);
+    putLe32(h + 40, data);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file_);
+  }
+  FILE* file_ = nullptr;
+  uint64_t frames_ = 0;
+};
+
+// What the device thread pulls: the ring, padded with silence when the mix is behind.
+class RingSource : public AudioSource {
+ public:
+  explicit RingSource(detail::PcmRing& ring) : ring_(ring) {}
+  void pull(int16_t* out, std::size_t frames) noexcept override {
+    const std::size_t got = ring_.read(out, frames);
+    ring_.addPulled(frames);
+    if (got < frames) {
+      std::memset(out + got * 2, 0, (frames - got) * 2 * sizeof(int16_t));
+      ring_.addUnderrun(frames - got);
+    }
+  }
+
+ private:
+  detail::PcmRing& ring_;
+};
+
 }  // namespace
 
 struct AudioEngine::Impl {
   struct Voice {
     unsigned id;
     std::string file;
-    int channel;  // -1: the device did not start it (the books still count it)
     bool loop;
     bool paused;
-    float volume;
+    float volume;     // the effects volume
+    float ownVolume;  // the voice's own
     double length;
     double startedAt;
     double pausedAt;
@@ -59,7 +147,7 @@ struct AudioEngine::Impl {
   };
   struct Sound {
     std::string file;
-    std::unique_ptr<detail::DecodedSound> decoded;
+    std::shared_ptr<const detail::Pcm> pcm;
   };
   struct Music {
     std::string file;
@@ -72,18 +160,33 @@ struct AudioEngine::Impl {
     double pausedTotal = 0;
   };
 
-  AudioBackendKind kind;
-  std::unique_ptr<detail::AudioBackend> backend;
+  std::unique_ptr<AudioDevice> device;
+  detail::PcmRing ring{kRingFrames};
+  RingSource source{ring};
+  bool devicePulls = false;
+  detail::Mixer mixer;
+  WavRecorder recorder;
+  bool recording = false;
+  MixListener listener;
+  std::vector<int16_t> block = std::vector<int16_t>(kBlockFrames * 2);
+  uint64_t mixed = 0;    // frames mixed so far
+  uint64_t dropped = 0;  // frames the ring had no room for
+  double mixTime = 0;    // game time played since the engine started, never going back
+  int frameListener = 0;
+
   float musicVolume = 1;
   float effectsVolume = 1;
   double lastNow = 0;
   Music music;
   std::vector<Voice> voices;  // in start order
   std::vector<Sound> cache;
-  std::vector<unsigned> channelOwner;  // effect id sounding on each device channel
 
+  double clock() const { return timeSource() ? timeSource()() : Director::getInstance()->getTotalTime(); }
+
+  // Reads the game clock and mixes up to it.
   double now() {
-    double t = timeSource() ? timeSource()() : Director::getInstance()->getTotalTime();
+    const double t = clock();
+    double delta = t - lastNow;
     if (t < lastNow) {
       // The game clock went back: a new director started counting from 0. Time played before
       // the restart stays played, so what is sounding carries on where it was.
@@ -94,9 +197,29 @@ struct AudioEngine::Impl {
       }
       music.startedAt += shift;
       music.pausedAt += shift;
+      delta = t;
     }
     lastNow = t;
+    mixTime += delta;
+    mixUpTo(mixTime);
     return t;
+  }
+
+  void mixUpTo(double seconds) {
+    const auto target = uint64_t(std::llround(seconds * detail::kMixRate));
+    const bool listened = devicePulls || recording || listener;
+    while (mixed < target) {
+      const std::size_t n = std::size_t(std::min<uint64_t>(target - mixed, kBlockFrames));
+      if (!listened) {
+        mixer.render(nullptr, n);
+      } else {
+        mixer.render(block.data(), n);
+        if (devicePulls) dropped += n - ring.write(block.data(), n);
+        if (recording) recorder.write(block.data(), n);
+        if (listener) listener(block.data(), n);
+      }
+      mixed += n;
+    }
   }
 
   static double position(double startedAt, double pausedAt, double pausedTotal, bool paused, double t) {
@@ -106,31 +229,17 @@ struct AudioEngine::Impl {
     return position(v.startedAt, v.pausedAt, v.pausedTotal, v.paused, t);
   }
 
-  void haltVoice(const Voice& v) {
-    if (v.channel < 0) return;
-    // The device may have finished this voice early and given its channel to a newer one.
-    if (std::size_t(v.channel) < channelOwner.size() && channelOwner[std::size_t(v.channel)] == v.id) {
-      backend->halt(v.channel);
-      channelOwner[std::size_t(v.channel)] = 0;
-    }
-  }
-
-  bool ownsChannel(const Voice& v) const {
-    return v.channel >= 0 && std::size_t(v.channel) < channelOwner.size() &&
-           channelOwner[std::size_t(v.channel)] == v.id;
-  }
-
   // Ends, by the game clock, every effect (and a non-looped music) whose length has been played.
   double reap() {
     const double t = now();
     auto ended = [&](const Voice& v) { return !v.loop && !v.paused && position(v, t) >= v.length - kTimeEpsilon; };
     for (const Voice& v : voices)
-      if (ended(v)) haltVoice(v);
+      if (ended(v)) mixer.remove(v.id);
     voices.erase(std::remove_if(voices.begin(), voices.end(), ended), voices.end());
     if (music.playing && !music.loop && !music.paused && music.length > 0 &&
         position(music.startedAt, music.pausedAt, music.pausedTotal, false, t) >= music.length - kTimeEpsilon) {
       music.playing = false;
-      backend->stopMusic();
+      mixer.remove(kMusicVoice);
     }
     return t;
   }
@@ -143,13 +252,20 @@ struct AudioEngine::Impl {
       Trace::instance().missing(file);
       return nullptr;
     }
+    std::vector<unsigned char> bytes;
+    if (!FileUtils::readFile(path, bytes)) {
+      warn("audio: cannot decode %s: cannot be read", file.c_str());
+      return nullptr;
+    }
+    auto pcm = std::make_shared<detail::Pcm>();
     std::string why;
-    auto decoded = backend->decode(path, &why);
-    if (!decoded) {
+    if (!detail::decodeSound(bytes, *pcm, &why)) {
       warn("audio: cannot decode %s: %s", file.c_str(), why.c_str());
       return nullptr;
     }
-    cache.push_back(Sound{file, std::move(decoded)});
+    if (!why.empty())
+      warn("audio: %s is damaged: %s; playing the %.3f s that decode", file.c_str(), why.c_str(), pcm->length);
+    cache.push_back(Sound{file, std::move(pcm)});
     return &cache.back();
   }
 
@@ -163,15 +279,7 @@ struct AudioEngine::Impl {
 // ---------------------------------------------------------------- instance
 
 AudioEngine* AudioEngine::getInstance() {
-  if (!g_audio) {
-    Selection& s = selection();
-    AudioBackendKind kind = s.kind;
-    if (!s.chosen) {
-      const char* env = std::getenv("VELMORA_AUDIO");
-      kind = env && std::strcmp(env, "quiet") == 0 ? AudioBackendKind::Quiet : AudioBackendKind::Mixer;
-    }
-    g_audio = new AudioEngine(kind, s.headless);
-  }
+  if (!g_audio) g_audio = new AudioEngine();
   return g_audio;
 }
 
@@ -180,40 +288,64 @@ void AudioEngine::destroyInstance() {
   g_audio = nullptr;
 }
 
-void AudioEngine::selectBackend(AudioBackendKind kind, bool headless) {
+void AudioEngine::useDevice(DeviceFactory factory) {
   destroyInstance();
-  selection() = Selection{true, kind, headless};
+  deviceFactory() = std::move(factory);
 }
 
 void AudioEngine::setTimeSource(std::function<double()> now) { timeSource() = std::move(now); }
 
-AudioEngine::AudioEngine(AudioBackendKind kind, bool headless) : impl_(std::make_unique<Impl>()) {
-  if (kind == AudioBackendKind::Mixer) {
+AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {
+  Impl& m = *impl_;
+  if (deviceFactory()) m.device = deviceFactory()();
+  if (m.device && m.device->pulls()) {
     std::string why;
-    impl_->backend = detail::createMixerBackend(headless, &why);
-    if (!impl_->backend) {
-      warn("audio: %s; continuing without sound", why.c_str());
-      kind = AudioBackendKind::Quiet;
+    if (m.device->start(AudioFormat{kMixRate, 2}, &m.source, &why)) {
+      m.devicePulls = true;
+    } else {
+      warn("audio: %s; the game runs without sound", why.c_str());
+      m.device.reset();
     }
   }
-  if (!impl_->backend) impl_->backend = detail::createQuietBackend();
-  impl_->kind = kind;
-  impl_->channelOwner.assign(kMaxVoices, 0);
-  impl_->lastNow = timeSource() ? timeSource()() : Director::getInstance()->getTotalTime();
+  if (!m.device) m.device = createNullAudioDevice();
+  m.lastNow = m.clock();
+  // The mix follows the game clock frame by frame, also while the game makes no audio call.
+  m.frameListener = Director::addFrameListener([] {
+    if (g_audio) g_audio->impl_->reap();
+  });
 }
 
 AudioEngine::~AudioEngine() {
-  for (const auto& v : impl_->voices) impl_->haltVoice(v);
-  impl_->voices.clear();
-  impl_->backend->stopMusic();
-  impl_->cache.clear();  // chunks go before the device closes
-  impl_->backend.reset();
+  Impl& m = *impl_;
+  Director::removeFrameListener(m.frameListener);
+  m.device->stop();  // no pull reaches the ring after this
+  m.recorder.close();
+  m.mixer.clear();
+  m.voices.clear();
+  m.cache.clear();
 }
 
-AudioBackendKind AudioEngine::backendKind() const { return impl_->kind; }
-std::string AudioEngine::backendName() const { return impl_->backend->name(); }
+std::string AudioEngine::deviceName() const { return impl_->device->name(); }
 float AudioEngine::getBackgroundMusicVolume() const { return impl_->musicVolume; }
 float AudioEngine::getEffectsVolume() const { return impl_->effectsVolume; }
+
+bool AudioEngine::recordTo(const std::string& wavPath, std::string* error) {
+  Impl& m = *impl_;
+  m.now();  // what was mixed before is not recorded
+  m.recorder.close();
+  m.recording = m.recorder.open(wavPath, error);
+  return m.recording;
+}
+
+void AudioEngine::setMixListener(MixListener listener) {
+  impl_->now();
+  impl_->listener = std::move(listener);
+}
+
+uint64_t AudioEngine::mixedFrames() const { return impl_->mixed; }
+uint64_t AudioEngine::devicePulledFrames() const { return impl_->ring.pulledFrames(); }
+uint64_t AudioEngine::deviceUnderrunFrames() const { return impl_->ring.underrunFrames(); }
+uint64_t AudioEngine::deviceDroppedFrames() const { return impl_->dropped; }
 
 // ---------------------------------------------------------------- music
 
@@ -221,26 +353,17 @@ void AudioEngine::playBackgroundMusic(const char* file, bool loop) {
   Impl& m = *impl_;
   const double t = m.reap();
   const std::string name = file ? file : "";
-  const std::string path = FileUtils::instance().fullPathForFilename(name);
-  if (path.empty()) {
-    Trace::instance().missing(name);
-    return;
-  }
-  double length = 0;
-  std::string why;
-  if (!m.backend->loadMusic(path, &length, &why)) {
-    warn("audio: cannot decode music %s: %s", name.c_str(), why.c_str());
-    return;
-  }
-  m.music = Impl::Music{name, true, false, loop, length, t, 0, 0};
-  m.backend->playMusic(loop, m.musicVolume);
+  Impl::Sound* s = m.sound(name);
+  if (!s) return;  // a missing or undecodable file leaves the current music alone
+  m.music = Impl::Music{name, true, false, loop, s->pcm->length, t, 0, 0};
+  m.mixer.add(kMusicVoice, s->pcm, loop, 1, detail::Group::Music);
   Trace::instance().event("music", "play " + Trace::quote(name) + (loop ? " loop" : " once"));
 }
 
 void AudioEngine::stopBackgroundMusic() {
   Impl& m = *impl_;
   m.reap();
-  m.backend->stopMusic();
+  m.mixer.remove(kMusicVoice);
   m.music = Impl::Music{};
   Trace::instance().event("music", "stop");
 }
@@ -251,7 +374,7 @@ void AudioEngine::pauseBackgroundMusic() {
   if (m.music.playing && !m.music.paused) {
     m.music.paused = true;
     m.music.pausedAt = t;
-    m.backend->pauseMusic();
+    m.mixer.setPaused(kMusicVoice, true);
   }
   Trace::instance().event("music", "pause");
 }
@@ -262,15 +385,16 @@ void AudioEngine::resumeBackgroundMusic() {
   if (m.music.playing && m.music.paused) {
     m.music.paused = false;
     m.music.pausedTotal += t - m.music.pausedAt;
-    m.backend->resumeMusic();
+    m.mixer.setPaused(kMusicVoice, false);
   }
   Trace::instance().event("music", "resume");
 }
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
   Impl& m = *impl_;
+  m.now();  // what was mixed before keeps the old volume
   m.musicVolume = clamp01(volume);
-  m.backend->setMusicVolume(m.musicVolume);
+  m.mixer.setGroupVolume(detail::Group::Music, m.musicVolume);
   Trace::instance().event("music", "volume " + volumeText(m.musicVolume));
 }
 
@@ -308,13 +432,12 @@ unsigned AudioEngine::playEffect(const char* file, bool loop) {
     if (victim == m.voices.end()) victim = m.voices.begin();
     warn("audio: %zu effects sounding; effect %u (%s) makes way for %s", m.voices.size(), victim->id,
          victim->file.c_str(), name.c_str());
-    m.haltVoice(*victim);
+    m.mixer.remove(victim->id);
     m.voices.erase(victim);
   }
   const unsigned id = ++g_lastEffectId;
-  const int channel = m.backend->start(*s->decoded, loop, m.effectsVolume);
-  if (channel >= 0 && std::size_t(channel) < m.channelOwner.size()) m.channelOwner[std::size_t(channel)] = id;
-  m.voices.push_back(Impl::Voice{id, name, channel, loop, false, m.effectsVolume, s->decoded->length, t, 0, 0});
+  m.mixer.add(id, s->pcm, loop, 1, detail::Group::Effects);
+  m.voices.push_back(Impl::Voice{id, name, loop, false, m.effectsVolume, 1, s->pcm->length, t, 0, 0});
   Trace::instance().event("effect", "play " + Trace::quote(name) + " id=" + std::to_string(id) + (loop ? " loop" : ""));
   return id;
 }
@@ -324,7 +447,7 @@ void AudioEngine::stopEffect(unsigned id) {
   m.reap();
   auto it = std::find_if(m.voices.begin(), m.voices.end(), [&](const Impl::Voice& v) { return v.id == id; });
   if (it != m.voices.end()) {
-    m.haltVoice(*it);
+    m.mixer.remove(it->id);
     m.voices.erase(it);
   }
   Trace::instance().event("effect", "stop id=" + std::to_string(id));
@@ -337,7 +460,7 @@ void AudioEngine::pauseAllEffects() {
     if (v.paused) continue;
     v.paused = true;
     v.pausedAt = t;
-    if (m.ownsChannel(v)) m.backend->pause(v.channel);
+    m.mixer.setPaused(v.id, true);
   }
   Trace::instance().event("effects", "pause");
 }
@@ -349,7 +472,7 @@ void AudioEngine::resumeAllEffects() {
     if (!v.paused) continue;
     v.paused = false;
     v.pausedTotal += t - v.pausedAt;
-    if (m.ownsChannel(v)) m.backend->resume(v.channel);
+    m.mixer.setPaused(v.id, false);
   }
   Trace::instance().event("effects", "resume");
 }
@@ -357,7 +480,7 @@ void AudioEngine::resumeAllEffects() {
 void AudioEngine::stopAllEffects() {
   Impl& m = *impl_;
   m.reap();
-  for (const Impl::Voice& v : m.voices) m.haltVoice(v);
+  for (const Impl::Voice& v : m.voices) m.mixer.remove(v.id);
   m.voices.clear();
   Trace::instance().event("effects", "stop all");
 }
@@ -366,11 +489,20 @@ void AudioEngine::setEffectsVolume(float volume) {
   Impl& m = *impl_;
   m.reap();
   m.effectsVolume = clamp01(volume);
-  for (Impl::Voice& v : m.voices) {
-    v.volume = m.effectsVolume;
-    if (m.ownsChannel(v)) m.backend->setVolume(v.channel, v.volume);
-  }
+  m.mixer.setGroupVolume(detail::Group::Effects, m.effectsVolume);
+  for (Impl::Voice& v : m.voices) v.volume = m.effectsVolume;
   Trace::instance().event("effects", "volume " + volumeText(m.effectsVolume));
+}
+
+void AudioEngine::setEffectVolume(unsigned id, float volume) {
+  Impl& m = *impl_;
+  m.reap();
+  const float v = clamp01(volume);
+  if (Impl::Voice* voice = m.find(id)) {
+    voice->ownVolume = v;
+    m.mixer.setGain(id, v);
+  }
+  Trace::instance().event("effect", "volume id=" + std::to_string(id) + " " + volumeText(v));
 }
 
 void AudioEngine::preloadEffect(const char* file) { impl_->sound(file ? file : ""); }
@@ -403,6 +535,7 @@ std::vector<EffectInfo> AudioEngine::getPlayingEffects() {
     e.loop = v.loop;
     e.paused = v.paused;
     e.volume = v.volume;
+    e.ownVolume = v.ownVolume;
     e.length = v.length;
     e.position = Impl::position(v, t);
     if (v.loop && v.length > 0) e.position = std::fmod(e.position, v.length);
@@ -420,7 +553,7 @@ double AudioEngine::getSoundLength(const char* file) {
   const std::string name = file ? file : "";
   if (!FileUtils::instance().isFileExist(name)) return -1;
   Impl::Sound* s = impl_->sound(name);
-  return s ? s->decoded->length : -1;
+  return s ? s->pcm->length : -1;
 }
 
 }  // namespace vexel

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cassert>
 
+#include "engine/base/weak_ptr.h"
+
 namespace vexel {
 
 namespace {
@@ -10,11 +12,26 @@ std::atomic<std::size_t> g_live{0};
 }
 
 Ref::Ref() { ++g_live; }
-Ref::~Ref() { --g_live; }
+Ref::~Ref() {
+  --g_live;
+  if (weak_) {
+    weak_->expired_ = true;
+    weak_->release();
+  }
+}
 
 void Ref::release() {
   assert(refCount_ > 0);
-  if (--refCount_ == 0) delete this;
+  if (--refCount_ == 0) {
+    // Weak references read empty from here on, also while the subclasses' destructors run.
+    if (weak_) weak_->expired_ = true;
+    delete this;
+  }
+}
+
+WeakControl* Ref::weakControl() {
+  if (!weak_) weak_ = new WeakControl();
+  return weak_;
 }
 
 Ref* Ref::autorelease() {

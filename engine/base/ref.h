@@ -7,6 +7,9 @@
 //
 //   Sprite* s = Sprite::create("a.png");   // autoreleased: gone after this frame...
 //   layer->addChild(s);                     // ...unless someone retains it, as addChild does.
+//
+// A pointer that must not keep its object alive but must never dangle either is a WeakPtr
+// (engine/base/weak_ptr.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,10 @@
 #include <vector>
 
 namespace vexel {
+
+class WeakControl;
+template <class T>
+class WeakPtr;
 
 class Ref {
  public:
@@ -35,7 +42,13 @@ class Ref {
   Ref();
 
  private:
+  template <class T>
+  friend class WeakPtr;
+  // The block shared with this object's weak references, made on first use.
+  WeakControl* weakControl();
+
   unsigned refCount_ = 1;
+  WeakControl* weak_ = nullptr;
 };
 
 // Holds the references handed over by autorelease() until clear() (end of every frame).

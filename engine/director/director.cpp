@@ -150,6 +150,32 @@ void Director::mainLoop() {
   drawFrame(clock_->nextDelta());
 }
 
+namespace {
+
+std::vector<std::pair<int, std::function<void()>>>& frameListeners() {
+  static std::vector<std::pair<int, std::function<void()>>> listeners;
+  return listeners;
+}
+
+void runFrameListeners() {
+  // A copy: a listener may add or remove listeners.
+  const auto listeners = frameListeners();
+  for (const auto& l : listeners) l.second();
+}
+
+}  // namespace
+
+int Director::addFrameListener(std::function<void()> listener) {
+  static int lastHandle = 0;
+  frameListeners().emplace_back(++lastHandle, std::move(listener));
+  return lastHandle;
+}
+
+void Director::removeFrameListener(int handle) {
+  auto& l = frameListeners();
+  l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& e) { return e.first == handle; }), l.end());
+}
+
 void Director::drawFrame(double dt) {
   // The scene switch belongs to the boundary between frames, before time moves on.
   if (next_) setNextScene();
@@ -159,6 +185,7 @@ void Director::drawFrame(double dt) {
   DrawThreadQueue::instance().drain();
   scheduler_.tick(dt, frame_);
   actionManager_.tick(dt, frame_);
+  runFrameListeners();
   if (renderer_ && running_) {
     renderer_->beginFrame();
     running_->visit(renderer_, AffineTransform::identity(), 255);

@@ -127,6 +127,12 @@ class Director {
   // Called after the scene is drawn and before the pool drains (the runner reads pixels here).
   void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
 
+  // Process-wide callbacks run in every frame after the actions and before drawing; they
+  // outlive director instances. The audio engine advances its mix on the game clock through
+  // one. Returns a handle for removeFrameListener().
+  static int addFrameListener(std::function<void()> listener);
+  static void removeFrameListener(int handle);
+
   Scheduler& getScheduler() { return scheduler_; }
   ActionManager& getActionManager() { return actionManager_; }
 

@@ -5,7 +5,7 @@
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
-#include "game/screens/SplashActivity.h"
+#include "game/flow/Flow.h"
 
 namespace {
 GameApplication* g_game = nullptr;
@@ -38,7 +38,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   director->setDisplayStats(false);
   director->setAnimationInterval(1.0 / 60.0);
 
-  director->runWithScene(SplashActivity::scene());
+  director->runWithScene(flow::startScene());
 
   demoClass::Initialize_AdmobBanner();
   demoClass::LoadOrvPromotion();

@@ -7,6 +7,7 @@
 #include "engine/director/director.h"
 #include "engine/plist/plist.h"
 #include "engine/store/user_default.h"
+#include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
 
 const char* const languageCodes[kLanguageCount] = {
@@ -43,17 +44,15 @@ int getCurrentLanguageID() { return languageIDForCode(vexel::Application::getCur
 
 int settleLanguageID() {
   auto* store = vexel::UserDefault::getInstance();
-  if (store->getBoolForKey("IsLocalAppLanguage"))
-    LanguageID = store->getIntegerForKey("MyMultiLanguageID");
+  if (store->getBoolForKey(storekeys::kIsLocalLanguage))
+    LanguageID = store->getIntegerForKey(storekeys::kLanguageId);
   else
     LanguageID = getCurrentLanguageID();
   return LanguageID;
 }
 
 const char* OrvMultiLanguageString(const std::string& key) {
-  LanguageID = getCurrentLanguageID();
-  auto* store = vexel::UserDefault::getInstance();
-  if (store->getBoolForKey("IsLocalAppLanguage")) LanguageID = store->getIntegerForKey("MyMultiLanguageID");
+  settleLanguageID();
 
   const vexel::ValueMap dictionary = vexel::dictionaryFromFile(kDictionaryFile);
   std::string& out = results()[key];

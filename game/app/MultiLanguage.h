@@ -3,9 +3,9 @@
 // "MultiLanguage.plist" (root dictionary: key = English text, value = array of 55 strings in
 // id order).
 //
-// OrvMultiLanguageString(key) re-derives LanguageID on every call exactly as the launch does
-// (stored choice "IsLocalAppLanguage"/"MyMultiLanguageID", else the device language), re-reads
-// the dictionary and returns the text of that language. A missing file, a missing key, a
+// OrvMultiLanguageString(key) re-derives LanguageID on every call with settleLanguageID(), as
+// the launch does (the stored choice, keys in game/app/StoreKeys.h, else the device language),
+// re-reads the dictionary and returns the text of that language. A missing file, a missing key, a
 // value that is not an array or an array too short for the id returns the key itself (the
 // English text); each key that falls back writes one log line, once per key per process.
 // The returned text stays valid until the next lookup of the same key, and at least until
@@ -27,8 +27,8 @@ int languageIDForCode(const std::string& code);
 // code); also GameApplication::getCurrentLanguageID().
 int getCurrentLanguageID();
 
-// LanguageID as the launch settles it: the stored choice when "IsLocalAppLanguage" is true,
-// else the device language. Sets and returns LanguageID.
+// LanguageID as the launch settles it: the stored choice when storekeys::kIsLocalLanguage is
+// true, else the device language. Sets and returns LanguageID.
 int settleLanguageID();
 
 const char* OrvMultiLanguageString(const std::string& key);

@@ -5,8 +5,9 @@
 // transition finishes, making the incoming scene the running one. The incoming scene is built
 // (its initialisation has run) before the transition starts and is hidden until the swap.
 //
-//   vexel::Director::getInstance()->replaceScene(
-//       RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+//   vexel::Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, next));
+//
+// The game makes its switches through game/flow/Flow.h, which wraps the new scene in it.
 
 #include "engine/scene/transition.h"
 

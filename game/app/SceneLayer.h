@@ -23,8 +23,9 @@
 //       ...
 //     }
 //   };
-//   vexel::Director::getInstance()->replaceScene(
-//       RoundFadeTransition::create(1.5f, Character_Selection::scene()));
+//   vexel::Scene* next = Character_Selection::scene();   // a new scene holding a new T
+//
+// The game's scene switches themselves are in game/flow/Flow.h (flow::toCharacterSelection()).
 
 #include <functional>
 #include <new>

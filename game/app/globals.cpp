@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "game/app/ParticleSetup.h"
+#include "game/panel/SettingPanel.h"
+#include "game/screens/LanguageSelection.h"
+
 vexel::Size My_ScreenSize(0, 0);
 std::atomic<float> ScalePixels(100.0f);
 std::atomic<bool> IsScaleWithAnimation(false);
@@ -27,15 +31,15 @@ int eyeBall = 1;
 int isHair = 0;
 int def_dress = 0;
 
-LanguageSelection* character_select_multi = nullptr;
-LanguageSelection* Level_multi = nullptr;
-ParticleSetup* p3_particle = nullptr;
-ParticleSetup* P4_Parti = nullptr;
-SettingPanel* Setting = nullptr;
-SettingPanel* p3_setting = nullptr;
-SettingPanel* P4_Setting = nullptr;
-ParticleSetup* mainParticle = nullptr;
-ParticleSetup* level_particle = nullptr;
+vexel::WeakPtr<LanguageSelection> character_select_multi;
+vexel::WeakPtr<LanguageSelection> Level_multi;
+vexel::WeakPtr<ParticleSetup> p3_particle;
+vexel::WeakPtr<ParticleSetup> P4_Parti;
+vexel::WeakPtr<SettingPanel> Setting;
+vexel::WeakPtr<SettingPanel> p3_setting;
+vexel::WeakPtr<SettingPanel> P4_Setting;
+vexel::WeakPtr<ParticleSetup> mainParticle;
+vexel::WeakPtr<ParticleSetup> level_particle;
 
 void resetChoiceGlobals() {
   for (int i = 1; i <= 14; ++i) selectedItam[i] = 0;

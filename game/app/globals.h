@@ -10,11 +10,17 @@
 // that arrives while it applies the previous one. Plain reads and writes (`ScalePixels < 0`,
 // `IsScaleWithAnimation = false`) still work as with plain variables.
 //
+// The layers the screens keep track of (popups, particle layers, panels) are weak handles:
+// they read like plain pointers (`if (Setting) Setting->SettingShow();`, `Setting = panel;`)
+// and read null as soon as their layer is destroyed, so none is ever left pointing at a freed
+// layer, and none mistakes a later layer at the same address for its own.
+//
 // Nothing here is saved; the process-start values come back with resetAllGlobals() (tests).
 
 #include <atomic>
 
 #include "engine/base/geometry.h"
+#include "engine/base/weak_ptr.h"
 
 class LanguageSelection;
 class ParticleSetup;
@@ -50,16 +56,16 @@ extern int eyeBall;  // 1 at process start and after every reset
 extern int isHair;
 extern int def_dress;
 
-// Layers the screens keep track of; plain pointers, owned by the node tree.
-extern LanguageSelection* character_select_multi;
-extern LanguageSelection* Level_multi;
-extern ParticleSetup* p3_particle;
-extern ParticleSetup* P4_Parti;
-extern SettingPanel* Setting;
-extern SettingPanel* p3_setting;
-extern SettingPanel* P4_Setting;
-extern ParticleSetup* mainParticle;
-extern ParticleSetup* level_particle;
+// Layers the screens keep track of, owned by the node tree; empty once their layer is gone.
+extern vexel::WeakPtr<LanguageSelection> character_select_multi;  // character selection's popup
+extern vexel::WeakPtr<LanguageSelection> Level_multi;             // level selection's popup
+extern vexel::WeakPtr<ParticleSetup> p3_particle;                 // make-up level
+extern vexel::WeakPtr<ParticleSetup> P4_Parti;                    // dress-up level
+extern vexel::WeakPtr<SettingPanel> Setting;                      // Spa level's panel
+extern vexel::WeakPtr<SettingPanel> p3_setting;                   // make-up level's panel
+extern vexel::WeakPtr<SettingPanel> P4_Setting;                   // dress-up level's panel
+extern vexel::WeakPtr<ParticleSetup> mainParticle;                // main screen
+extern vexel::WeakPtr<ParticleSetup> level_particle;              // level selection
 
 // Clears the make-up and dress-up choices (entries 1..14 of selectedItam, selectedHair, blush,
 // lips, eye_lashes, eye_shadow, select_earRing, select_EyeBall, isHair, def_dress = 0;

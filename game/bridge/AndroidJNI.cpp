@@ -9,6 +9,7 @@
 #include "engine/platform/message_box.h"
 #include "engine/store/user_default.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
 #include "game/bridge/AndroidJNI_exports.h"
 
@@ -62,7 +63,7 @@ void postAdState(const char* text, bool available) {
   vexel::DrawThreadQueue::instance().post([text, available] {
     vexel::messageBox(text, text);
     auto* store = vexel::UserDefault::getInstance();
-    store->setBoolForKey("isAdColonyAdAvailable", available);
+    store->setBoolForKey(storekeys::kVideoAdAvailable, available);
     store->flush();
   });
 }

@@ -3,6 +3,7 @@
 #include "engine/jni/jni_helper.h"
 #include "engine/store/user_default.h"
 #include "game/app/GameApplication.h"
+#include "game/app/StoreKeys.h"
 
 using vexel::JniHelper;
 
@@ -65,5 +66,5 @@ void demoClass::saveToGallry(const std::string& path) {
 void demoClass::ShowAdColonyAd() { JniHelper::callStaticVoid(kVideoAdClass, "showAdColonyVideoAd", "()V"); }
 
 bool demoClass::isAdcolonyAdAvailable() {
-  return vexel::UserDefault::getInstance()->getBoolForKey("isAdColonyAdAvailable", false);
+  return vexel::UserDefault::getInstance()->getBoolForKey(storekeys::kVideoAdAvailable, false);
 }

@@ -5,16 +5,11 @@
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
-#include "engine/director/director.h"
 #include "engine/scene/sprite.h"
-#include "game/app/RoundFadeTransition.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
-#include "game/levels/dressup/P4_DressUp.h"
-#include "game/levels/makeup/P3_MakeUp_View.h"
-#include "game/levels/spa/Spa_View.h"
+#include "game/flow/Flow.h"
 #include "game/panel/PhotoCapture.h"
-#include "game/screens/LevelSelection.h"
 
 using namespace vexel;
 
@@ -87,12 +82,7 @@ void setPictures(MenuItemImage* item, const char* picture) {
 
 }  // namespace
 
-// The levels keep their panel in a global; a panel that goes away takes its pointer with it, so
-// no global is left pointing at a freed layer.
-SettingPanel::~SettingPanel() {
-  for (SettingPanel** global : {&::Setting, &p3_setting, &P4_Setting})
-    if (*global == this) *global = nullptr;
-}
+SettingPanel::~SettingPanel() = default;
 
 bool SettingPanel::init() {
   if (!GameLayer::init()) return false;
@@ -129,7 +119,7 @@ bool SettingPanel::init() {
   setPictures(soundItem, sound_flag_bg ? "sound_on_button.png" : "sound_off_button.png");
 
   if (RunningView == 1) prevHolder->setOpacity(kDimmed);
-  if (RunningView == 3) nextHolder->setOpacity(kDimmed);
+  if (RunningView == flow::kLevelCount) nextHolder->setOpacity(kDimmed);
   return true;
 }
 
@@ -176,7 +166,7 @@ void SettingPanel::pressBounce(MenuItemImage* item) {
 
 void SettingPanel::Reset_Touch(float) {
   buttonBusy = 0;
-  if (RunningView >= 1 && RunningView <= 3) setLevelKeypad(true);
+  if (RunningView >= 1 && RunningView <= flow::kLevelCount) setLevelKeypad(true);
   if (RunningView == 3) setLevelTouches(true);
 }
 
@@ -280,7 +270,7 @@ void SettingPanel::Menu(Ref*) {
   audio->playEffect(kClick);
   Menu_Open_Close = 1;
   pressBounce(menuItem);
-  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+  flow::toLevelSelection();
 }
 
 void SettingPanel::stopLevelCallbacks() {
@@ -297,11 +287,7 @@ void SettingPanel::Next(Ref*) {
   AudioEngine* audio = AudioEngine::getInstance();
   audio->stopAllEffects();
   audio->playEffect(kClick);
-  ++RunningView;
-  if (RunningView == 2)
-    Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, P3_MakeUp_View::scene()));
-  else if (RunningView == 3)
-    Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, P4_DressUp::scene()));
+  flow::next();
 }
 
 void SettingPanel::Prev(Ref*) {
@@ -315,11 +301,7 @@ void SettingPanel::Prev(Ref*) {
   pressBounce(prevItem);
   audio->stopAllEffects();
   audio->playEffect(kClick);
-  --RunningView;
-  if (RunningView == 1)
-    Director::getInstance()->replaceScene(RoundFadeTransition::create(3.0f, Spa_View::scene()));
-  else if (RunningView == 2)
-    Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, P3_MakeUp_View::scene()));
+  flow::prev();
 }
 
 // The make-up level calls this at the end of every touch once it is finished: a pulse already

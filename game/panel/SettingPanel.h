@@ -2,9 +2,11 @@
 // The control panel every level shows in its top-left corner: a gear that opens a row of
 // menu, music, voice and share buttons, plus next-level (top right) and previous-level (below
 // the gear) buttons. A level creates it in its init with SettingPanel::create(), adds it with
-// z-order 100 and keeps it in its global (Setting, p3_setting, P4_Setting). The panel reaches
-// its level through its parent (a GameLayer): back key, touches, scheduled callbacks, and the
-// level's controls a photo leaves out (GameLayer::photoHiddenControls).
+// z-order 100 and keeps it in its global (Setting, p3_setting, P4_Setting; each reads empty
+// once its panel is destroyed). Next and previous step through the levels with flow::next()
+// and flow::prev() (game/flow/Flow.h); the menu button goes to flow::toLevelSelection(). The
+// panel reaches its level through its parent (a GameLayer): back key, touches, scheduled
+// callbacks, and the level's controls a photo leaves out (GameLayer::photoHiddenControls).
 
 #include "engine/scene/menu.h"
 #include "game/app/SceneLayer.h"

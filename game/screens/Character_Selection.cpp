@@ -11,9 +11,8 @@
 #include "game/app/globals.h"
 #include "game/app/wrapText.h"
 #include "game/bridge/demoClass.h"
+#include "game/flow/Flow.h"
 #include "game/screens/LanguageSelection.h"
-#include "game/screens/LevelSelection.h"
-#include "game/screens/Main_Screen.h"
 #include "game/screens/ScreenCommon.h"
 
 using namespace vexel;
@@ -170,7 +169,7 @@ void Character_Selection::selectCharacter(int n) {
   audio->playEffect("PARTICLE 1.mp3");
   lockForLeaving();
   demoClass::OrvPromotion_HideMoreButton();
-  screens::fadeTo(LevelSelection::scene());
+  flow::toLevelSelection();
 }
 
 void Character_Selection::leaveByBackArrow() {
@@ -179,7 +178,7 @@ void Character_Selection::leaveByBackArrow() {
   backSprite->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
                                          EaseBackOut::create(ScaleTo::create(0.5f, M()))));
   AudioEngine::getInstance()->playEffect("Other button.mp3");
-  screens::fadeTo(Main_Screen::scene());
+  flow::toMainScreen();
 }
 
 void Character_Selection::onTouchesBegan(const TouchList& touches, Event*) {
@@ -201,23 +200,12 @@ void Character_Selection::onTouchesEnded(const TouchList& touches, Event*) {
   logTouchPoint();
 }
 
-void Character_Selection::Multi_language() {
-  character_select_multi = LanguageSelection::create();
-  if (character_select_multi) addChild(character_select_multi, 100);
-  languageItem->runAction(screens::pressBounce(M() * 1.1f, M()));
-  AudioEngine::getInstance()->playEffect("Other button.mp3");
-}
+void Character_Selection::Multi_language() { LanguageSelection::openOver(this, languageItem, character_select_multi); }
 
 void Character_Selection::keyBackClicked() {
-  if (isMultiLanguagePopupOpen) {
-    isMultiLanguagePopupOpen = false;
-    if (screens::hasChild(this, character_select_multi)) removeChild(character_select_multi, true);
-    character_select_multi = nullptr;
-    demoClass::OrvPromotion_ShowMoreButton();
-    return;
-  }
+  if (LanguageSelection::closeOnBack(this, character_select_multi)) return;
   setKeypadEnabled(false);
   demoClass::OrvPromotion_HideMoreButton();
   AudioEngine::getInstance()->stopAllEffects();
-  screens::fadeTo(Main_Screen::scene());
+  flow::toMainScreen();
 }

@@ -8,9 +8,11 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
+#include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
-#include "game/screens/Main_Screen.h"
+#include "game/flow/Flow.h"
+#include "game/screens/ScreenCommon.h"
 
 using namespace vexel;
 
@@ -39,6 +41,22 @@ int LanguageSelection::languageIdForTag(int tag) {
 
 Vec2 LanguageSelection::languagePositionForTag(int tag) {
   return tag >= 0 && tag < kLanguageCount ? kLanguageButtons[tag].position : Vec2();
+}
+
+void LanguageSelection::openOver(Node* screen, MenuItemImage* button, WeakPtr<LanguageSelection>& slot) {
+  slot = create();
+  if (slot) screen->addChild(slot, 100);
+  button->runAction(screens::pressBounce(M() * 1.1f, M()));
+  AudioEngine::getInstance()->playEffect("Other button.mp3");
+}
+
+bool LanguageSelection::closeOnBack(Node* screen, WeakPtr<LanguageSelection>& slot) {
+  if (!isMultiLanguagePopupOpen) return false;
+  isMultiLanguagePopupOpen = false;
+  screen->removeChild(slot, true);  // nothing when the popup has gone already
+  slot = nullptr;
+  demoClass::OrvPromotion_ShowMoreButton();
+  return true;
 }
 
 LanguageSelection::~LanguageSelection() = default;
@@ -115,9 +133,9 @@ void LanguageSelection::Button_TouchMethod(Ref* sender) {
   audio->playEffect("Other button.mp3");
   LanguageID = id;
   auto* store = UserDefault::getInstance();
-  store->setBoolForKey("IsLocalAppLanguage", true);
+  store->setBoolForKey(storekeys::kIsLocalLanguage, true);
   store->flush();
-  store->setIntegerForKey("MyMultiLanguageID", LanguageID);
+  store->setIntegerForKey(storekeys::kLanguageId, LanguageID);
   store->flush();
   setPosition(kOutOfView);
   demoClass::OrvPromotion_ShowMoreButton();
@@ -125,7 +143,7 @@ void LanguageSelection::Button_TouchMethod(Ref* sender) {
   scheduleOnce([this](float) { navigate(); }, 0.2f, "navigate");
 }
 
-void LanguageSelection::navigate() { Director::getInstance()->replaceScene(Main_Screen::scene()); }
+void LanguageSelection::navigate() { flow::toMainScreen(0); }
 
 void LanguageSelection::storeTouch(const TouchList& touches) {
   for (const Touch* t : touches) {

@@ -3,18 +3,25 @@
 // button, each in a one-item menu of its own. The background button takes every touch that
 // misses the other buttons, so nothing reaches the screen below while the popup is open.
 //
-// A language button stores the choice ("IsLocalAppLanguage" = true, "MyMultiLanguageID" = id,
+// A language button stores the choice (storekeys::kIsLocalLanguage = true, kLanguageId = id,
 // each flushed), moves the popup out of view, tells the Java side and 0.2 s later replaces the
 // running scene with a new main screen, whichever screen opened the popup. The close button
 // removes the popup and leaves the screen below as it was. The popup has no back key of its
 // own: the opening screen's back key removes it.
+//
+// Character selection and level selection open and close it the same way, with openOver()
+// from their language button and closeOnBack() first thing in their back key, each keeping
+// its popup in its own global (character_select_multi, Level_multi). The main screen places
+// and closes its popup differently and does that itself.
 
 #include "engine/base/geometry.h"
+#include "engine/base/weak_ptr.h"
 #include "game/app/SceneLayer.h"
 
 namespace vexel {
 class Menu;
 class MenuItemImage;
+class Node;
 class Ref;
 }  // namespace vexel
 
@@ -28,6 +35,14 @@ class LanguageSelection : public SceneLayer<LanguageSelection> {
   static int languageIdForTag(int tag);
   // Where the menu of language button `tag` sits (design coordinates).
   static vexel::Vec2 languagePositionForTag(int tag);
+
+  // The language button `button` of `screen` was tapped: a new popup goes over the screen
+  // (z-order 100) and into `slot`, the button bounces, the click sounds.
+  static void openOver(vexel::Node* screen, vexel::MenuItemImage* button, vexel::WeakPtr<LanguageSelection>& slot);
+  // The back key of `screen`: while a popup is open, the popup in `slot` leaves the screen,
+  // `slot` empties, the promotion "more" button comes back and the key is used up (true).
+  // With no popup open nothing happens (false) and the screen handles the key.
+  static bool closeOnBack(vexel::Node* screen, vexel::WeakPtr<LanguageSelection>& slot);
 
   ~LanguageSelection() override;
   bool init() override;

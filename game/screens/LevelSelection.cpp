@@ -13,10 +13,7 @@
 #include "game/app/globals.h"
 #include "game/app/wrapText.h"
 #include "game/bridge/demoClass.h"
-#include "game/levels/dressup/P4_DressUp.h"
-#include "game/levels/makeup/P3_MakeUp_View.h"
-#include "game/levels/spa/Spa_View.h"
-#include "game/screens/Character_Selection.h"
+#include "game/flow/Flow.h"
 #include "game/screens/LanguageSelection.h"
 #include "game/screens/ScreenCommon.h"
 
@@ -24,18 +21,16 @@ using namespace vexel;
 
 namespace {
 
-// A level picture: where it sits, its name's key, where the name sits in the picture's own
-// coordinates, and the scene the level opens.
-struct LevelSpec {
+// Where level n's picture sits (row n - 1) and where its name sits in the picture's own
+// coordinates. The levels themselves (names, scenes, order) are flow's table.
+struct LevelPlace {
   Vec2 position;
-  const char* name;
   Vec2 labelPosition;
-  Scene* (*scene)();
 };
-const LevelSpec kLevelSpecs[LevelSelection::kLevels] = {
-    {{385, 735}, "Spa", {186, 74}, &Spa_View::scene},
-    {{193, 306}, "Make Up", {184, 113}, &P3_MakeUp_View::scene},
-    {{573, 306}, "Dress Up", {186, 113}, &P4_DressUp::scene},
+const LevelPlace kLevelPlaces[LevelSelection::kLevels] = {
+    {{385, 735}, {186, 74}},
+    {{193, 306}, {184, 113}},
+    {{573, 306}, {186, 113}},
 };
 
 constexpr const char* kAdKey = "fullAddShow";
@@ -50,10 +45,6 @@ std::string LevelSelection::levelPicture(int character, int level) {
   char name[48];
   std::snprintf(name, sizeof name, "LevelScreenChr_%d_%d.png", character, level);
   return name;
-}
-
-Scene* LevelSelection::levelScene(int level) {
-  return level >= 1 && level <= kLevels ? kLevelSpecs[level - 1].scene() : nullptr;
 }
 
 bool LevelSelection::init() {
@@ -94,19 +85,19 @@ bool LevelSelection::init() {
     s->setScaleY(POSY());
     s->runAction(screens::endlessHop(float(i + 2)));
     addChild(s, 0);
-    const Vec2& p = kLevelSpecs[i - 1].position;
+    const Vec2& p = kLevelPlaces[i - 1].position;
     s->setPosition(designPoint(p.x, p.y));
   }
 
   for (int i = 0; i < kLevels; ++i) {
-    levelNames[i] = kLevelSpecs[i].name;
+    levelNames[i] = flow::levelName(i + 1);
     Label* label = Label::createWithTTF(OrvMultiLanguageString(levelNames[i]), "GROBOLD.ttf", 60);
     levelLabels[i] = label;
     label->enableStroke(kWhite, 2.5f);
     label->setColor(kNameFill);
     wrapText(label, Size(270, 100));
     levelSprites[i]->addChild(label, 10);
-    label->setPosition(kLevelSpecs[i].labelPosition);
+    label->setPosition(kLevelPlaces[i].labelPosition);
   }
 
   scheduleOnce([this](float) { fullAddShow(); }, 1.8f, kAdKey);
@@ -125,9 +116,7 @@ void LevelSelection::fullAddShow() {
   demoClass::OrvPromotion_ShowMoreButton();
 }
 
-void LevelSelection::Navigation() {
-  if (Scene* next = levelScene(RunningView)) screens::fadeTo(next);
-}
+void LevelSelection::Navigation() { flow::toLevel(RunningView); }
 
 void LevelSelection::onTouchesBegan(const TouchList& touches, Event*) { updateTouchPoint(touches); }
 
@@ -163,29 +152,18 @@ void LevelSelection::Back() {
   demoClass::OrvPromotion_HideMoreButton();
   backItem->runAction(screens::pressBounce(M() * 1.1f, M()));
   AudioEngine::getInstance()->playEffect("Other button.mp3");
-  screens::fadeTo(Character_Selection::scene());
+  flow::toCharacterSelection();
   setTouchEnabled(false);
   setKeypadEnabled(false);
   languageMenu->setEnabled(false);
 }
 
-void LevelSelection::Multilanguage() {
-  Level_multi = LanguageSelection::create();
-  if (Level_multi) addChild(Level_multi, 100);
-  languageItem->runAction(screens::pressBounce(M() * 1.1f, M()));
-  AudioEngine::getInstance()->playEffect("Other button.mp3");
-}
+void LevelSelection::Multilanguage() { LanguageSelection::openOver(this, languageItem, Level_multi); }
 
 void LevelSelection::keyBackClicked() {
-  if (isMultiLanguagePopupOpen) {
-    isMultiLanguagePopupOpen = false;
-    if (screens::hasChild(this, Level_multi)) removeChild(Level_multi, true);
-    Level_multi = nullptr;
-    demoClass::OrvPromotion_ShowMoreButton();
-    return;
-  }
+  if (LanguageSelection::closeOnBack(this, Level_multi)) return;
   setKeypadEnabled(false);
   demoClass::OrvPromotion_HideMoreButton();
   AudioEngine::getInstance()->stopAllEffects();
-  screens::fadeTo(Character_Selection::scene());
+  flow::toCharacterSelection();
 }

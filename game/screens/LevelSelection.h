@@ -12,18 +12,18 @@
 
 #include "engine/base/geometry.h"
 #include "game/app/SceneLayer.h"
+#include "game/flow/Flow.h"
 
 namespace vexel {
 class Label;
 class Menu;
 class MenuItemImage;
-class Scene;
 class Sprite;
 }  // namespace vexel
 
 class LevelSelection : public SceneLayer<LevelSelection> {
  public:
-  static constexpr int kLevels = 3;
+  static constexpr int kLevels = flow::kLevelCount;
 
   ~LevelSelection() override;
   bool init() override;
@@ -36,15 +36,13 @@ class LevelSelection : public SceneLayer<LevelSelection> {
   void setTouch();
   // The full-screen advertisement, then the promotion "more" button.
   void fullAddShow();
-  // Replaces this scene by the level in RunningView (1 Spa, 2 make-up, 3 dress-up).
+  // Replaces this scene by the level in RunningView (flow::toLevel).
   void Navigation();
   void Back();
   void Multilanguage();
 
   // The picture name of level `level` (1..3) for character `character`.
   static std::string levelPicture(int character, int level);
-  // The scene of level `level`, or null for any other number.
-  static vexel::Scene* levelScene(int level);
 
   vexel::Sprite* levelSprite(int level) const { return level >= 1 && level <= kLevels ? levelSprites[level - 1] : nullptr; }
   vexel::Label* levelLabel(int level) const { return level >= 1 && level <= kLevels ? levelLabels[level - 1] : nullptr; }

@@ -13,7 +13,7 @@
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
-#include "game/screens/Character_Selection.h"
+#include "game/flow/Flow.h"
 #include "game/screens/LanguageSelection.h"
 #include "game/screens/ScreenCommon.h"
 
@@ -183,7 +183,7 @@ void Main_Screen::Show_More() {
 
 void Main_Screen::customPopup() { demoClass::OrvPromotion_ShowMoreButton(); }
 
-void Main_Screen::Navigate() { screens::fadeTo(Character_Selection::scene()); }
+void Main_Screen::Navigate() { flow::toCharacterSelection(); }
 
 void Main_Screen::runPressEffect(Node* node) { node->runAction(screens::pressBounce(M() * 0.8f, M())); }
 
@@ -275,7 +275,7 @@ void Main_Screen::keyBackClicked() {
   AudioEngine::getInstance()->stopAllEffects();
   if (isMultiLanguagePopupOpen) {
     isMultiLanguagePopupOpen = false;
-    if (screens::hasChild(this, languagePopup)) removeChild(languagePopup, true);
+    removeChild(languagePopup, true);
     languagePopup = nullptr;
     demoClass::OrvPromotion_ShowHomeScreenPopup(true);
     demoClass::OrvPromotion_ShowMoreButton();

@@ -9,6 +9,7 @@
 // (its entry move has ended and no press effect is running); a tap on a busy button is tested
 // against the buttons further down the list.
 
+#include "engine/base/weak_ptr.h"
 #include "game/app/SceneLayer.h"
 
 namespace vexel {
@@ -67,7 +68,7 @@ class Main_Screen : public SceneLayer<Main_Screen> {
   void onVoice();
   void onTitle();
 
-  LanguageSelection* languagePopup = nullptr;
+  vexel::WeakPtr<LanguageSelection> languagePopup;  // empty once the popup has gone
   vexel::Sprite* backgroundSprite = nullptr;
   vexel::Sprite* titleSprite = nullptr;
   vexel::Sprite* playSprite = nullptr;

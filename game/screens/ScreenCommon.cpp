@@ -1,9 +1,7 @@
 #include "game/screens/ScreenCommon.h"
 
 #include "engine/actions/action.h"
-#include "engine/director/director.h"
 #include "engine/particles/particle_system.h"
-#include "game/app/RoundFadeTransition.h"
 #include "game/bridge/GoogleAnalytics.h"
 
 using namespace vexel;
@@ -29,10 +27,6 @@ void sendScreenHit(Node* screen, const char* name) {
   ga->call_google_analytics(name);
 }
 
-void fadeTo(Scene* next, float duration) {
-  Director::getInstance()->replaceScene(RoundFadeTransition::create(duration, next));
-}
-
 Node* addBurst(Node* parent, const char* plist, const Vec2& position, float sx, float sy, int z) {
   ParticleSystemQuad* burst = ParticleSystemQuad::create(plist);
   burst->setScaleX(sx);
@@ -42,13 +36,6 @@ Node* addBurst(Node* parent, const char* plist, const Vec2& position, float sx, 
   burst->setAutoRemoveOnFinish(true);
   parent->addChild(burst, z);
   return burst;
-}
-
-bool hasChild(const Node* parent, const Node* child) {
-  if (!parent || !child) return false;
-  for (const Node* c : parent->getChildren())
-    if (c == child) return true;
-  return false;
 }
 
 }  // namespace screens

@@ -1,6 +1,6 @@
 #pragma once
-// Small pieces the menu screens share: the endless hop of their buttons, the screen hit, the
-// round-fade scene switch and the celebration burst they start by hand.
+// Small pieces the menu screens share: the endless hop of their buttons, the screen hit and the
+// celebration burst they start by hand. Scene switches are in game/flow/Flow.h.
 
 #include <string>
 
@@ -9,7 +9,6 @@
 namespace vexel {
 class Action;
 class Node;
-class Scene;
 }  // namespace vexel
 
 namespace screens {
@@ -26,16 +25,9 @@ vexel::Action* pressBounce(float pressed, float rest, float half = 0.3f);
 // Adds an analytics layer to `screen` and sends the screen hit `name`.
 void sendScreenHit(vexel::Node* screen, const char* name);
 
-// Replaces the running scene with `next` wrapped in the round fade of `duration` seconds.
-void fadeTo(vexel::Scene* next, float duration = 1.5f);
-
 // A particle system from `plist` at `position`, scaled (sx, sy), added to `parent` at z.
 // Returns the system (never null).
 vexel::Node* addBurst(vexel::Node* parent, const char* plist, const vexel::Vec2& position, float sx, float sy,
                       int z);
-
-// Whether `child` is one of `parent`'s children, compared by address only, so a pointer kept
-// in a global after its layer went away is never dereferenced.
-bool hasChild(const vexel::Node* parent, const vexel::Node* child);
 
 }  // namespace screens

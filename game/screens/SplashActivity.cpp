@@ -7,7 +7,7 @@
 #include "engine/scene/sprite.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
-#include "game/screens/Main_Screen.h"
+#include "game/flow/Flow.h"
 
 using namespace vexel;
 
@@ -37,7 +37,7 @@ void SplashActivity::redirect() {
   // Runs once in practice: the replace takes effect at the start of the next frame and ends
   // this scene with its schedules. The guard keeps it so even if a frame were skipped.
   if (Director::getInstance()->getNextScene()) return;
-  Director::getInstance()->replaceScene(Main_Screen::scene());
+  flow::toMainScreen(0);
 }
 
 void SplashActivity::squeeze(const Vec2& anchor) {

@@ -28,6 +28,9 @@
 #ifdef VELMORA_HAVE_AUDIO
 #include "engine/audio/audio_engine.h"
 #endif
+#ifdef VELMORA_HAVE_SDL_AUDIO
+#include "engine/desktop/sdl_audio_device.h"
+#endif
 #ifdef VELMORA_HAVE_NETWORK
 #include "engine/network/http_client.h"
 #endif
@@ -148,7 +151,16 @@ int main(int argc, char** argv) {
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language);
 
 #ifdef VELMORA_HAVE_AUDIO
-  vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Mixer, o.headless);
+  // A window plays through SDL's audio device, a headless run through the null device.
+  vexel::AudioEngine::DeviceFactory device;
+#ifdef VELMORA_HAVE_SDL_AUDIO
+  if (!o.headless) device = &vexel::createSdlAudioDevice;
+#endif
+  vexel::AudioEngine::useDevice(device);
+  if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->recordTo(o.audioOut, &error))
+    return fail("--audio-out: " + error);
+#else
+  if (!o.audioOut.empty()) return fail("--audio-out: this build has no audio engine (engine/audio)");
 #endif
 #ifdef VELMORA_HAVE_JAVA_HOST
   if (o.javaHost) {

@@ -128,6 +128,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       uint64_t s = 0;
       if (!parseUnsigned(v, s)) return error = "--seed: '" + v + "' is not a non-negative integer", false;
       o.seed = s;
+    } else if (name == "--audio-out") {
+      if (!value(o.audioOut)) return false;
+      if (o.audioOut.empty()) return error = "--audio-out needs a file name", false;
     } else if (name == "--analytics-endpoint") {
       if (!value(v)) return false;
       o.analyticsEndpoint = v;
@@ -165,6 +168,8 @@ const char* usageText() {
   --monkey N          after the script (or from the start), N random events from
                       the seeded random source: taps, drags, back keys,
                       background/foreground, banner texts
+  --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
+                      as a 44100 Hz stereo 16-bit WAV (also headless)
   --verbose           echo the game's log lines and each command played to stderr
   --help              this text
 

@@ -23,6 +23,7 @@ struct Options {
   bool javaHost = false;
   std::optional<std::string> analyticsEndpoint;
   long monkey = 0;
+  std::string audioOut;        // empty: the mix is not written; else a WAV file of it
   bool verbose = false;        // echo the game's log lines to stderr
   bool help = false;
 };

@@ -46,7 +46,7 @@ class AppTest : public ::testing::Test {
  protected:
   void SetUp() override {
     harness_ = std::make_unique<vexel::test::Harness>();
-    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet, true);
+    vexel::AudioEngine::useDevice(nullptr);
     vexel::UserDefault::destroyInstance();
     vexel::FileUtils::instance().setAssetRoot(assets.path());
     vexel::FileUtils::instance().setWritablePath(writable.path());

@@ -196,7 +196,7 @@ TEST_F(DressUpPhotoTest, SecondPhotoReplacesTheFirst) {
   const Vec2 bag = level->bodySprite->convertToWorldSpace(Vec2(525, 500));
   // Something changes between the photos: the girl wears a bag in the second one.
   selectedItam[1] = 1;
-  level->wornSprites[1]->setTexture(dressup::wornPicture(1, 1));
+  level->wornSprites[1]->setTexture(wornName(1, 1));
   tap(Vec2(140, 969), 1.6);
   const vexel::Image second = photo();
   ASSERT_EQ(second.width, 768);

@@ -79,7 +79,8 @@ TEST_F(DressUpTest, ItemsSitInThreeSlotsPerPageAndATenthItemIsKeptOffThePanel) {
   for (int c = 1; c <= 9; ++c) {
     EXPECT_EQ(level->itemCount[c], counts[c]) << c;
     for (int j = 1; j <= 9; ++j) {
-      EXPECT_EQ(pictureOf(level->panelItems[c][j]), dressup::panelPicture(c, j));
+      EXPECT_EQ(pictureOf(level->panelItems[c][j]), panelName(c, j));
+      EXPECT_TRUE(inKit(panelName(c, j))) << c << "/" << j;
       EXPECT_EQ(level->panelItems[c][j]->getPosition(), level->slotPoints[j % 3]) << c << "/" << j;
     }
     if (counts[c] == 10) {
@@ -98,7 +99,8 @@ TEST_F(DressUpTest, ThumbnailColumnShowsTheFirstPageAndTheFirstCategoryPulses) {
   startLevel(false);
   const Vec2 column[3] = {Vec2(58, 600), Vec2(58, 430), Vec2(58, 250)};
   for (int c = 1; c <= 9; ++c) {
-    EXPECT_EQ(pictureOf(level->thumbs[c]), dressup::thumbPicture(c));
+    EXPECT_EQ(pictureOf(level->thumbs[c]), thumbName(c));
+    EXPECT_TRUE(inKit(thumbName(c))) << c;
     EXPECT_EQ(level->thumbPoints[c], column[(c - 1) % 3]) << c;
     if (c <= 3)
       EXPECT_EQ(level->thumbs[c]->getPosition(), column[c - 1]) << c;
@@ -143,7 +145,8 @@ TEST_F(DressUpTest, WornPicturesFollowTheChoicesAndTheMakeUpLevelsGownEarringsAn
   for (int c = 1; c <= 9; ++c) {
     SCOPED_TRACE(c);
     EXPECT_EQ(selectedItam[c], expected[c]);
-    EXPECT_EQ(pictureOf(level->wornSprites[c]), dressup::wornPicture(c, expected[c]));
+    EXPECT_EQ(pictureOf(level->wornSprites[c]), wornName(c, expected[c]));
+    EXPECT_TRUE(inKit(wornName(c, expected[c])));
     EXPECT_EQ(level->wornSprites[c]->getParent(), level->bodySprite);
     EXPECT_EQ(level->wornSprites[c]->getZOrder(), rows[c].z);
     EXPECT_EQ(level->wornSprites[c]->getPosition(), rows[c].at);
@@ -236,7 +239,7 @@ TEST_F(DressUpTest, ChoicesSurviveLeavingAndComingBackUntilTheChoicesAreReset) {
   EXPECT_EQ(pictureOf(level->wornSprites[3]), "CharDressup_Use_3_2.png");
   resetChoiceGlobals();
   startLevel(false);
-  for (int c = 1; c <= 9; ++c) EXPECT_EQ(pictureOf(level->wornSprites[c]), dressup::wornPicture(c, 0)) << c;
+  for (int c = 1; c <= 9; ++c) EXPECT_EQ(pictureOf(level->wornSprites[c]), wornName(c, 0)) << c;
 }
 
 }  // namespace

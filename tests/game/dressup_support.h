@@ -34,6 +34,20 @@ using vexel::Vec2;
 // The picture a sprite shows ("" when none).
 inline std::string pictureOf(const vexel::Sprite* s) { return s && s->getTexture() ? s->getTexture()->key() : ""; }
 
+// The asset kit's names of a category's pictures, spelled out here so the tests hold the
+// level's names against the kit's rather than against the level's own formatting.
+inline std::string kitName(const char* prefix, int a) { return prefix + std::to_string(a) + ".png"; }
+inline std::string kitName(const char* prefix, int a, int b) {
+  return prefix + std::to_string(a) + "_" + std::to_string(b) + ".png";
+}
+inline std::string thumbName(int c) { return kitName("P4_Thumb_", c); }
+inline std::string panelName(int c, int item) { return kitName("P4_CharDressup_Panel_", c, item); }
+inline std::string wornName(int c, int item) { return kitName("CharDressup_Use_", c, item); }
+// Whether the asset kit holds a file of that name.
+inline bool inKit(const std::string& name) {
+  return std::filesystem::exists(std::string(VELMORA_ASSET_DIR) + "/" + name);
+}
+
 class DressUpTest : public screentest::ScreenTest {
  protected:
   void SetUp() override {

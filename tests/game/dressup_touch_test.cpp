@@ -304,7 +304,7 @@ TEST_P(WearEveryCategory, ItemIsWornAndSharedGlobalsFollow) {
   startLevel();
   chooseItem(w.c, w.j);
   EXPECT_EQ(selectedItam[w.c], w.j);
-  EXPECT_EQ(pictureOf(level->wornSprites[w.c]), dressup::wornPicture(w.c, w.j));
+  EXPECT_EQ(pictureOf(level->wornSprites[w.c]), wornName(w.c, w.j));
   EXPECT_GT(level->wornSprites[w.c]->getContentSize().width, 0);
   if (w.shared) EXPECT_EQ(*w.shared, w.j);
   EXPECT_EQ(countPrefix("missing "), 0);

@@ -536,9 +536,9 @@ TEST_F(PanelTest, PanelWithoutALevelDoesNotCrash) {
 
 namespace {
 
-// The levels keep their panel in a global; the panel clears it when it goes away.
+// The levels keep their panel in a global; it reads empty once the panel has gone.
 TEST_F(PanelTest, GoneWithItsLevelThePanelLeavesNoGlobalBehind) {
-  for (SettingPanel** global : {&::Setting, &p3_setting, &P4_Setting}) {
+  for (vexel::WeakPtr<SettingPanel>* global : {&::Setting, &p3_setting, &P4_Setting}) {
     ASSERT_TRUE(startLevel(2));
     *global = panel;
     SettingPanel* other = SettingPanel::create();  // another panel leaves the global alone

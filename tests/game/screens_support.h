@@ -92,7 +92,7 @@ class ScreenTest : public ::testing::Test {
     harness_ = std::make_unique<vexel::test::Harness>();
     // The application object (not launched): the screens reach it for the full-screen ad.
     app_ = std::make_unique<GameApplication>();
-    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet, true);
+    vexel::AudioEngine::useDevice(nullptr);
     vexel::UserDefault::destroyInstance();
     if (realAssetsPresent()) {
       vexel::FileUtils::instance().setAssetRoot(VELMORA_ASSET_DIR);

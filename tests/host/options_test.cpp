@@ -22,11 +22,14 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(d.shots, ".");
   EXPECT_FALSE(d.seed.has_value());
   EXPECT_FALSE(d.analyticsEndpoint.has_value());
+  EXPECT_EQ(d.audioOut, "");
 
   Options o = parse({"--headless", "--script", "s.txt", "--trace", "-", "--shots", "out", "--assets", "a",
                      "--writable", "w", "--language", "de_DE.UTF-8", "--surface", "1080x1920", "--seed", "42",
-                     "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose"});
+                     "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose",
+                     "--audio-out", "heard.wav"});
   EXPECT_TRUE(o.verbose);
+  EXPECT_EQ(o.audioOut, "heard.wav");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");
   EXPECT_EQ(o.trace, "-");
@@ -67,6 +70,8 @@ TEST(RunnerOptions, RejectsMistakes) {
       {{"--language", "12"}, "not a language code"},
       {{"--headless=yes"}, "takes no value"},
       {{"--trace="}, "--trace needs"},
+      {{"--audio-out"}, "--audio-out needs a value"},
+      {{"--audio-out="}, "--audio-out needs a file name"},
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.args[0]);

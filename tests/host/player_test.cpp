@@ -44,7 +44,7 @@ struct DemoRun {
   explicit DemoRun(int w = 768, int h = 1024) : harness(float(w), float(h)), player(host, w, h, "shots") {
 #ifdef VELMORA_HAVE_AUDIO
     // `stats` asks the audio engine; no sound device is wanted here.
-    vexel::AudioEngine::selectBackend(vexel::AudioBackendKind::Quiet);
+    vexel::AudioEngine::useDevice(nullptr);
 #endif
     host.start(w, h);
     player.frame();

@@ -8,7 +8,7 @@ CASE=$3
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
-export VELMORA_AUDIO=quiet SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy  # window runs open SDL's dummy audio device
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
@@ -32,7 +32,7 @@ case $CASE in
     "$VELMORA" --help >out.txt 2>err.txt
     check "--help exits 0" [ $? -eq 0 ]
     for opt in --headless --script --trace --shots --assets --writable --language --surface --seed \
-               --java-host --analytics-endpoint --monkey --help; do
+               --java-host --analytics-endpoint --monkey --audio-out --help; do
       check "--help lists $opt" grep -q -- "$opt" out.txt
     done
     "$VELMORA" --bogus >out.txt 2>err.txt
@@ -220,6 +220,54 @@ P
     printf 'wait 3\ntap 385 195\nstats\n' >fx.script
     "$VELMORA" --headless --script fx.script --trace fx.txt --writable fx >/dev/null 2>&1
     check "stats counts the playing effect" grep -qE '^3.017 stats .* effects=1 ' fx.txt
+    ;;
+
+  audio-out)
+    # What would be heard, mixed on the game clock, written headless: the main screen's music
+    # switched off (its button's sound ends), then the play button's sound at the traced time.
+    printf 'wait 2.3\ntap 129 200\nwait 2\ntap 385 195\nwait 1\n' >v.script
+    "$VELMORA" --headless --script v.script --trace v.txt --writable data --seed 1 --audio-out v.wav >out.txt 2>err.txt
+    check "the run exits 0" [ $? -eq 0 ]
+    check "the music was switched off" grep -qE '^2.300 music volume 0$' v.txt
+    check "the play button's sound is traced" grep -qE '^[0-9.]+ effect play "PARTICLE 1.mp3" id=3$' v.txt
+    check "the WAV holds the sound at the traced time, silence before" "$PY" - <<'P'
+import array, math, re, sys, wave
+t = None
+for line in open("v.txt"):
+    m = re.match(r'^([0-9.]+) effect play "PARTICLE 1.mp3"', line)
+    if m:
+        t = float(m.group(1))
+w = wave.open("v.wav")
+print("wav", w.getframerate(), "Hz", w.getnchannels(), "channels", w.getnframes(), "frames; effect at", t)
+if t is None or (w.getframerate(), w.getnchannels(), w.getsampwidth()) != (44100, 2, 2):
+    sys.exit(1)
+a = array.array("h")
+a.frombytes(w.readframes(w.getnframes()))
+def rms(start, end):
+    seg = a[2 * int(start * 44100):2 * int(end * 44100)]
+    return math.sqrt(sum(x * x for x in seg) / max(1, len(seg)))
+before, after = rms(t - 1.0, t), rms(t, t + 0.4)
+end = float(open("v.txt").read().split("\n")[-2].split()[0])
+print("rms before %.1f, after %.1f; trace ends at %.3f s, wav is %.3f s" % (before, after, end, w.getnframes() / 44100))
+sys.exit(0 if before < 50 and after > 1000 and w.getnframes() >= round(end * 44100) else 1)
+P
+    "$VELMORA" --headless --script v.script --writable data --audio-out no/such/dir/v.wav >out.txt 2>err.txt
+    check "an --audio-out file that cannot be created exits 2" [ $? -eq 2 ]
+    check "and says why" grep -q -- "--audio-out: cannot create no/such/dir/v.wav" err.txt
+    ;;
+
+  no-sound-card)
+    # A window run opens SDL's audio device; without a sound card the user sees one line, not
+    # the ALSA library's probing noise, and the game plays on.
+    printf 'wait 0.3\nstats\n' >s.script
+    SDL_AUDIODRIVER= SDL_VIDEODRIVER=offscreen "$VELMORA" --script s.script --trace s.txt --writable data >out.txt 2>err.txt
+    check "the window run exits 0" [ $? -eq 0 ]
+    check "no ALSA library lines" bash -c "! grep -q 'ALSA lib' err.txt"
+    check "at most one audio line" [ "$(grep -c 'audio' err.txt)" -le 1 ]
+    if ! ls /dev/snd/pcm* >/dev/null 2>&1; then
+      check "which says the game runs without sound" grep -q "audio: no sound device (.*); the game runs without sound" err.txt
+    fi
+    check "the game played" grep -qE '^0.300 stats ' s.txt
     ;;
 
   window)

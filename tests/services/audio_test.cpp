@@ -1,5 +1,6 @@
-// Audio engine: ids, playing state and traces under the fixed clock, with both backends
-// (SDL2_mixer on the dummy driver, and the quiet one). Sounds are made by the test.
+// Audio engine: ids, playing state and traces under the fixed clock, with the null device and
+// with a device that pulls the mix on its own thread (the books must not depend on either).
+// Sounds are made by the test.
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,10 @@
 #include <memory>
 #include <random>
 
-#include "engine/audio/audio_backend.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "tests/services/pulling_device.h"
 #include "tests/services/test_files.h"
 #include "tests/support/harness.h"
 
@@ -20,7 +21,9 @@ namespace {
 
 using test::Harness;
 
-class AudioTest : public ::testing::TestWithParam<AudioBackendKind> {
+enum class DeviceKind { Null, Pulling };
+
+class AudioTest : public ::testing::TestWithParam<DeviceKind> {
  protected:
   static void SetUpTestSuite() {
     dir_ = new test::TempDir();
@@ -38,13 +41,17 @@ class AudioTest : public ::testing::TestWithParam<AudioBackendKind> {
   void SetUp() override {
     h_ = std::make_unique<Harness>();
     FileUtils::instance().setAssetRoot(dir_->path());
-    AudioEngine::selectBackend(GetParam(), /*headless=*/true);
+    pulled_ = std::make_shared<test::PulledAudio>();
+    if (GetParam() == DeviceKind::Pulling)
+      AudioEngine::useDevice([p = pulled_] { return std::make_unique<test::PullingDevice>(p); });
+    else
+      AudioEngine::useDevice(nullptr);
     audio_ = AudioEngine::getInstance();
-    ASSERT_EQ(audio_->backendKind(), GetParam()) << audio_->backendName();
+    ASSERT_EQ(audio_->deviceName(), GetParam() == DeviceKind::Pulling ? "test:pulling" : "null");
     h_->clearTrace();
   }
   void TearDown() override {
-    AudioEngine::destroyInstance();
+    AudioEngine::useDevice(nullptr);
     h_.reset();
   }
   bool traced(const std::string& e) const { return h_->traced(e); }
@@ -63,6 +70,7 @@ class AudioTest : public ::testing::TestWithParam<AudioBackendKind> {
   }
 
   static test::TempDir* dir_;
+  std::shared_ptr<test::PulledAudio> pulled_;
   std::unique_ptr<Harness> h_;
   AudioEngine* audio_ = nullptr;
 };
@@ -232,67 +240,8 @@ TEST_P(AudioTest, RestartedGameClockKeepsEffectsContinuous) {
   EXPECT_FALSE(audio_->isEffectPlaying(id));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AudioTest, ::testing::Values(AudioBackendKind::Mixer, AudioBackendKind::Quiet),
-                         [](const auto& info) { return info.param == AudioBackendKind::Mixer ? "Mixer" : "Quiet"; });
-
-// The two backends measure lengths differently (decoded chunk vs. the file's own frame
-// count); they must stay within a frame or two so logic tests mean the same with both.
-TEST(AudioBackends, QuietAndMixerLengthsAgree) {
-  test::TempDir dir;
-  ASSERT_TRUE(test::writeToneMp3(dir.file("a.mp3"), 0.5));
-  ASSERT_TRUE(test::writeToneMp3(dir.file("b.mp3"), 1.337, 22050, 32));
-  ASSERT_TRUE(test::writeToneMp3(dir.file("c.mp3"), 0.73, 48000, 96));
-  FileUtils::instance().setAssetRoot(dir.path());
-  for (const char* f : {"a.mp3", "b.mp3", "c.mp3"}) {
-    AudioEngine::selectBackend(AudioBackendKind::Quiet);
-    const double quiet = AudioEngine::getInstance()->getSoundLength(f);
-    AudioEngine::selectBackend(AudioBackendKind::Mixer, true);
-    const double mixer = AudioEngine::getInstance()->getSoundLength(f);
-    std::printf("[ lengths  ] %s quiet %.4f s, mixer %.4f s, difference %.1f ms\n", f, quiet, mixer,
-                (quiet - mixer) * 1000);
-    EXPECT_NEAR(quiet, mixer, 0.05) << f;
-  }
-  AudioEngine::destroyInstance();
-}
-
-}  // namespace
-}  // namespace vexel
-
-namespace vexel {
-namespace {
-
-// The quiet backend reads lengths from the files' own bytes: cut-off and damaged files must give
-// a sensible answer or none, never a read past the end (run under ASan).
-TEST(QuietLengths, CutOffAndDamagedFilesAreMeasuredSafely) {
-  test::TempDir dir;
-  ASSERT_TRUE(test::writeToneMp3(dir.file("a.mp3"), 1.0));
-  test::writeToneWav(dir.file("a.wav"), 0.5);
-  for (const char* name : {"a.mp3", "a.wav"}) {
-    SCOPED_TRACE(name);
-    const std::string text = test::readText(dir.file(name));
-    const std::vector<unsigned char> whole(text.begin(), text.end());
-    double full = 0;
-    ASSERT_TRUE(detail::measureSoundLength(whole, full));
-    double previous = 0;
-    for (std::size_t cut = 0; cut <= whole.size(); cut += 7) {
-      std::vector<unsigned char> part(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
-      double seconds = -1;
-      if (detail::measureSoundLength(part, seconds)) {
-        EXPECT_GE(seconds, 0);
-        EXPECT_LE(seconds, full + 0.05) << "cut at " << cut;
-        EXPECT_GE(seconds + 0.05, previous) << "a longer prefix never measures much shorter";
-        previous = seconds;
-      }
-    }
-    std::mt19937 rng(7);
-    for (int round = 0; round < 500; ++round) {
-      std::vector<unsigned char> damaged = whole;
-      for (int k = 0; k < 8; ++k) damaged[rng() % damaged.size()] = static_cast<unsigned char>(rng());
-      double seconds = -1;
-      if (detail::measureSoundLength(damaged, seconds)) EXPECT_TRUE(std::isfinite(seconds) && seconds >= 0);
-    }
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Devices, AudioTest, ::testing::Values(DeviceKind::Null, DeviceKind::Pulling),
+                         [](const auto& info) { return info.param == DeviceKind::Null ? "Null" : "Pulling"; });
 
 }  // namespace
 }  // namespace vexel

@@ -28,6 +28,8 @@ const CategorySpec kRows[kCategories + 1] = {
 const char* const kCompliments[8] = {"SUPERB.mp3", "GREAT CHOICE.mp3", "IT'S BEAUTIFUL .mp3", "THAT'S AWESOME .mp3",
                                      "SUPERB.mp3", "BEAUTIFUL .mp3",   "IT'S BEAUTIFUL .mp3", "VERY STYLISH .mp3"};
 
+}  // namespace
+
 std::string numbered(const char* fmt, int a) {
   char name[64];
   std::snprintf(name, sizeof name, fmt, a);
@@ -39,8 +41,6 @@ std::string numbered(const char* fmt, int a, int b) {
   std::snprintf(name, sizeof name, fmt, a, b);
   return name;
 }
-
-}  // namespace
 
 const CategorySpec& category(int c) {
   if (c < 1 || c > kCategories) {

@@ -35,6 +35,11 @@ struct CategorySpec {
 // returned and a warning written.
 const CategorySpec& category(int c);
 
+// A picture or sound name: `fmt` with its one or two %d filled with the numbers given (names
+// of the level's assets are short; a longer one is cut at 63 characters).
+std::string numbered(const char* fmt, int a);
+std::string numbered(const char* fmt, int a, int b);
+
 // Pictures and sounds named after the category (and item).
 std::string thumbPicture(int c);            // "P4_Thumb_%d.png"
 std::string panelPicture(int c, int item);  // "P4_CharDressup_Panel_%d_%d.png"

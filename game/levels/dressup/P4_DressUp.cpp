@@ -1,6 +1,5 @@
 #include "game/levels/dressup/P4_DressUp.h"
 
-#include <cstdio>
 #include <string>
 
 #include "engine/actions/action.h"
@@ -9,21 +8,16 @@
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
+#include "game/flow/Flow.h"
 #include "game/levels/dressup/DressUpMotion.h"
 #include "game/panel/SettingPanel.h"
-#include "game/screens/LevelSelection.h"
 #include "game/screens/ScreenCommon.h"
 
 using namespace vexel;
 using dressup::kCategories;
+using dressup::numbered;
 
 namespace {
-
-std::string numbered(const char* fmt, int n) {
-  char name[48];
-  std::snprintf(name, sizeof name, fmt, n);
-  return name;
-}
 
 Sprite* addSprite(Node* parent, const std::string& picture, const Vec2& at, int z) {
   Sprite* s = Sprite::create(picture);
@@ -186,8 +180,8 @@ void P4_DressUp::buildSidePanel() {
 }
 
 SettingPanel* P4_DressUp::settingPanel() const {
-  // The global outlives this layer; only trust it while the panel is still our child.
-  return screens::hasChild(this, P4_Setting) ? P4_Setting : nullptr;
+  // The global names the newest dress-up's panel; this level's own is the one it holds.
+  return P4_Setting && P4_Setting->getParent() == this ? P4_Setting.get() : nullptr;
 }
 
 void P4_DressUp::touchEnable() {
@@ -212,7 +206,7 @@ void P4_DressUp::Menu() {
   audio->playEffect("Other button.mp3");
   Menu_Open_Close = 1;
   menuItem->runAction(dressup::motion::pressBounce(buttonScale, M()));
-  screens::fadeTo(LevelSelection::scene());
+  flow::toLevelSelection();
   menuHolder->setEnabled(false);
   setTouchEnabled(false);
   shareHolder->setEnabled(false);
@@ -221,7 +215,7 @@ void P4_DressUp::Menu() {
 void P4_DressUp::keyBackClicked() {
   AudioEngine::getInstance()->stopAllEffects();
   setKeypadEnabled(false);
-  screens::fadeTo(LevelSelection::scene());
+  flow::toLevelSelection();
 }
 
 void P4_DressUp::photoHiddenControls(std::vector<Node*>& out) {

@@ -5,17 +5,15 @@
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
-#include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "game/app/ParticleSetup.h"
-#include "game/app/RoundFadeTransition.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
+#include "game/flow/Flow.h"
 #include "game/levels/makeup/MakeUpLayout.h"
 #include "game/panel/SettingPanel.h"
-#include "game/screens/LevelSelection.h"
 #include "game/screens/ScreenCommon.h"
 
 using namespace vexel;
@@ -158,7 +156,7 @@ void P3_MakeUp_View::buildCharacter() {
 void P3_MakeUp_View::keyBackClicked() {
   setKeypadEnabled(false);
   AudioEngine::getInstance()->stopAllEffects();
-  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+  flow::toLevelSelection();
 }
 
 void P3_MakeUp_View::touch_Enable() { setInputEnabled(true); }

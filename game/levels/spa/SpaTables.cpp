@@ -6,6 +6,34 @@ using vexel::Vec2;
 namespace spa {
 
 // clang-format off
+const FacePart kFaceParts[kFacePartCount] = {
+  // slots                               picture                          number            at          places            scale            z  shift        visible opacity falls
+  {&one<&Spa_View::bodySprite>,          "P3_character%d.png",            Number::Girl,     {384, 510}, nullptr,          Scale::Squashed, 3, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::headTowelSprite>,     "Spa_View_Towel.png",            Number::None,     {379, 753}, nullptr,          Scale::Squashed, 6, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::lipsSprite>,          "makeup_lips_%d.png",            Number::GirlLips, {384, 480}, nullptr,          Scale::Plain,    5, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::eyeWhiteSprite>,      "P3_eye-WhitePart.png",          Number::None,     {384, 630}, nullptr,          Scale::Squashed, 1, Shift::Eye,  true,  -1,  false},
+  {&one<&Spa_View::openEyesSprite>,      "eye-change.png",                Number::None,     {384, 645}, nullptr,          Scale::Squashed, 6, Shift::Eye,  true,  -1,  false},
+  {&one<&Spa_View::closedEyesSprite>,    "Spa_View_Eye_Blink_%d.png",     Number::Girl,     {382, 635}, nullptr,          Scale::Squashed, 6, Shift::Eye,  false, -1,  false},
+  {&one<&Spa_View::eyeballSprite>,       "makeup_eyeball_0.png",          Number::None,     {384, 633}, nullptr,          Scale::Squashed, 1, Shift::Eye,  true,  -1,  false},
+  {&one<&Spa_View::clothSprite>,         "char_Cloth.png",                Number::None,     {382, 180}, nullptr,          Scale::Even,     5, Shift::None, true,  -1,  false},
+  {&each<&Spa_View::leftBrowHairs>,      "Spa_View_Left_Eye_Bro_%d.png",  Number::Ordinal,  {},         kLeftBrowPlaces,  Scale::Squashed, 5, Shift::Brow, true,  -1,  false},
+  {&each<&Spa_View::rightBrowHairs>,     "Spa_View_Right_Eye_Bro_%d.png", Number::Ordinal,  {},         kRightBrowPlaces, Scale::Squashed, 5, Shift::Brow, true,  -1,  false},
+  {&one<&Spa_View::yellowDirtSprite>,    "Spa_View_Dirty_Mask_3.png",     Number::None,     {384, 595}, nullptr,          Scale::Squashed, 5, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::purpleDirtSprite>,    "Spa_View_Dirty_Mask_1.png",     Number::None,     {400, 630}, nullptr,          Scale::Squashed, 5, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::faceDirtSprite>,      "Spa_View_Dirty_Mask.png",       Number::None,     {388, 578}, nullptr,          Scale::Squashed, 5, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::noseDotsSprite>,      "Spa_View_Nose_Dots.png",        Number::None,     {384, 545}, nullptr,          Scale::Squashed, 5, Shift::None, true,  -1,  false},
+  {&one<&Spa_View::leftBlackheadSprite>, "Spa_View_Left_BlackDot.png",    Number::None,     {477, 550}, nullptr,          Scale::Squashed, 5, Shift::None, true,  255, false},
+  {&one<&Spa_View::rightBlackheadSprite>,"Spa_View_Right_BlackDot.png",   Number::None,     {291, 550}, nullptr,          Scale::Squashed, 5, Shift::None, true,  255, false},
+  {&each<&Spa_View::pimpleSprites>,      "Spa_View_Pimple.png",           Number::None,     {},         kPimplePlaces,    Scale::Plain,    5, Shift::None, true,  255, false},
+};
+
+const FacePart kOverlayParts[kOverlayPartCount] = {
+  {&one<&Spa_View::foamOverlay>,         "Spa_View_Bubble_Mask.png",      Number::None,     {392, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
+  {&one<&Spa_View::purpleMaskOverlay>,   "Spa_View_Purple_Mask.png",      Number::None,     {384, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
+  {&one<&Spa_View::yellowMaskOverlay>,   "Spa_View_Yellow_Mask.png",      Number::None,     {384, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
+  {&each<&Spa_View::waterDrops>,         "Spa_water-drops.png",           Number::None,     {},         kDropPlaces,      Scale::Plain,    6, Shift::None, false, -1,  true},
+};
+
 const PanelSlot kPanelSlots[kUsedSlots] = {
   // page  icon                                               at          rot  opacity applier                                     at          rot
   {1, "Spa_View_Panel_Cream.png",                            {144, 140},   0, 255, "Spa_View_Panel_Soap_Applier.png",          {215, 75},    0},

@@ -3,6 +3,7 @@
 // folder reads these tables instead of repeating near-identical branches.
 
 #include <cstdint>
+#include <span>
 
 #include "engine/base/geometry.h"
 #include "game/levels/spa/Spa_View.h"
@@ -16,6 +17,58 @@ namespace spa {
 
 using SpriteField = vexel::Sprite* Spa_View::*;
 using TextureField = vexel::RenderTexture* Spa_View::*;
+
+// --- the girl's picture ----------------------------------------------------------------------
+// One part of the girl, or a row of alike parts (brow hairs, pimples, drops), as
+// CreateCharacter builds them into the character layer, in building order (parts of equal
+// z-order draw in that order). Positions are design units.
+using SpriteSlots = std::span<vexel::Sprite*> (*)(Spa_View& view);
+// The slot of one sprite field, or of every entry of a sprite array field.
+template <vexel::Sprite* Spa_View::*field>
+std::span<vexel::Sprite*> one(Spa_View& view) {
+  return {&(view.*field), 1};
+}
+template <auto field>
+std::span<vexel::Sprite*> each(Spa_View& view) {
+  return view.*field;
+}
+
+// What fills the %d of a part's picture name.
+enum class Number {
+  None,
+  Girl,      // WhichCharacter
+  Ordinal,   // the part's place in its row, from 1
+  GirlLips,  // 0 for the first girl, 1 for the others (their lips differ)
+};
+enum class Scale {
+  Squashed,  // (POSX, 0.85 POSY): the girl's pictures
+  Plain,     // (POSX, POSY)
+  Even,      // M both ways
+};
+// Moves down from the nominal place after the part is placed.
+enum class Shift {
+  None,
+  Eye,   // Spa_View::kEyeOffset
+  Brow,  // Spa_View::kBrowOffset
+};
+struct FacePart {
+  SpriteSlots slots;
+  const char* picture;
+  Number number;
+  vexel::Vec2 at;             // a single part's place
+  const vexel::Vec2* places;  // a row's places, part i at places[i] (null: a single part)
+  Scale scale;
+  int z;
+  Shift shift;
+  bool visible;
+  int opacity;  // set after the part is made; -1 leaves it as made
+  bool falls;   // the endless fall of a water drop
+};
+// The parts made before the rings that mark the spots to treat, and the ones made after.
+constexpr int kFacePartCount = 17;
+extern const FacePart kFaceParts[kFacePartCount];
+constexpr int kOverlayPartCount = 4;
+extern const FacePart kOverlayParts[kOverlayPartCount];
 
 // --- the tool panel ------------------------------------------------------------------------
 // One slot of the panel: its page, the icon and (if any) the applier drawn over it. Positions
@@ -67,8 +120,8 @@ extern const PickupRow kPickupRows[kPickupRowCount];
 struct ToolSpec {
   Kind kind;
   int page;
-  int slot;    // the panel slot the tool comes from and goes back to
-  int reveal;  // reveal step 0..2 of Reveal and Shower tools of pages 1, 2, 4; else -1
+  int slot;          // the panel slot the tool comes from and goes back to
+  int reveal;        // reveal step 0..2 of Reveal and Shower tools of pages 1, 2, 4; else -1
   SpriteField held;  // null: the cucumber slice, chosen by heldCucumber
   vexel::Vec2 heldAt;
   int heldZ;

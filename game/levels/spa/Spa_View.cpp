@@ -9,19 +9,17 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
-#include "engine/director/director.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
-#include "game/app/RoundFadeTransition.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "game/bridge/demoClass.h"
+#include "game/flow/Flow.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/panel/SettingPanel.h"
-#include "game/screens/LevelSelection.h"
 
 using namespace vexel;
 
@@ -57,9 +55,7 @@ Action* dropFall(Vec2 place) {
 
 }  // namespace
 
-Spa_View::~Spa_View() {
-  if (Setting == settingPanel) Setting = nullptr;
-}
+Spa_View::~Spa_View() = default;
 
 bool Spa_View::init() {
   if (!GameLayer::init()) return false;
@@ -74,7 +70,8 @@ bool Spa_View::init() {
   scheduleOnce([this](float) { setTouchON(); }, 3.0f, "setTouchON");
   scheduleOnce([this](float) { setKeyPadON(); }, 2.0f, "setKeyPadON");
 
-  runAction(Sequence::create(DelayTime::create(0.3f), SoundAction::create("IT'S TIME TO TAKE A SPA TREATMENT.mp3", 3.0f)));
+  runAction(
+      Sequence::create(DelayTime::create(0.3f), SoundAction::create("IT'S TIME TO TAKE A SPA TREATMENT.mp3", 3.0f)));
   vocalBusy = 1;
   scheduleOnce([this](float) { ResetVocal(); }, 3.2f, "ResetVocal");
 
@@ -104,55 +101,14 @@ bool Spa_View::init() {
 }
 
 void Spa_View::CreateCharacter() {
-  const float px = POSX(), py = POSY(), sy = kSquash * POSY(), avg = M();
-  const float e = kEyeOffset;
-  char name[64];
+  const float px = POSX(), py = POSY();
 
   characterLayer = Layer::create();
   addChild(characterLayer, 0);
   Node* c = characterLayer;
 
-  std::snprintf(name, sizeof name, "P3_character%d.png", WhichCharacter);
-  bodySprite = addSprite(c, name, 384, 510, px, sy, 3);
-  headTowelSprite = addSprite(c, "Spa_View_Towel.png", 379, 753, px, sy, 6);
-  lipsSprite = addSprite(c, WhichCharacter == 1 ? "makeup_lips_0.png" : "makeup_lips_1.png", 384, 480, px, py, 5);
-  // The eye offset is in pixels, unscaled.
-  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", 384, 630, px, sy, 1);
-  eyeWhiteSprite->setPositionY(eyeWhiteSprite->getPositionY() - e);
-  openEyesSprite = addSprite(c, "eye-change.png", 384, 645, px, sy, 6);
-  openEyesSprite->setPositionY(openEyesSprite->getPositionY() - e);
-  std::snprintf(name, sizeof name, "Spa_View_Eye_Blink_%d.png", WhichCharacter);
-  closedEyesSprite = addSprite(c, name, 382, 635, px, sy, 6);
-  closedEyesSprite->setPositionY(closedEyesSprite->getPositionY() - e);
-  closedEyesSprite->setVisible(false);
-  eyeballSprite = addSprite(c, "makeup_eyeball_0.png", 384, 633, px, sy, 1);
-  eyeballSprite->setPositionY(eyeballSprite->getPositionY() - e);
-  clothSprite = addSprite(c, "char_Cloth.png", 382, 180, avg, avg, 5);
+  addFaceParts(spa::kFaceParts);
 
-  for (int i = 0; i < 3; ++i) {
-    std::snprintf(name, sizeof name, "Spa_View_Left_Eye_Bro_%d.png", i + 1);
-    leftBrowHairs[i] = addSprite(c, name, spa::kLeftBrowPlaces[i].x, spa::kLeftBrowPlaces[i].y, px, sy, 5);
-    leftBrowHairs[i]->setPositionY(float(double(leftBrowHairs[i]->getPositionY()) - kBrowOffset));
-  }
-  for (int i = 0; i < 3; ++i) {
-    std::snprintf(name, sizeof name, "Spa_View_Right_Eye_Bro_%d.png", i + 1);
-    rightBrowHairs[i] = addSprite(c, name, spa::kRightBrowPlaces[i].x, spa::kRightBrowPlaces[i].y, px, sy, 5);
-    rightBrowHairs[i]->setPositionY(float(double(rightBrowHairs[i]->getPositionY()) - kBrowOffset));
-  }
-
-  yellowDirtSprite = addSprite(c, "Spa_View_Dirty_Mask_3.png", 384, 595, px, sy, 5);
-  purpleDirtSprite = addSprite(c, "Spa_View_Dirty_Mask_1.png", 400, 630, px, sy, 5);
-  faceDirtSprite = addSprite(c, "Spa_View_Dirty_Mask.png", 388, 578, px, sy, 5);
-  noseDotsSprite = addSprite(c, "Spa_View_Nose_Dots.png", 384, 545, px, sy, 5);
-  leftBlackheadSprite = addSprite(c, "Spa_View_Left_BlackDot.png", 477, 550, px, sy, 5);
-  leftBlackheadSprite->setOpacity(255);
-  rightBlackheadSprite = addSprite(c, "Spa_View_Right_BlackDot.png", 291, 550, px, sy, 5);
-  rightBlackheadSprite->setOpacity(255);
-
-  for (int k = 0; k < kPimples; ++k) {
-    pimpleSprites[k] = addSprite(c, "Spa_View_Pimple.png", spa::kPimplePlaces[k].x, spa::kPimplePlaces[k].y, px, py, 5);
-    pimpleSprites[k]->setOpacity(255);
-  }
   // Rings: the positions are copied once, here.
   auto ring = [&](Vec2 at) {
     Sprite* r = Sprite::create("round-indication.png");
@@ -172,18 +128,7 @@ void Spa_View::CreateCharacter() {
   leftBlackheadRing = ring(designPoint(477, 563));
   rightBlackheadRing = ring(designPoint(291, 563));
 
-  foamOverlay = addSprite(c, "Spa_View_Bubble_Mask.png", 392, 585, px, sy, 5);
-  foamOverlay->setOpacity(0);
-  purpleMaskOverlay = addSprite(c, "Spa_View_Purple_Mask.png", 384, 585, px, sy, 5);
-  purpleMaskOverlay->setOpacity(0);
-  yellowMaskOverlay = addSprite(c, "Spa_View_Yellow_Mask.png", 384, 585, px, sy, 5);
-  yellowMaskOverlay->setOpacity(0);
-
-  for (int k = 0; k < kDrops; ++k) {
-    waterDrops[k] = addSprite(c, "Spa_water-drops.png", spa::kDropPlaces[k].x, spa::kDropPlaces[k].y, px, py, 6);
-    waterDrops[k]->setVisible(false);
-    waterDrops[k]->runAction(dropFall(waterDrops[k]->getPosition()));
-  }
+  addFaceParts(spa::kOverlayParts);
 
   // The reveal textures lie above the overlays (same z, added later) and below the z-6
   // sprites (eyes, head towel, drops).
@@ -210,9 +155,42 @@ void Spa_View::CreateCharacter() {
   addChild(eraserBrush, -1);
 }
 
-RenderTexture* Spa_View::revealTexture(int i) const {
-  return this->*spa::kReveals[i].texture;
+void Spa_View::addFaceParts(std::span<const spa::FacePart> parts) {
+  char name[64];
+  for (const spa::FacePart& part : parts) {
+    const std::span<Sprite*> slots = part.slots(*this);
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Vec2 at = part.places ? part.places[i] : part.at;
+      switch (part.number) {
+        case spa::Number::None:
+          std::snprintf(name, sizeof name, "%s", part.picture);
+          break;
+        case spa::Number::Girl:
+          std::snprintf(name, sizeof name, part.picture, WhichCharacter);
+          break;
+        case spa::Number::Ordinal:
+          std::snprintf(name, sizeof name, part.picture, int(i) + 1);
+          break;
+        case spa::Number::GirlLips:
+          std::snprintf(name, sizeof name, part.picture, WhichCharacter == 1 ? 0 : 1);
+          break;
+      }
+      float sx = POSX(), sy = POSY();
+      if (part.scale == spa::Scale::Squashed) sy = kSquash * POSY();
+      if (part.scale == spa::Scale::Even) sx = sy = M();
+      Sprite* s = addSprite(characterLayer, name, at.x, at.y, sx, sy, part.z);
+      slots[i] = s;
+      // The offsets are in pixels, unscaled.
+      if (part.shift == spa::Shift::Eye) s->setPositionY(s->getPositionY() - kEyeOffset);
+      if (part.shift == spa::Shift::Brow) s->setPositionY(float(double(s->getPositionY()) - kBrowOffset));
+      if (!part.visible) s->setVisible(false);
+      if (part.opacity >= 0) s->setOpacity(uint8_t(part.opacity));
+      if (part.falls) s->runAction(dropFall(s->getPosition()));
+    }
+  }
 }
+
+RenderTexture* Spa_View::revealTexture(int i) const { return this->*spa::kReveals[i].texture; }
 
 int* Spa_View::revealSpots(int i) { return i == 0 ? foamSpots : i == 1 ? purpleSpots : yellowSpots; }
 
@@ -323,5 +301,5 @@ void Spa_View::showApplier(int slot) {
 void Spa_View::keyBackClicked() {
   setKeypadEnabled(false);
   AudioEngine::getInstance()->stopAllEffects();
-  Director::getInstance()->replaceScene(RoundFadeTransition::create(1.5f, LevelSelection::scene()));
+  flow::toLevelSelection();
 }

@@ -7,8 +7,8 @@
 //
 // The class is split over several files of this folder:
 //   Spa_View.cpp        creation, the girl's picture, blinking, voice and sound rules, back key
-//   SpaTables.*         the data the tools and pages differ in (panel slots, pick-up rows,
-//                       tools in hand, the three reveal steps)
+//   SpaTables.*         the data the parts, tools and pages differ in (the girl's parts,
+//                       panel slots, pick-up rows, tools in hand, the three reveal steps)
 //   Spa_Panel.cpp       the tool panel and its page turns
 //   Spa_Touch.cpp       the tools in hand and the three touch handlers (dispatch)
 //   Spa_Reveal.cpp      foam and face masks (render-texture reveal), showers, towels
@@ -21,8 +21,10 @@
 // 15 tweezer, 16 nose strip, 17 freckle laser (page 6).
 
 #include <cstdint>
+#include <span>
 
 #include "engine/base/geometry.h"
+#include "engine/base/weak_ptr.h"
 #include "game/app/SceneLayer.h"
 
 namespace vexel {
@@ -35,6 +37,7 @@ class Sprite;
 class SettingPanel;
 
 namespace spa {
+struct FacePart;
 struct RevealStep;
 struct PickupRow;
 }  // namespace spa
@@ -172,6 +175,8 @@ class Spa_View : public SceneLayer<Spa_View> {
   Spa_View() = default;
 
  private:
+  // The girl's parts from one of the layout tables (SpaTables), into characterLayer.
+  void addFaceParts(std::span<const spa::FacePart> parts);
   // Eyes (Spa_View.cpp).
   void closeEyes();
   void restartBlinking(bool fractional = false);
@@ -233,9 +238,10 @@ class Spa_View : public SceneLayer<Spa_View> {
   // The touch of `touches` that holds the current tool, or null.
   const vexel::Touch* heldFinger(const vexel::TouchList& touches) const;
 
-  // The panel this level created (the global Setting may be replaced by a newer level).
-  SettingPanel* settingPanel = nullptr;
-  int heldTouch = -1;       // id of the finger that picked the current tool up
-  bool strokeOpen = false;  // the current touch has begun its reveal stroke
-  bool revealDirty[3] = {}; // the reveal texture holds something (a capture or stamps)
+  // The panel this level created (the global Setting may be replaced by a newer level);
+  // empty if the panel goes before the level.
+  vexel::WeakPtr<SettingPanel> settingPanel;
+  int heldTouch = -1;        // id of the finger that picked the current tool up
+  bool strokeOpen = false;   // the current touch has begun its reveal stroke
+  bool revealDirty[3] = {};  // the reveal texture holds something (a capture or stamps)
 };

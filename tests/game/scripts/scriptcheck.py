@@ -16,7 +16,7 @@ def play(velmora, script, work, extra=()):
     English language. Returns (lines, failures): lines are (time, event) pairs of the trace."""
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    env = dict(os.environ, VELMORA_AUDIO='quiet', SDL_AUDIODRIVER='dummy')
+    env = dict(os.environ, SDL_AUDIODRIVER='dummy')
     run = subprocess.run([os.path.abspath(velmora), '--headless', '--script', os.path.abspath(script),
                           '--trace', 'trace.txt', '--shots', 'shots', '--seed', '1', '--writable', 'data',
                           '--language', 'en', *extra],

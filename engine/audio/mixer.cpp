@@ -1,0 +1,122 @@
+#include "engine/audio/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vexel::detail {
+
+void Mixer::add(unsigned id, std::shared_ptr<const Pcm> pcm, bool loop, float gain, Group group) {
+  remove(id);
+  Voice v;
+  v.id = id;
+  v.pcm = std::move(pcm);
+  v.loop = loop;
+  v.gain = gain;
+  v.group = group;
+  v.finished = !v.pcm || v.pcm->frames() == 0;
+  voices_.push_back(std::move(v));
+}
+
+void Mixer::remove(unsigned id) {
+  voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.id == id; }),
+                voices_.end());
+}
+
+void Mixer::clear() { voices_.clear(); }
+
+Mixer::Voice* Mixer::findMutable(unsigned id) {
+  for (Voice& v : voices_)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+const Mixer::Voice* Mixer::find(unsigned id) const {
+  for (const Voice& v : voices_)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+void Mixer::setPaused(unsigned id, bool paused) {
+  if (Voice* v = findMutable(id)) v->paused = paused;
+}
+
+void Mixer::setGain(unsigned id, float gain) {
+  if (Voice* v = findMutable(id)) v->gain = gain;
+}
+
+void Mixer::render(int16_t* out, std::size_t frames) {
+  if (out) accumulator_.assign(frames * 2, 0.0f);
+  for (Voice& v : voices_) {
+    if (v.paused || v.finished) continue;
+    const Pcm& pcm = *v.pcm;
+    const std::size_t length = pcm.frames();
+    const float gain = v.gain * groupVolume_[int(v.group)];
+    std::size_t done = 0;
+    while (done < frames && !v.finished) {
+      const std::size_t n = std::min(frames - done, length - v.cursor);
+      if (out && gain > 0) {
+        float* acc = accumulator_.data() + done * 2;
+        const int16_t* src = pcm.samples.data() + v.cursor * std::size_t(pcm.channels);
+        if (pcm.channels == 1) {
+          for (std::size_t i = 0; i < n; ++i) {
+            const float s = float(src[i]) * gain;
+            acc[2 * i] += s;
+            acc[2 * i + 1] += s;
+          }
+        } else {
+          for (std::size_t i = 0; i < 2 * n; ++i) acc[i] += float(src[i]) * gain;
+        }
+      }
+      done += n;
+      v.cursor += n;
+      if (v.cursor >= length) {
+        if (v.loop)
+          v.cursor = 0;
+        else
+          v.finished = true;
+      }
+    }
+  }
+  if (!out) return;
+  for (std::size_t i = 0; i < frames * 2; ++i) {
+    const float s = accumulator_[i];
+    out[i] = int16_t(s >= 32767.0f ? 32767 : (s <= -32768.0f ? -32768 : int(s + (s >= 0 ? 0.5f : -0.5f))));
+  }
+}
+
+PcmRing::PcmRing(std::size_t capacityFrames) : capacity_(capacityFrames), data_(capacityFrames * 2) {}
+
+std::size_t PcmRing::buffered() const {
+  return std::size_t(written_.load(std::memory_order_acquire) - read_.load(std::memory_order_acquire));
+}
+
+std::size_t PcmRing::write(const int16_t* frames, std::size_t count) {
+  const uint64_t w = written_.load(std::memory_order_relaxed);
+  const uint64_t r = read_.load(std::memory_order_acquire);
+  const std::size_t room = capacity_ - std::size_t(w - r);
+  const std::size_t n = std::min(count, room);
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t at = std::size_t((w + i) % capacity_);
+    const std::size_t run = std::min(n - i, capacity_ - at);
+    std::memcpy(&data_[at * 2], frames + i * 2, run * 2 * sizeof(int16_t));
+    i += run;
+  }
+  written_.store(w + n, std::memory_order_release);
+  return n;
+}
+
+std::size_t PcmRing::read(int16_t* out, std::size_t count) {
+  const uint64_t r = read_.load(std::memory_order_relaxed);
+  const uint64_t w = written_.load(std::memory_order_acquire);
+  const std::size_t n = std::min(count, std::size_t(w - r));
+  for (std::size_t i = 0; i < n;) {
+    const std::size_t at = std::size_t((r + i) % capacity_);
+    const std::size_t run = std::min(n - i, capacity_ - at);
+    std::memcpy(out + i * 2, &data_[at * 2], run * 2 * sizeof(int16_t));
+    i += run;
+  }
+  read_.store(r + n, std::memory_order_release);
+  return n;
+}
+
+}  // namespace vexel::detail
