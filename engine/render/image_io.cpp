@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/base/atomic_file.h"
 #include "engine/base/log.h"
 
 namespace vexel {
@@ -212,17 +213,9 @@ bool savePNG(const std::string& path, const Image& img, const PNGWriteOptions& o
     warn("savePNG \"%s\": empty or inconsistent picture", path.c_str());
     return false;
   }
-  const std::string tmp = path + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) {
-    warn("savePNG \"%s\": cannot open for writing", path.c_str());
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed || std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    warn("savePNG \"%s\": write failed", path.c_str());
+  std::string why;
+  if (!writeFileAtomically(path, bytes.data(), bytes.size(), &why)) {
+    warn("savePNG \"%s\": %s", path.c_str(), why.c_str());
     return false;
   }
   return true;

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "engine/base/atomic_file.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 
@@ -177,52 +178,7 @@ bool UserDefault::readFile(const std::string& path, Entries& out, std::string* e
 }
 
 bool UserDefault::writeFileAtomically(const std::string& path, const std::string& text, std::string* error) {
-  auto fail = [&](const char* step) {
-    if (error) *error = std::string(step) + ": " + std::strerror(errno);
-    return false;
-  };
-  const std::string tmp = path + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open temporary file");
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int saved = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      errno = saved;
-      return fail("write temporary file");
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int saved = errno;
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail("fsync temporary file");
-  }
-  if (::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return fail("close temporary file");
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int saved = errno;
-    ::unlink(tmp.c_str());
-    errno = saved;
-    return fail("rename");
-  }
-  // Make the rename itself durable.
-  const std::size_t slash = path.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return true;
+  return vexel::writeFileAtomically(path, text, error);
 }
 
 // ---------------------------------------------------------------- instance

@@ -64,7 +64,9 @@ class UserDefault {
   static bool decode(const std::string& text, Entries& out, std::string* error = nullptr);
   // Reads a store file from disk (false when absent or damaged).
   static bool readFile(const std::string& path, Entries& out, std::string* error = nullptr);
-  // Writes `text` to `path` atomically. Returns false on any failure (the old file stays).
+  // Writes `text` to `path` atomically through vexel::writeFileAtomically (engine/base/
+  // atomic_file.h): an exclusively created temporary file, fsync, rename. Returns false on any
+  // failure (the old file stays).
   static bool writeFileAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);
 
   UserDefault(const UserDefault&) = delete;

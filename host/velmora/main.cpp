@@ -2,15 +2,13 @@
 // driven by a script, random events or the mouse. See --help and docs/architecture.md.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -22,6 +20,7 @@
 #include "host/velmora/monkey.h"
 #include "host/velmora/options.h"
 #include "host/velmora/player.h"
+#include "host/velmora/progress.h"
 #include "host/velmora/script.h"
 #include "host/velmora/window.h"
 
@@ -47,18 +46,10 @@
 
 namespace {
 
+// Messages name paths and texts from the command line: printed escaped and cut to one line.
 int fail(const std::string& message) {
-  std::fprintf(stderr, "velmora: %s\n", message.c_str());
+  std::fprintf(stderr, "velmora: %s\n", velmora::printableText(message, 400).c_str());
   return 2;
-}
-
-bool readWholeFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return !in.bad();
 }
 
 bool isDirectory(const std::string& path) {
@@ -96,10 +87,11 @@ int main(int argc, char** argv) {
   // Everything that can be refused is checked before anything starts.
   std::vector<Command> commands;
   if (!o.script.empty()) {
-    std::string text;
-    if (!readWholeFile(o.script, text)) return fail("cannot read script " + o.script + ": " + std::strerror(errno));
+    std::string text, readError;
+    if (!readScriptFile(o.script, text, readError)) return fail(readError);
     ScriptError se;
     if (!parseScript(text, o.script, commands, se)) {
+      // describe() escapes and cuts the file name and the message.
       std::fprintf(stderr, "%s\n", se.describe().c_str());
       return 2;
     }
@@ -134,7 +126,11 @@ int main(int argc, char** argv) {
   }
   vexel::seedRandom(seed);
 
-  const std::string assets = o.assets.empty() ? std::string(VELMORA_ASSET_DIR) : o.assets;
+  std::error_code exeError;
+  const std::string assets =
+      o.assets.empty() ? defaultAssetDir(std::filesystem::read_symlink("/proc/self/exe", exeError).string(),
+                                         VELMORA_ASSET_DIR)
+                       : o.assets;
   if (!isDirectory(assets)) {
     if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
@@ -205,6 +201,8 @@ int main(int argc, char** argv) {
     auto random = monkeyCommands(seed, o.monkey);
     commands.insert(commands.end(), random.begin(), random.end());
   }
+  Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+  if (!commands.empty()) player.setProgress(&progress);
   player.run(commands);
 
   int rc = 0;

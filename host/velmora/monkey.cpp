@@ -41,12 +41,27 @@ std::vector<Command> monkeyCommands(uint64_t seed, long count) {
       c.kind = K::Tap;
       point(c.x1, c.y1);
       out.push_back(c);
-    } else if (roll < 68) {
+    } else if (roll < 64) {
       c.kind = K::Drag;
       point(c.x1, c.y1);
       point(c.x2, c.y2);
       c.seconds = r.range(6, 60) / 60.0;
       out.push_back(c);
+    } else if (roll < 68) {
+      // Two fingers: finger 0 pressed and held while finger 1 drags, then finger 0 lifts
+      // where it was pressed.
+      Command held;
+      held.kind = K::Down;
+      point(held.x1, held.y1);
+      out.push_back(held);
+      c.kind = K::Drag;
+      c.finger = 1;
+      point(c.x1, c.y1);
+      point(c.x2, c.y2);
+      c.seconds = r.range(6, 60) / 60.0;
+      out.push_back(c);
+      held.kind = K::Up;
+      out.push_back(held);
     } else if (roll < 78) {
       c.kind = K::Back;
       out.push_back(c);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 
 namespace velmora {
 
@@ -147,11 +148,22 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
+std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets) {
+  namespace fs = std::filesystem;
+  if (!executablePath.empty()) {
+    std::error_code ec;
+    const fs::path installed = fs::path(executablePath).parent_path().parent_path() / "share" / "velmora" / "assets";
+    if (fs::is_directory(installed, ec)) return installed.string();
+  }
+  return buildAssets;
+}
+
 const char* usageText() {
   return R"(usage: velmora [options]
   --headless          no window; draw offscreen
   --script FILE       play the script, then exit 0; a malformed line stops with
-                      exit 2 and a message naming file and line
+                      exit 2 and a message naming file and line, and so does a
+                      FILE that is not a readable regular file of at most 64 MiB
   --trace FILE        write the trace to FILE ("-" for stdout)
   --shots DIR         folder for the script's `shot` pictures (default .)
   --assets DIR        asset folder (default: the build's generated assets)
@@ -166,8 +178,9 @@ const char* usageText() {
   --analytics-endpoint URL   where the screens' analytics hits go (default: the
                       build setting; empty = built and traced, not sent)
   --monkey N          after the script (or from the start), N random events from
-                      the seeded random source: taps, drags, back keys,
-                      background/foreground, banner texts
+                      the seeded random source: taps, drags (some with a
+                      second finger held), back keys, background/foreground,
+                      banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
   --verbose           echo the game's log lines and each command played to stderr
@@ -177,12 +190,19 @@ Without --script it plays in a window (mouse = one finger, Escape or Backspace =
 back key, window focus loss = background); with --headless and no script it
 runs the built-in demo script and writes its pictures to --shots.
 Exit status: 0 done, 1 a picture could not be written, 2 bad options or script.
+A headless script run shows its progress on stderr when that is a terminal, and
+always ends with a one-line summary there.
 
 Script: one command a line, `#` starts a comment, coordinates in design units
 (768 x 1024, origin bottom left), time advances only through commands:
-  wait S | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S | back
-  shot NAME.png | background | foreground | surface-lost | banner TEXT | stats
-  ad-ready | ad-shown | share-done
+  wait S | tap X Y | down X Y [ID] | move X Y [ID] | up X Y [ID]
+  drag X1 Y1 X2 Y2 S [ID] | back | shot NAME.png | background | foreground
+  surface-lost | banner TEXT | stats | ad-ready | ad-shown | share-done
+ID is a finger, 0 to 9 (default 0). Only wait, tap and drag advance frames:
+down, move and up lines with no wait between them happen in the same frame, so
+  down 100 100 0
+  down 600 100 1
+presses two fingers together.
 )";
 }
 

@@ -43,6 +43,10 @@ std::string languageFromEnvironment(const char* lcAll, const char* lang);
 // else ./velmora-data.
 std::string defaultWritableDir(const char* xdgDataHome, const char* home);
 
+// The asset folder when --assets is not given: an installed runner's own
+// (EXE_DIR/../share/velmora/assets) when it exists, else the build's generated folder.
+std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets);
+
 const char* usageText();
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 
 namespace velmora {
@@ -29,6 +30,7 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 void Player::frame() {
   Director::getInstance()->mainLoop();
   if (frames_) frames_->afterFrame();
+  if (progress_) progress_->frame(vexel::Trace::instance().time());
 }
 
 void Player::frames(int n) {
@@ -36,13 +38,20 @@ void Player::frames(int n) {
 }
 
 void Player::run(const std::vector<Command>& commands) {
-  for (const auto& c : commands) execute(c);
+  if (progress_) progress_->start(commands);
+  for (std::size_t i = 0; i < commands.size(); ++i) {
+    if (progress_) progress_->command(i, commands[i]);
+    execute(commands[i]);
+  }
+  if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
 }
 
 void Player::execute(const Command& c) {
   using K = Command::Kind;
   Director* d = Director::getInstance();
-  const int id = 0;  // scripts play with one finger
+  // down, move and up inject their event without a frame, so several fingers can change in one
+  // frame; tap is always finger 0.
+  const int id = c.kind == K::Tap ? 0 : c.finger;
   if (echo_)
     std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {

@@ -13,6 +13,8 @@
 
 namespace velmora {
 
+class Progress;
+
 // The design resolution every script coordinate is written in.
 constexpr float kDesignWidth = 768;
 constexpr float kDesignHeight = 1024;
@@ -63,6 +65,8 @@ class Player {
   void setPngWriter(PngWriter writer) { writer_ = writer; }
   // Print every command with the game time on stderr before it runs (--verbose).
   void setEcho(bool on) { echo_ = on; }
+  // Report the progress of run() (host/velmora/progress.h); null for none.
+  void setProgress(Progress* progress) { progress_ = progress; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
@@ -82,6 +86,7 @@ class Player {
   int width_, height_;
   std::string shotsDir_;
   FrameSource* frames_ = nullptr;
+  Progress* progress_ = nullptr;
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
   bool echo_ = false;

@@ -1,8 +1,14 @@
 #include "host/velmora/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 namespace velmora {
@@ -93,20 +99,21 @@ bool parseQuoted(std::string_view s, std::string& out, std::string& message) {
 
 struct Shape {
   Command::Kind kind;
-  int numbers;      // how many numeric arguments
-  bool hasSeconds;  // the last number is a duration
+  int numbers;      // how many numeric arguments (without the finger id)
+  bool hasSeconds;  // the last of them is a duration
+  bool hasFinger;   // an optional finger id may follow
 };
 
 const std::map<std::string_view, Shape>& shapes() {
   using K = Command::Kind;
   static const std::map<std::string_view, Shape> table = {
-      {"wait", {K::Wait, 1, true}},        {"tap", {K::Tap, 2, false}},
-      {"down", {K::Down, 2, false}},       {"move", {K::Move, 2, false}},
-      {"up", {K::Up, 2, false}},           {"drag", {K::Drag, 5, true}},
-      {"back", {K::Back, 0, false}},       {"background", {K::Background, 0, false}},
-      {"foreground", {K::Foreground, 0, false}}, {"surface-lost", {K::SurfaceLost, 0, false}},
-      {"stats", {K::Stats, 0, false}},     {"ad-ready", {K::AdReady, 0, false}},
-      {"ad-shown", {K::AdShown, 0, false}}, {"share-done", {K::ShareDone, 0, false}},
+      {"wait", {K::Wait, 1, true, false}},        {"tap", {K::Tap, 2, false, false}},
+      {"down", {K::Down, 2, false, true}},        {"move", {K::Move, 2, false, true}},
+      {"up", {K::Up, 2, false, true}},            {"drag", {K::Drag, 5, true, true}},
+      {"back", {K::Back, 0, false, false}},       {"background", {K::Background, 0, false, false}},
+      {"foreground", {K::Foreground, 0, false, false}}, {"surface-lost", {K::SurfaceLost, 0, false, false}},
+      {"stats", {K::Stats, 0, false, false}},     {"ad-ready", {K::AdReady, 0, false, false}},
+      {"ad-shown", {K::AdShown, 0, false, false}}, {"share-done", {K::ShareDone, 0, false, false}},
   };
   return table;
 }
@@ -124,9 +131,117 @@ std::string shortNumber(double v) {
   return buf;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i] (2..4), or 0.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = b(i);
+  std::size_t n = c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc0 ? 2 : 0;
+  if (n == 0 || c < 0xc2 || c > 0xf4 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((b(i + k) & 0xc0) != 0x80) return 0;
+  if (n == 3 && c == 0xe0 && b(i + 1) < 0xa0) return 0;  // overlong
+  if (n == 3 && c == 0xed && b(i + 1) >= 0xa0) return 0;  // surrogate
+  if (n == 4 && c == 0xf0 && b(i + 1) < 0x90) return 0;  // overlong
+  if (n == 4 && c == 0xf4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
+  return n;
+}
+
 }  // namespace
 
-std::string ScriptError::describe() const { return file + ":" + std::to_string(line) + ": " + message; }
+std::string printableText(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size() && out.size() < maxBytes) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') out += "\\n", ++i;
+    else if (c == '\t') out += "\\t", ++i;
+    else if (c == '\r') out += "\\r", ++i;
+    else if (c >= 0x20 && c < 0x7f) out += char(c), ++i;
+    else {
+      const std::size_t n = c >= 0x80 ? utf8Sequence(text, i) : 0;
+      // U+0080..U+009F (C1 controls) are two bytes, 0xC2 0x80..0x9F: escaped like C0.
+      const bool c1 = n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0;
+      if (n > 0 && !c1) {
+        out.append(text.substr(i, n));
+        i += n;
+      } else {
+        const std::size_t bytes = c1 ? 2 : 1;
+        for (std::size_t k = 0; k < bytes; ++k) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(text[i + k]));
+          out += buf;
+        }
+        i += bytes;
+      }
+    }
+  }
+  if (i < text.size()) out += "... (" + std::to_string(text.size() - i) + " more bytes)";
+  return out;
+}
+
+std::string ScriptError::describe() const {
+  return printableText(file, 240) + ":" + std::to_string(line) + ": " + printableText(message, 240);
+}
+
+bool readScriptFile(const std::string& path, std::string& text, std::string& error, std::size_t maxBytes) {
+  text.clear();
+  const std::string name = "script " + printableText(path, 200);
+  const std::string tooLarge = name + " is larger than " +
+                               (maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
+                                                           : std::to_string(maxBytes) + " bytes");
+  const auto kindOf = [](mode_t m) -> std::string {
+    return S_ISDIR(m)    ? "a folder"
+           : S_ISCHR(m)  ? "a character device"
+           : S_ISBLK(m)  ? "a block device"
+           : S_ISFIFO(m) ? "a FIFO"
+           : S_ISSOCK(m) ? "a socket"
+                         : "not a file";
+  };
+  // Looked at before opening, since opening a device or a FIFO can itself block or act; then
+  // checked again on the opened file, which is what is read.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    error = name + " is not a regular file (" + kindOf(st.st_mode) + ")";
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    error = "cannot read " + name + ": " + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    error = name + " is not a regular file (" + kindOf(st.st_mode) + ")";
+    ok = false;
+  } else if (std::uintmax_t(st.st_size) > maxBytes) {
+    error = tooLarge;
+    ok = false;
+  }
+  if (ok) {
+    char buf[1 << 16];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = "cannot read " + name + ": " + std::strerror(errno);
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+      text.append(buf, std::size_t(n));
+      if (text.size() > maxBytes) {
+        error = tooLarge;
+        ok = false;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!ok) text.clear();
+  return ok;
+}
 
 int framesFor(double seconds) { return int(std::lround(seconds * 60.0)); }
 
@@ -166,31 +281,43 @@ bool parseLine(std::string_view raw, Command& out, bool& empty, std::string& mes
     if (args.size() != 1) return message = "shot needs one file name, like shot main.png", false;
     out.text = std::string(args[0]);
     if (!isSafeShotName(out.text))
-      return message = "shot name '" + out.text + "' must be a plain file name ending in .png (no folders, no ..)",
+      return message = "shot name '" + printableText(out.text, 60) + "' must be a plain file name ending in .png (no folders, no ..)",
              false;
     return true;
   }
   const auto it = shapes().find(word);
-  if (it == shapes().end()) return message = "unknown command '" + std::string(word) + "'", false;
+  if (it == shapes().end()) return message = "unknown command '" + printableText(word, 40) + "'", false;
   const Shape& shape = it->second;
   out.kind = shape.kind;
-  const auto args = splitWords(rest);
-  if (int(args.size()) != shape.numbers) {
+  auto args = splitWords(rest);
+  const bool withFinger = shape.hasFinger && int(args.size()) == shape.numbers + 1;
+  if (int(args.size()) != shape.numbers && !withFinger) {
     static const char* usage[] = {"", "", "X Y", "", "", "X1 Y1 X2 Y2 S"};
     std::string want = shape.numbers == 0 ? "no arguments"
                        : shape.numbers == 1 ? "one number (seconds)"
-                                            : std::string(usage[shape.numbers]);
+                                            : std::string(usage[shape.numbers]) + (shape.hasFinger ? " [ID]" : "");
     return message = std::string(word) + " takes " + want + ", got " + std::to_string(args.size()) +
                      (args.size() == 1 ? " argument" : " arguments"),
            false;
   }
+  if (withFinger) {
+    const std::string_view id = args.back();
+    args.pop_back();
+    int finger = -1;
+    const auto [p, ec] = std::from_chars(id.data(), id.data() + id.size(), finger);
+    if (ec != std::errc() || p != id.data() + id.size() || finger < 0 || finger > kMaxFinger)
+      return message = "finger id '" + printableText(id, 40) + "' must be a whole number from 0 to " +
+                       std::to_string(kMaxFinger),
+             false;
+    out.finger = finger;
+  }
   double v[5] = {0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (!parseNumber(args[i], v[i]))
-      return message = "'" + std::string(args[i]) + "' is not a number", false;
+      return message = "'" + printableText(args[i], 40) + "' is not a number", false;
     const bool isSeconds = shape.hasSeconds && int(i) == shape.numbers - 1;
     if (!isSeconds && std::fabs(v[i]) > 100000)
-      return message = "coordinate " + std::string(args[i]) + " is out of range", false;
+      return message = "coordinate " + printableText(args[i], 40) + " is out of range", false;
   }
   if (shape.hasSeconds) {
     double s = v[shape.numbers - 1];
@@ -214,6 +341,8 @@ bool parseScript(std::string_view text, const std::string& fileName, std::vector
   out.clear();
   int lineNo = 0;
   std::size_t pos = 0;
+  // Editors on some systems start a UTF-8 file with a byte-order mark.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
   while (pos <= text.size()) {
     std::size_t nl = text.find('\n', pos);
     if (nl == std::string_view::npos) nl = text.size();
@@ -243,13 +372,16 @@ bool parseScript(std::string_view text, const std::string& fileName, std::vector
 std::string formatCommand(const Command& c) {
   using K = Command::Kind;
   std::string s = nameOf(c.kind);
+  // Finger 0 is the default and is left out, so one-finger commands read as they are written.
+  const std::string finger = c.finger != 0 ? " " + std::to_string(c.finger) : std::string();
   switch (c.kind) {
     case K::Wait: return s + " " + shortNumber(c.seconds);
-    case K::Tap: case K::Down: case K::Move: case K::Up:
-      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1);
+    case K::Tap: return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1);
+    case K::Down: case K::Move: case K::Up:
+      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + finger;
     case K::Drag:
       return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + " " + shortNumber(c.x2) + " " +
-             shortNumber(c.y2) + " " + shortNumber(c.seconds);
+             shortNumber(c.y2) + " " + shortNumber(c.seconds) + finger;
     case K::Shot: return s + " " + c.text;
     case K::Banner: {
       std::string q = "\"";

@@ -1,6 +1,9 @@
 // The runner's command line: every option's accepted forms and the mistakes that stop it.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "host/velmora/options.h"
 
@@ -96,6 +99,30 @@ TEST(RunnerOptions, WritableFolderDefault) {
   EXPECT_EQ(defaultWritableDir("/x/data", "/home/p"), "/x/data/velmora");
   EXPECT_EQ(defaultWritableDir(nullptr, "/home/p"), "/home/p/.local/share/velmora");
   EXPECT_EQ(defaultWritableDir("relative", nullptr), "velmora-data");
+}
+
+TEST(RunnerOptions, AssetFolderDefaultPrefersTheInstalledLayout) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("velmora-assets-test-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "installed" / "bin");
+  fs::create_directories(root / "installed" / "share" / "velmora" / "assets");
+  fs::create_directories(root / "build" / "host");
+  const std::string build = (root / "build" / "assets").string();
+  struct Case {
+    std::string exe, want;
+  };
+  const Case cases[] = {
+      {(root / "installed" / "bin" / "velmora").string(), (root / "installed" / "share" / "velmora" / "assets").string()},
+      {(root / "build" / "host" / "velmora").string(), build},
+      {"", build},
+      {"velmora", build},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.exe);
+    EXPECT_EQ(defaultAssetDir(c.exe, build), c.want);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -130,6 +130,76 @@ TEST(Player, DragMovesOncePerFrameAlongTheLine) {
   }
 }
 
+// Records every touch a layer receives with the frame it arrived in.
+struct TouchRecorder : vexel::Layer {
+  struct Seen {
+    char phase;
+    int id;
+    vexel::Vec2 at;
+    uint64_t frame;
+  };
+  std::vector<Seen> seen;
+  void record(char phase, const vexel::TouchList& t) {
+    for (const vexel::Touch* touch : t)
+      seen.push_back({phase, touch->getID(), touch->getLocation(), Director::getInstance()->getFrameCount()});
+  }
+  void onTouchesBegan(const vexel::TouchList& t, vexel::Event*) override { record('b', t); }
+  void onTouchesMoved(const vexel::TouchList& t, vexel::Event*) override { record('m', t); }
+  void onTouchesEnded(const vexel::TouchList& t, vexel::Event*) override { record('e', t); }
+  static TouchRecorder* addToRunningScene() {
+    auto* rec = new TouchRecorder();
+    rec->init();
+    rec->autorelease();
+    rec->setTouchEnabled(true);
+    Director::getInstance()->getRunningScene()->addChild(rec);
+    return rec;
+  }
+};
+
+TEST(Player, FingersWithoutAWaitBetweenThemChangeInTheSameFrame) {
+  DemoRun run;
+  auto* rec = TouchRecorder::addToRunningScene();
+  const uint64_t start = Director::getInstance()->getFrameCount();
+  run.player.run(script("down 10 20 0\ndown 30 40 1\nmove 35 45 1\nup 35 45 1\nwait 0.05\nup 12 22\n"));
+  struct Want {
+    char phase;
+    int id;
+    float x, y;
+    uint64_t frame;
+  };
+  const Want want[] = {
+      {'b', 0, 10, 20, 0}, {'b', 1, 30, 40, 0}, {'m', 1, 35, 45, 0}, {'e', 1, 35, 45, 0}, {'e', 0, 12, 22, 3},
+  };
+  ASSERT_EQ(rec->seen.size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rec->seen[i].phase, want[i].phase);
+    EXPECT_EQ(rec->seen[i].id, want[i].id);
+    EXPECT_NEAR(rec->seen[i].at.x, want[i].x, 0.01f);
+    EXPECT_NEAR(rec->seen[i].at.y, want[i].y, 0.01f);
+    EXPECT_EQ(rec->seen[i].frame - start, want[i].frame);
+  }
+}
+
+TEST(Player, ADragOfOneFingerLeavesAnotherWhereItIs) {
+  DemoRun run;
+  auto* rec = TouchRecorder::addToRunningScene();
+  run.player.run(script("down 10 20 3\ndrag 100 100 160 130 0.05 4\nup 10 20 3\n"));  // 3 frames of drag
+  ASSERT_EQ(rec->seen.size(), 7u);
+  EXPECT_EQ(rec->seen[0].phase, 'b');
+  EXPECT_EQ(rec->seen[0].id, 3);
+  for (int i = 1; i <= 5; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rec->seen[i].id, 4) << "only the dragged finger moves";
+    EXPECT_EQ(rec->seen[i].phase, i == 1 ? 'b' : i == 5 ? 'e' : 'm');
+  }
+  EXPECT_NEAR(rec->seen[4].at.x, 160, 0.01f);
+  EXPECT_EQ(rec->seen[6].phase, 'e');
+  EXPECT_EQ(rec->seen[6].id, 3);
+  EXPECT_NEAR(rec->seen[6].at.x, 10, 0.01f);
+  EXPECT_EQ(rec->seen[6].frame, rec->seen[5].frame);
+}
+
 TEST(Stats, LineFormatAndLiveFigures) {
   Stats s{12, 3, 4096, 1, 2, 5000};
   EXPECT_EQ(formatStats(s), "nodes=12 textures=3 texture-bytes=4096 effects=1 requests=2 rss-kb=5000");
@@ -180,6 +250,18 @@ TEST(Monkey, SameSeedSameEventsDifferentSeedDifferent) {
     EXPECT_TRUE(parseLine(formatCommand(cmd), back, empty, message)) << formatCommand(cmd) << ": " << message;
   }
   EXPECT_EQ(depth, 0);
+  // The second finger: held with a down, a drag of finger 1, released with an up at the same point.
+  int secondFinger = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != Command::Kind::Drag || a[i].finger != 1) continue;
+    ++secondFinger;
+    ASSERT_TRUE(i > 0 && i + 1 < a.size());
+    EXPECT_EQ(formatCommand(a[i - 1]).rfind("down ", 0), 0u);
+    EXPECT_EQ(a[i + 1].kind, Command::Kind::Up);
+    EXPECT_EQ(a[i + 1].finger, 0);
+    EXPECT_EQ(a[i + 1].x1, a[i - 1].x1);
+  }
+  EXPECT_GT(secondFinger, 0);
   for (auto k : {Command::Kind::Tap, Command::Kind::Drag, Command::Kind::Back, Command::Kind::Background,
                  Command::Kind::Banner, Command::Kind::Wait})
     EXPECT_GT(kinds[k], 0) << int(k);

@@ -56,6 +56,43 @@ case $CASE in
     check "a missing script exits 2" [ $? -eq 2 ]
     ;;
 
+  script-input)
+    # What --script accepts: a readable regular file of at most 64 MiB; anything else exits 2
+    # with a message before anything is played (timeout: /dev/zero used to be read forever).
+    mkdir folder
+    truncate -s 67108865 huge.script
+    while IFS='|' read -r what path message; do
+      timeout 60 "$VELMORA" --headless --script "$path" --trace trace.txt >out.txt 2>err.txt
+      rc=$?
+      check "$what: exits 2 (got $rc)" [ $rc -eq 2 ]
+      check "$what: says '$message'" grep -qF -- "$message" err.txt
+      check "$what: plays nothing" [ ! -s trace.txt ]
+      rm -f trace.txt
+    done <<'T'
+a folder|folder|velmora: script folder is not a regular file (a folder)
+/dev/zero|/dev/zero|velmora: script /dev/zero is not a regular file (a character device)
+/proc/self/mem|/proc/self/mem|velmora: cannot read script /proc/self/mem: Input/output error
+a file over 64 MiB|huge.script|velmora: script huge.script is larger than 64 MiB
+a missing file|missing.script|velmora: cannot read script missing.script: No such file or directory
+T
+    # A UTF-8 byte-order mark at the start is skipped.
+    printf '\xef\xbb\xbfwait 0.1\nstats\n' >bom.script
+    "$VELMORA" --headless --script bom.script --trace trace.txt >out.txt 2>err.txt
+    check "a script with a byte-order mark plays: exit 0" [ $? -eq 0 ]
+    check "and its first line counts" grep -qE '^0\.100 stats ' trace.txt
+    # Control bytes in a message are escaped; a long text is cut.
+    printf 'wait 0.1\n\x1b[31mjump\x07 1\n' >esc.script
+    "$VELMORA" --headless --script esc.script >out.txt 2>err.txt
+    check "a line with control bytes exits 2" [ $? -eq 2 ]
+    check "its message shows them escaped" grep -qxF "esc.script:2: unknown command '\\x1b[31mjump\\x07'" err.txt
+    check "and holds no control byte" bash -c "! LC_ALL=C grep -q '[[:cntrl:]]' err.txt"
+    head -c 100000 /dev/zero | tr '\0' 'a' >long.script
+    "$VELMORA" --headless --script long.script >out.txt 2>err.txt
+    check "a 100000-byte word exits 2" [ $? -eq 2 ]
+    check "in one line of a sane length" [ "$(wc -l <err.txt)" -eq 1 -a "$(wc -c <err.txt)" -lt 700 ]
+    check "that says how much was cut" grep -q 'more bytes' err.txt
+    ;;
+
   script)
     cat >play.script <<'S'
 # every command once
@@ -81,17 +118,31 @@ wait 0.25
 shot end.png
 stats
 S
+    # A symlink planted at the picture's old fixed temporary name is not written through.
+    mkdir -p pics
+    echo precious >victim.txt
+    ln -s "$PWD/victim.txt" pics/end.png.tmp
     "$VELMORA" --headless --script play.script --trace trace.txt --shots pics --seed 3 \
       --writable data --surface 1080x1920 >out.txt 2>err.txt
     check "the script plays to the end and exits 0" [ $? -eq 0 ]
+    check "stderr (not a terminal) ends with the summary" \
+      grep -qE '^velmora: played 2\.267 game s in [0-9]+\.[0-9] wall s: 196 frames, [01] pictures?$' err.txt
+    check "and has no live progress line" bash -c "! grep -q \$'\\r' err.txt"
     check "the first stats line comes after exactly 60 frames" grep -qE '^1\.000 stats nodes=[0-9]+ textures=[0-9]+ texture-bytes=[0-9]+ effects=[0-9]+ requests=[0-9]+ rss-kb=[0-9]+$' trace.txt
     check "the last one after 2.267 s (background time does not count)" grep -qE '^2\.267 stats ' trace.txt
     check "every trace line is time, kind, details" bash -c "! grep -vE '^[0-9]+\.[0-9]{3} [a-z]+( |$)' trace.txt"
     check "trace -: the same lines on stdout" bash -c "'$VELMORA' --headless --script play.script --trace - --shots pics2 --seed 3 --writable data --surface 1080x1920 2>/dev/null | sed -E 's/ rss-kb=[0-9]+//' | diff -q - <(sed -E 's/ rss-kb=[0-9]+//' trace.txt)"
+    if command -v script >/dev/null; then
+      # On a terminal (script(1) gives the run one) the progress line is drawn with \r.
+      script -qec "'$VELMORA' --headless --script play.script --trace tty-trace.txt --shots tty-pics --seed 3 --writable tty-data --surface 1080x1920" /dev/null >tty.txt 2>&1
+      check "on a terminal the progress line is drawn" grep -qa $'\rvelmora: game [0-9.]* s, wall ' tty.txt
+      check "and the summary follows it" grep -qaE 'velmora: played 2\.267 game s in ' tty.txt
+    fi
     if grep -q "no pictures" err.txt; then
       echo "note: this build draws nothing; picture checks skipped"
     else
       check "the shot is a PNG" is_png pics/end.png
+      check "the planted link's target is unchanged" [ "$(cat victim.txt)" = precious ]
     fi
     ;;
 

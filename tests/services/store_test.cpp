@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,16 +158,40 @@ TEST_F(StoreTest, AFailedFlushKeepsTheValuesAndTheOldFile) {
   s->setIntegerForKey("k", 1);
   ASSERT_TRUE(s->flush());
   const std::string before = test::readText(storePath());
-  // A directory where the temporary file should go makes the write fail.
-  ASSERT_EQ(::mkdir((storePath() + ".tmp").c_str(), 0755), 0);
+  // A file size limit makes the write fail (also for root, whom permissions do not stop).
+  struct sigaction ignore {}, oldAction {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &oldAction);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = 1;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   s->setIntegerForKey("k", 2);
-  EXPECT_FALSE(s->flush());
+  const bool flushed = s->flush();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  EXPECT_FALSE(flushed);
   EXPECT_EQ(test::readText(storePath()), before);
   EXPECT_EQ(s->getIntegerForKey("k"), 2);
-  ::rmdir((storePath() + ".tmp").c_str());
   EXPECT_TRUE(s->flush());
   UserDefault::destroyInstance();
   EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k"), 2);
+}
+
+TEST_F(StoreTest, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
+  test::TempDir outside;
+  const std::string victim = outside.file("victim");
+  test::writeText(victim, "precious");
+  ASSERT_EQ(::symlink(victim.c_str(), (storePath() + ".tmp").c_str()), 0);
+  auto* s = UserDefault::getInstance();
+  s->setIntegerForKey("k", 7);
+  ASSERT_TRUE(s->flush());
+  EXPECT_EQ(test::readText(victim), "precious");
+  UserDefault::Entries back;
+  std::string error;
+  ASSERT_TRUE(UserDefault::readFile(storePath(), back, &error)) << error;
+  EXPECT_EQ(back["k"].value, 7);
 }
 
 // A child process flushes state after state; the parent kills it at random moments. The file

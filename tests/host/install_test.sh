@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# `cmake --install` into a fresh prefix, the tree moved elsewhere, and the installed runner
+# played headless on a tiny script with its installed assets (found relative to itself).
+# Usage: install_test.sh CMAKE BUILD_DIR WORKDIR
+set -uo pipefail
+CMAKE=$1
+BUILD=$2
+WORK=$3
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cd "$WORK" || exit 1
+export VELMORA_AUDIO=quiet SDL_AUDIODRIVER=dummy
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+"$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >install.txt 2>&1
+check "cmake --install succeeds" [ $? -eq 0 ]
+check "it installs the runner" [ -x prefix/bin/velmora ]
+check "and the assets" [ -s prefix/share/velmora/assets/manifest.txt ]
+game=no
+if [ -e "$BUILD/game/libvelmora.so" ]; then
+  game=yes
+  check "and the library" [ -f prefix/lib/libvelmora.so ]
+fi
+
+runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
+for bin in "$BUILD/host/velmora" prefix/bin/velmora; do
+  rp=$(runpath "$bin")
+  echo "$bin RUNPATH: $rp"
+  if [ $game = yes ]; then
+    check "$bin finds the library relative to itself" bash -c "tr ':' '\n' <<<'$rp' | grep -qx '\$ORIGIN/../lib'"
+  fi
+  check "$bin names no build folder" bash -c "! tr ':' '\n' <<<'$rp' | grep -q '^$BUILD'"
+  # An empty entry would make the loader search the current folder.
+  check "$bin has no empty RUNPATH entry" bash -c "! tr ':' '\n' <<<'$rp' | grep -qx ''"
+done
+
+mv prefix moved
+mkdir run
+cd run || exit 1
+printf 'wait 0.5\ntap 385 195\nwait 0.2\nshot moved.png\nstats\n' >tiny.script
+../moved/bin/velmora --headless --script tiny.script --trace trace.txt --shots shots --writable data --seed 1 \
+  --language en >out.txt 2>err.txt
+check "the moved runner plays the script: exit 0" [ $? -eq 0 ]
+check "with its own assets (no warning about the asset folder)" bash -c "! grep -q 'asset folder' err.txt"
+check "and no asset is missing" bash -c "! grep -q ' missing ' trace.txt"
+check "the run reached its end" grep -qE '^0\.717 stats ' trace.txt
+if [ $game = yes ]; then
+  check "the game started" grep -q ' scene SplashActivity$' trace.txt
+  check "from the moved library" bash -c "LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q 'libvelmora.so => $WORK/moved/bin/../lib/libvelmora.so'"
+fi
+
+if [ $failures -gt 0 ]; then
+  echo "--- stderr of the run:"
+  tail -20 err.txt 2>/dev/null
+  exit 1
+fi

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# Checks the README's first commands and scripts/setup as a newcomer meets them: on a root
+# machine without sudo and as a normal user with sudo. dpkg-query, id, apt-get and sudo are
+# replaced by small fakes on PATH, so nothing is installed. Usage: setup_test.sh SOURCE_DIR WORKDIR
+set -uo pipefail
+SRC=$1
+WORK=$2
+rm -rf "$WORK"
+mkdir -p "$WORK"
+cd "$WORK" || exit 1
+
+failures=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then
+    echo "ok: $what"
+  else
+    echo "FAILED: $what"
+    failures=$((failures + 1))
+  fi
+}
+
+# The README starts with the two commands a newcomer copies: they must run as written for root
+# without sudo, so neither may start with sudo, and both must name the scripts that exist.
+mapfile -t first < <(grep -E '^    [^ #]' "$SRC/README.md" | head -2 | sed -E 's/^ +//; s/ +#.*$//')
+check "the README's first command is 'bash scripts/play'" [ "${first[0]:-}" = "bash scripts/play" ]
+check "the README's second command is 'bash scripts/test'" [ "${first[1]:-}" = "bash scripts/test" ]
+check "scripts/play and scripts/test exist" [ -f "$SRC/scripts/play" -a -f "$SRC/scripts/test" ]
+check "only scripts/setup knows about sudo (play and test never need root)" \
+  bash -c "! grep -n 'sudo' '$SRC/scripts/play' '$SRC/scripts/test'"
+
+# fake_bin DIR UID WITH_SUDO: a PATH folder with the fakes; MISSING (env) names the packages
+# dpkg-query reports as not installed. Calls are appended to calls.txt.
+fake_bin() {
+  local dir=$1 uid=$2 with_sudo=$3
+  mkdir -p "$dir"
+  for tool in grep cat; do ln -sf "$(command -v $tool)" "$dir/$tool"; done
+  cat >"$dir/dpkg-query" <<'F'
+#!/bin/bash
+pkg=${!#}
+for m in $MISSING; do [ "$m" = "$pkg" ] && { echo -n "unknown ok not-installed"; exit 0; }; done
+echo -n "install ok installed"
+F
+  printf '#!/bin/bash\necho %s\n' "$uid" >"$dir/id"
+  printf '#!/bin/bash\necho "apt-get $* uid=$FAKE_UID" >>"$CALLS"\n' >"$dir/apt-get"
+  if [ "$with_sudo" = yes ]; then
+    printf '#!/bin/bash\necho "sudo $*" >>"$CALLS"\nFAKE_UID=0 exec "$@"\n' >"$dir/sudo"
+  fi
+  chmod +x "$dir"/*
+}
+
+# run_setup NAME UID WITH_SUDO MISSING: runs scripts/setup with only the fakes on PATH.
+run_setup() {
+  local name=$1 uid=$2 with_sudo=$3 missing=$4
+  fake_bin "$name/bin" "$uid" "$with_sudo"
+  : >"$name/calls.txt"
+  env -i PATH="$PWD/$name/bin" MISSING="$missing" FAKE_UID="$uid" CALLS="$PWD/$name/calls.txt" \
+    /bin/bash "$SRC/scripts/setup" >"$name/out.txt" 2>"$name/err.txt"
+  echo $? >"$name/rc.txt"
+}
+rc() { cat "$1/rc.txt"; }
+
+# Each row: name, uid, sudo on PATH, missing packages, expected exit code, expected calls
+# (one a line, in order; empty: none), expected text in the output.
+while IFS='|' read -r name uid with_sudo missing want_rc want_calls want_text; do
+  [ -z "$name" ] && continue
+  run_setup "$name" "$uid" "$with_sudo" "$missing"
+  check "$name: exits $want_rc" [ "$(rc "$name")" = "$want_rc" ]
+  check "$name: runs exactly: ${want_calls:-nothing}" \
+    [ "$(cat "$name/calls.txt")" = "$(printf '%b' "$want_calls")" ]
+  check "$name: says '$want_text'" grep -qF "$want_text" "$name/out.txt" "$name/err.txt"
+  check "$name: no 'command not found'" bash -c "! grep -q 'command not found' '$name/err.txt'"
+done <<'T'
+root-all-present|0|no||0||all
+root-missing-no-sudo|0|no|lame|0|apt-get update -qq uid=0\napt-get install -y --no-install-recommends lame uid=0|installing lame
+user-all-present-no-sudo|1000|no||0||all
+user-missing-sudo|1000|yes|lame xvfb|0|sudo apt-get update -qq\napt-get update -qq uid=0\nsudo apt-get install -y --no-install-recommends lame xvfb\napt-get install -y --no-install-recommends lame xvfb uid=0|installing lame xvfb
+user-missing-no-sudo|1000|no|lame|1||run scripts/setup as root
+T
+
+if [ $failures -gt 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
