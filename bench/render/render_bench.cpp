@@ -1,6 +1,10 @@
 // Drawing benchmarks, each measured side by side with its baseline in one run:
 //   Sprites       5,000 rotating alpha-blended sprites from one atlas at 768x1024, batched vs
 //                 one draw call per sprite (frame time includes waiting for the GPU);
+//   SpriteSubmit  the same 5,000 sprites on an 8x8 surface, so that the rasteriser costs next to
+//                 nothing: the engine (scene graph + renderer) against a hand-written GLES2 loop
+//                 (same shaders, vertex layout and per-sprite transform), each batched into one
+//                 draw and with one draw per sprite; compare main-thread CPU time;
 //   BrushStroke   1,000 brush stamps along a stroke into a full-screen render texture with the
 //                 alpha-only write mask, batched vs one draw call per stamp;
 //   PhotoSave     render + read back + save a 768x1024 RGBA capture: our writer vs libpng at
@@ -15,6 +19,7 @@
 #include <png.h>
 #include <spng.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -55,6 +60,7 @@ struct GL {
       gl.renderer = std::make_unique<GLES2Renderer>(gl.context.get());
       Director::getInstance()->setRenderer(gl.renderer.get());
     }
+    gl.context->makeCurrent();
     return gl;
   }
 };
@@ -132,9 +138,9 @@ void BM_BrushStroke(benchmark::State& state) {
       const float f = float(i) / 1000.0f;
       brush->setPosition(100 + 560 * f, 300 + 300 * std::sin(f * 6.28f));
       brush->setRotation(float(rng() % 360));
-      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+      gl.renderer->setColorMask(ColorMask::alphaOnly());
       brush->visit();
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      gl.renderer->setColorMask(ColorMask{});
     }
     rt->end();
     glFinish();
@@ -143,6 +149,190 @@ void BM_BrushStroke(benchmark::State& state) {
   gl.renderer->setBatching(true);
 }
 BENCHMARK(BM_BrushStroke)->Arg(1)->Arg(0)->ArgNames({"batched"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// ---- the renderer's own cost: engine vs a hand-written GLES2 loop on an 8x8 surface ----
+
+constexpr int kSubmitSprites = 5000;
+
+// The sprites both paths draw: atlas cell, position, scale, opacity, rotation.
+struct SpriteSpec {
+  int cell;
+  float x, y, scale, rotation;
+  uint8_t opacity;
+};
+
+std::vector<SpriteSpec> submitSprites() {
+  std::mt19937 rng(1);
+  std::vector<SpriteSpec> out;
+  for (int i = 0; i < kSubmitSprites; ++i) {
+    SpriteSpec s;
+    s.cell = int(rng() % 16);
+    s.x = float(rng() % 768);
+    s.y = float(rng() % 1024);
+    s.scale = 16.0f / 64.0f * (0.75f + float(rng() % 50) / 100.0f);
+    s.opacity = uint8_t(128 + rng() % 128);
+    s.rotation = 0;
+    out.push_back(s);
+  }
+  return out;
+}
+
+// An 8x8 context of its own per path, so that neither sees the other's GL state.
+std::unique_ptr<GLContext> tinyContext() {
+  std::string error;
+  auto ctx = desktop::createHeadlessContext(8, 8, &error);
+  if (!ctx) {
+    std::fprintf(stderr, "headless GL: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return ctx;
+}
+
+void BM_SpriteSubmitEngine(benchmark::State& state, bool batched) {
+  static std::unique_ptr<GLContext> ctx = tinyContext();
+  static std::unique_ptr<GLES2Renderer> renderer = std::make_unique<GLES2Renderer>(ctx.get());
+  ctx->makeCurrent();
+  RefPtr<Node> root = Node::create();
+  std::vector<Sprite*> sprites;
+  for (const SpriteSpec& spec : submitSprites()) {
+    Sprite* s = Sprite::createWithTexture(atlas(), Rect(float(spec.cell % 4 * 64), float(spec.cell / 4 * 64), 64, 64));
+    s->setPosition(spec.x, spec.y);
+    s->setScale(spec.scale);
+    s->setOpacity(spec.opacity);
+    root->addChild(s);
+    sprites.push_back(s);
+  }
+  renderer->setBatching(batched);
+  for (auto _ : state) {
+    for (Sprite* s : sprites) s->setRotation(s->getRotation() + 1.5f);
+    renderer->resetStats();
+    renderer->beginFrame();
+    root->visit(renderer.get(), AffineTransform::identity(), 255);
+    renderer->flush();
+    ctx->swap();
+  }
+  state.counters["draw_calls"] = double(renderer->stats().drawCalls);
+  state.counters["sprites"] = kSubmitSprites;
+  renderer->setBatching(true);
+  // The atlas now has its GPU copy in this context: the other benchmarks upload it afresh.
+  atlas()->gpuName = 0;
+  atlas()->gpuContext = 0;
+}
+
+// What an application without the engine would write: the same shaders and vertex layout, the
+// sprite's corners transformed on the CPU, one streamed vertex buffer.
+void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
+  static std::unique_ptr<GLContext> ctx = tinyContext();
+  ctx->makeCurrent();
+  struct V {
+    float x, y, u, v;
+    uint8_t r, g, b, a;
+  };
+  static GLuint program = 0, vbo = 0, ibo = 0, tex = 0;
+  static GLint proj = -1;
+  if (!program) {
+    const char* vs = "attribute vec2 a_pos; attribute vec2 a_uv; attribute vec4 a_color; uniform vec4 u_proj;"
+                     "varying vec2 v_uv; varying vec4 v_color; void main() {"
+                     "gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0); v_uv = a_uv; v_color = a_color; }";
+    const char* fs = "precision mediump float; uniform sampler2D u_tex; varying vec2 v_uv; varying vec4 v_color;"
+                     "void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; }";
+    auto shader = [](GLenum type, const char* src) {
+      GLuint s = glCreateShader(type);
+      glShaderSource(s, 1, &src, nullptr);
+      glCompileShader(s);
+      return s;
+    };
+    program = glCreateProgram();
+    glAttachShader(program, shader(GL_VERTEX_SHADER, vs));
+    glAttachShader(program, shader(GL_FRAGMENT_SHADER, fs));
+    glBindAttribLocation(program, 0, "a_pos");
+    glBindAttribLocation(program, 1, "a_uv");
+    glBindAttribLocation(program, 2, "a_color");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
+    proj = glGetUniformLocation(program, "u_proj");
+    std::vector<uint16_t> idx(size_t(kSubmitSprites) * 6);
+    for (int q = 0; q < kSubmitSprites; ++q) {
+      const uint16_t b = uint16_t(q * 4);
+      const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+      std::memcpy(&idx[size_t(q) * 6], six, sizeof six);
+    }
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, x)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(V), reinterpret_cast<void*>(offsetof(V, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), reinterpret_cast<void*>(offsetof(V, r)));
+    const Image& img = atlas()->image();
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, 8, 8);
+    glUniform4f(proj, 2.0f / 768, 2.0f / 1024, -1.0f, -1.0f);
+    glClearColor(0, 0, 0, 1);
+  }
+  std::vector<SpriteSpec> sprites = submitSprites();
+  std::vector<V> verts(size_t(kSubmitSprites) * 4);
+  uint64_t draws = 0;
+  for (auto _ : state) {
+    draws = 0;
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (size_t i = 0; i < sprites.size(); ++i) {
+      SpriteSpec& s = sprites[i];
+      s.rotation += 1.5f;
+      const double r = s.rotation * M_PI / 180.0;
+      const float cs = float(std::cos(r)) * s.scale, sn = float(std::sin(r)) * s.scale;
+      const float u0 = float(s.cell % 4) * 0.25f, v0 = float(s.cell / 4) * 0.25f;
+      const uint8_t a = s.opacity;
+      // tl, bl, tr, br of the 64x64 cell centred on the position, rotated clockwise.
+      const float lx[4] = {-32, -32, 32, 32}, ly[4] = {32, -32, 32, -32};
+      const float uu[4] = {u0, u0, u0 + 0.25f, u0 + 0.25f}, vv[4] = {v0, v0 + 0.25f, v0, v0 + 0.25f};
+      V* q = &verts[i * 4];
+      for (int k = 0; k < 4; ++k)
+        q[k] = V{s.x + cs * lx[k] + sn * ly[k], s.y - sn * lx[k] + cs * ly[k], uu[k], vv[k], a, a, a, a};
+      if (!batched) {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(4 * sizeof(V)), q, GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
+        ++draws;
+      }
+    }
+    if (batched) {
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(verts.size() * sizeof(V)), verts.data(), GL_STREAM_DRAW);
+      glDrawElements(GL_TRIANGLES, GLsizei(sprites.size() * 6), GL_UNSIGNED_SHORT, nullptr);
+      ++draws;
+    }
+    ctx->swap();
+  }
+  state.counters["draw_calls"] = double(draws);
+  state.counters["sprites"] = kSubmitSprites;
+}
+
+// path 0: the engine, 1: the hand-written loop. Time is the main thread's CPU (the default
+// cpu_time); the rasteriser's own threads are not counted.
+void BM_SpriteSubmit(benchmark::State& state) {
+  const bool batched = state.range(1) == 1;
+  if (state.range(0) == 0)
+    BM_SpriteSubmitEngine(state, batched);
+  else
+    BM_SpriteSubmitHand(state, batched);
+}
+BENCHMARK(BM_SpriteSubmit)
+    ->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})
+    ->ArgNames({"path", "batched"})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // A photo-like scene: the kit's Spa background and girl when present, else drawn shapes.
 Node* photoScene() {

@@ -5,8 +5,28 @@
 // the trace as a `log` event. warn() is for the engine's own diagnostics (a corrupt file, a
 // clamped value): stderr and the in-memory capture, never the trace.
 //
-// The trace is the run's machine-readable record (see docs/architecture.md): one event a line,
-// "<game time, 3 decimals> <kind> <details>". Subsystems add their own kinds through event().
+// The trace is the run's machine-readable record: one event a line,
+// "<game time, 3 decimals> <kind> <details>", strings double-quoted with C escapes (quote()).
+// Subsystems add their own kinds through event(). People debugging the game and automated
+// checks read it, so kinds are only ever added, never changed. The kinds written today:
+//
+//   scene NAME                      a scene became the running one (NAME: its first layer's
+//                                   class; director)
+//   log "TEXT"                      a line of the game's debug log (log())
+//   missing "F"                     an asset the game asked for does not exist
+//   music play "F" loop|once, music volume V, music pause, music resume, music stop
+//   effect play "F" id=N [loop], effect stop id=N, effect volume id=N V, effects stop all,
+//   effects pause, effects resume, effects volume V                       (audio)
+//   java CLASS.METHOD SIG ARGS -> ok|missing                              (jni)
+//   http GET URL tag="T", http reply STATUS tag="T"                       (network)
+//   store bool KEY=true|false, store int KEY=N, store flush               (store)
+//   save "F" WxH ok|failed          a picture saved from a render texture (render)
+//   msgbox "TITLE" "TEXT"           a message box (platform)
+//   stats nodes=N textures=N texture-bytes=N effects=N requests=N rss-kb=N   (the runner)
+//
+// Audio calls are traced even when they change nothing (a pause with no music playing): the
+// trace records what the game asked for. With a fixed clock and seed a run's trace is the
+// same on every machine; only rss-kb (the process's resident memory) varies.
 
 #include <cstdarg>
 #include <cstdio>

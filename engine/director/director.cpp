@@ -143,6 +143,7 @@ void Director::setNextScene() {
     if (!newIsTransition) incoming->onEnterTransitionDidFinish();
   }
   if (!newIsTransition) Trace::instance().event("scene", incoming->contentName());
+  sceneSwitched_ = true;
 }
 
 void Director::mainLoop() {
@@ -186,13 +187,23 @@ void Director::drawFrame(double dt) {
   scheduler_.tick(dt, frame_);
   actionManager_.tick(dt, frame_);
   runFrameListeners();
-  if (renderer_ && running_) {
-    renderer_->beginFrame();
-    running_->visit(renderer_, AffineTransform::identity(), 255);
-    renderer_->flush();
-  }
+  lastFrameDrew_ = drawScene_ && drawScene();
+  if (!drawScene_ && renderer_) renderer_->skipFrame();
   if (afterDraw_) afterDraw_();
   AutoreleasePool::instance().clear();
+  if (sceneSwitched_) {
+    // The scene that went away (and everything only it held) is gone now.
+    sceneSwitched_ = false;
+    TextureCache::instance().removeUnusedTextures();
+  }
+}
+
+bool Director::drawScene() {
+  if (!renderer_ || !running_) return false;
+  renderer_->beginFrame();
+  running_->visit(renderer_, AffineTransform::identity(), 255);
+  renderer_->flush();
+  return true;
 }
 
 void Director::purgeCachedData() { TextureCache::instance().removeAllTextures(); }

@@ -8,8 +8,9 @@
 //   3. run work posted to the drawing thread (host callbacks, web replies);
 //   4. scheduler: update() callbacks, then timers;
 //   5. actions;
-//   6. draw the running scene (when a renderer is attached);
-//   7. drain the autorelease pool.
+//   6. draw the running scene (when a renderer is attached and scene drawing is on);
+//   7. drain the autorelease pool; after a scene switch, the texture cache lets go of the
+//      pictures nothing uses any more (TextureCache::removeUnusedTextures).
 // Touches and the back key are dispatched when they arrive, between frames.
 //
 // Time comes from a Clock: real time in a window, fixed 1/60 s steps under scripts and tests
@@ -122,6 +123,18 @@ class Director {
   uint64_t getFrameCount() const { return frame_; }
   void purgeCachedData();
 
+  // Whether frames draw the running scene (default on). A headless host that looks at the screen
+  // only now and then switches it off for the frames nobody reads; everything else a frame does
+  // (clock, scheduler, actions, what the game draws into render textures) goes on unchanged.
+  void setDrawScene(bool on) { drawScene_ = on; }
+  bool isDrawScene() const { return drawScene_; }
+  // Whether the last frame that ran drew the scene onto the surface.
+  bool lastFrameDrewScene() const { return lastFrameDrew_; }
+  // Draws the running scene onto the surface now, without moving time (a host that needs the
+  // current picture outside a frame: a recreated surface, a window's back buffer). False when
+  // there is no renderer or no scene.
+  bool drawScene();
+
   void setRenderer(Renderer* renderer) { renderer_ = renderer; }
   Renderer* getRenderer() const { return renderer_; }
   // Called after the scene is drawn and before the pool drains (the runner reads pixels here).
@@ -165,6 +178,9 @@ class Director {
   uint64_t frame_ = 0;
   bool animating_ = true;
   bool displayStats_ = false;
+  bool drawScene_ = true;
+  bool lastFrameDrew_ = false;
+  bool sceneSwitched_ = false;  // in this frame: release unused textures once the pool drains
 
   struct ActiveTouch {
     RefPtr<Touch> touch;

@@ -28,6 +28,9 @@ class Label : public Node {
  public:
   static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize);
 
+  // Changing the text, size, colour or stroke renders the picture again at once, so
+  // getContentSize() (the picture's size: shaped advance plus the stroke on both sides, line
+  // height from the tallest font used) is always current. Sizes are clamped to 1..512.
   void setString(const std::string& text);
   const std::string& getString() const { return text_; }
   void setFontSize(float size);

@@ -7,6 +7,11 @@
 // sensible conversion exists (a numeric string to a number, a number to its text, "true" /
 // non-zero to true) and otherwise return an empty or zero value; they never throw.
 //
+// Reading rules: integers are int64; a repeated dictionary key keeps its last value;
+// whitespace-only strings are kept as they are; nesting deeper than 200 levels, binary
+// property lists and malformed XML are refused with a message naming the line and the fault
+// ("line 6: <integer> "x" is not a whole number in range", "key "a" has no value").
+//
 //   Value root;
 //   std::string error;
 //   if (!loadPlistFile("ToolCompleteParticle.plist", root, &error)) warn("%s", error.c_str());

@@ -62,6 +62,9 @@ std::vector<GLES2Renderer*>& liveRenderers() {
 
 }  // namespace
 
+static_assert(sizeof(Quad) == 4 * 20 && sizeof(Vertex) == 20 && offsetof(Vertex, u) == 8 && offsetof(Vertex, color) == 16,
+              "Quad must be four vertices in the GPU layout: x, y, u, v as floats, then r, g, b, a bytes");
+
 GLES2Renderer* GLES2Renderer::current() {
   return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer());
 }
@@ -130,7 +133,7 @@ void GLES2Renderer::setupGL() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, x)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, r)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, color)));
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -141,10 +144,34 @@ void GLES2Renderer::setupGL() {
   glActiveTexture(GL_TEXTURE0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glColorMask(mask_.r, mask_.g, mask_.b, mask_.a);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glMask_ = ColorMask{};
   glBlendKnown_ = false;
   glTexture_ = 0;
+  glBindTexture(GL_TEXTURE_2D, 0);
+  // Unknown until applyTarget() sets them.
+  glFramebuffer_ = ~0u;
+  glViewportW_ = glViewportH_ = -1;
+  glProj_[0] = glProj_[1] = 0;
   applyTarget();
+}
+
+void GLES2Renderer::applyColorMask(const ColorMask& m) {
+  if (m == glMask_) return;
+  glColorMask(m.r, m.g, m.b, m.a);
+  glMask_ = m;
+}
+
+void GLES2Renderer::bindFramebuffer(uint32_t fbo) {
+  if (fbo == glFramebuffer_) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glFramebuffer_ = fbo;
+}
+
+void GLES2Renderer::bindTexture(uint32_t name) {
+  if (name == glTexture_) return;
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexture_ = name;
 }
 
 void GLES2Renderer::snapshotTargets() {
@@ -157,11 +184,11 @@ void GLES2Renderer::snapshotTargets() {
     snap.width = texture->getPixelsWide();
     snap.height = texture->getPixelsHigh();
     snap.rgba.assign(size_t(snap.width) * size_t(snap.height) * 4, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bindFramebuffer(fbo);
     glReadPixels(0, 0, snap.width, snap.height, GL_RGBA, GL_UNSIGNED_BYTE, snap.rgba.data());
     texture->setImage(std::move(snap));
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, context_->surfaceFramebuffer());
+  bindFramebuffer(context_->surfaceFramebuffer());
 }
 
 void GLES2Renderer::forgetGLObjects() {
@@ -177,14 +204,6 @@ void GLES2Renderer::restoreState() {
   setupGL();
 }
 
-ColorMask GLES2Renderer::queryColorMask() const {
-  GLboolean m[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
-  glGetBooleanv(GL_COLOR_WRITEMASK, m);
-  return ColorMask{m[0] != 0, m[1] != 0, m[2] != 0, m[3] != 0};
-}
-
-void GLES2Renderer::syncExternalState() { mask_ = queryColorMask(); }
-
 void GLES2Renderer::onTextureReleased(Texture2D* texture) {
   if (!context_ || texture->gpuContext != context_->generation()) return;
   // A name belongs to its context: free it only while that context is current (otherwise it
@@ -197,6 +216,8 @@ void GLES2Renderer::onTextureReleased(Texture2D* texture) {
   if (it != framebuffers_.end()) {
     GLuint fbo = it->second;
     glDeleteFramebuffers(1, &fbo);
+    // Deleting the bound framebuffer leaves GL on framebuffer 0.
+    if (glFramebuffer_ == fbo) glFramebuffer_ = 0;
     framebuffers_.erase(it);
   }
   GLuint name = texture->gpuName;
@@ -215,8 +236,7 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     texture->gpuName = name;
     texture->gpuContext = gen;
   }
-  glBindTexture(GL_TEXTURE_2D, texture->gpuName);
-  glTexture_ = texture->gpuName;
+  bindTexture(texture->gpuName);
   if (fresh) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -234,15 +254,13 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
   if (blankTarget) {
     GLuint fbo = 0;
     glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    bindFramebuffer(fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->gpuName, 0);
     framebuffers_[texture] = fbo;
-    const ColorMask game = queryColorMask();
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    applyColorMask(ColorMask{});
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
-    glColorMask(game.r, game.g, game.b, game.a);
-    glBindFramebuffer(GL_FRAMEBUFFER, boundFramebuffer());
+    bindFramebuffer(boundFramebuffer());
   }
   return texture->gpuName;
 }
@@ -264,9 +282,12 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const 
       batchBlend_ = blend;
       batchMask_ = mask_;
     }
+    // A quad's corners are already in the GPU's vertex layout and order (tl, bl, tr, br).
     const Quad& q = quads[i];
-    for (const Vertex* v : {&q.tl, &q.bl, &q.tr, &q.br})
-      vertices_.push_back(GPUVertex{v->x, v->y, v->u, v->v, v->color.r, v->color.g, v->color.b, v->color.a});
+    vertices_.push_back(q.tl);
+    vertices_.push_back(q.bl);
+    vertices_.push_back(q.tr);
+    vertices_.push_back(q.br);
     ++stats_.quads;
     if (!batching_) flush();
   }
@@ -280,23 +301,16 @@ void GLES2Renderer::flush() {
     batchTextureRef_ = RefPtr<Texture2D>();
     return;
   }
-  const GLuint name = ensureUploaded(batchTexture_);
-  if (glTexture_ != name) {
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexture_ = name;
-  }
+  bindTexture(ensureUploaded(batchTexture_));
   if (!glBlendKnown_ || !(glBlend_ == batchBlend_)) {
     glBlendFunc(batchBlend_.src, batchBlend_.dst);
     glBlend_ = batchBlend_;
     glBlendKnown_ = true;
   }
-  // Draw with the mask that was in force when the quads came in, then put back whatever the
-  // game has set since.
-  const ColorMask now = queryColorMask();
-  if (!(now == batchMask_)) glColorMask(batchMask_.r, batchMask_.g, batchMask_.b, batchMask_.a);
+  // Drawn with the mask that was in force when the quads came in.
+  applyColorMask(batchMask_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
   glDrawElements(GL_TRIANGLES, GLsizei(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
-  if (!(now == batchMask_)) glColorMask(now.r, now.g, now.b, now.a);
   ++stats_.drawCalls;
   vertices_.clear();
   batchTextureRef_ = RefPtr<Texture2D>();
@@ -304,21 +318,34 @@ void GLES2Renderer::flush() {
 
 void GLES2Renderer::applyTarget() {
   float w, h;
+  int vw, vh;
   if (targets_.empty()) {
-    glBindFramebuffer(GL_FRAMEBUFFER, context_->surfaceFramebuffer());
-    glViewport(0, 0, context_->width(), context_->height());
+    bindFramebuffer(context_->surfaceFramebuffer());
+    vw = context_->width();
+    vh = context_->height();
     const Size design = Director::getInstance()->getOpenGLView()->getDesignResolutionSize();
     w = design.width > 0 ? design.width : float(context_->width());
     h = design.height > 0 ? design.height : float(context_->height());
   } else {
     const TargetState& t = targets_.back();
-    glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(t.texture));
-    glViewport(0, 0, t.texture->getPixelsWide(), t.texture->getPixelsHigh());
+    bindFramebuffer(framebufferFor(t.texture));
+    vw = t.texture->getPixelsWide();
+    vh = t.texture->getPixelsHigh();
     w = t.width;
     h = t.height;
   }
-  glUseProgram(program_);
-  glUniform4f(projLocation_, 2.0f / w, 2.0f / h, -1.0f, -1.0f);
+  if (vw != glViewportW_ || vh != glViewportH_) {
+    glViewport(0, 0, vw, vh);
+    glViewportW_ = vw;
+    glViewportH_ = vh;
+  }
+  // The one program stays in use from setupGL() on.
+  const float sx = 2.0f / w, sy = 2.0f / h;
+  if (sx != glProj_[0] || sy != glProj_[1]) {
+    glUniform4f(projLocation_, sx, sy, -1.0f, -1.0f);
+    glProj_[0] = sx;
+    glProj_[1] = sy;
+  }
 }
 
 uint32_t GLES2Renderer::boundFramebuffer() const {
@@ -333,7 +360,7 @@ uint32_t GLES2Renderer::framebufferFor(Texture2D* target) {
   if (it != framebuffers_.end()) return it->second;
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  bindFramebuffer(fbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     warn("render texture %dx%d: framebuffer incomplete", target->getPixelsWide(), target->getPixelsHigh());
@@ -345,9 +372,17 @@ void GLES2Renderer::beginFrame() {
   flush();
   targets_.clear();
   applyTarget();
+  // The clear obeys the mask game code has set, as glClear does on a device.
+  applyColorMask(mask_);
   glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
   glClear(GL_COLOR_BUFFER_BIT);
-  mask_ = queryColorMask();
+}
+
+void GLES2Renderer::skipFrame() {
+  flush();
+  if (targets_.empty()) return;
+  targets_.clear();
+  applyTarget();
 }
 
 void GLES2Renderer::beginTarget(Texture2D* target) {
@@ -355,7 +390,6 @@ void GLES2Renderer::beginTarget(Texture2D* target) {
   flush();
   targets_.push_back(TargetState{target, float(target->getPixelsWide()), float(target->getPixelsHigh())});
   applyTarget();
-  mask_ = queryColorMask();
 }
 
 bool GLES2Renderer::isTarget(const Texture2D* target) const {
@@ -369,14 +403,16 @@ void GLES2Renderer::endTarget() {
   flush();
   targets_.pop_back();
   applyTarget();
-  mask_ = queryColorMask();
 }
 
 void GLES2Renderer::clearTarget(Texture2D* target, const Color4F& c) {
   if (!context_ || !target) return;
   flush();
-  glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(target));
+  bindFramebuffer(framebufferFor(target));
   glViewport(0, 0, target->getPixelsWide(), target->getPixelsHigh());
+  glViewportW_ = target->getPixelsWide();
+  glViewportH_ = target->getPixelsHigh();
+  applyColorMask(mask_);
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT);
   applyTarget();
@@ -388,7 +424,7 @@ bool GLES2Renderer::readTarget(Texture2D* target, Image& out) {
   // An error left by earlier calls must not be taken for a failed read.
   while (glGetError() != GL_NO_ERROR) {
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, framebufferFor(target));
+  bindFramebuffer(framebufferFor(target));
   out.width = target->getPixelsWide();
   out.height = target->getPixelsHigh();
   out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);

@@ -7,7 +7,10 @@
 // their pictures.
 //
 // GLES2Renderer batches: consecutive quads that share a texture, a blend function and the
-// colour write mask go out in one draw call. Quads arrive in design (world) coordinates; the
+// colour write mask go out in one draw call. It keeps the GL state it sets (program, bound
+// texture, framebuffer, viewport, projection, blend function, colour mask) in its own fields
+// and changes GL only where that differs, so drawing never asks GL for state: nothing else may
+// change these behind its back (game code sets the colour mask with setColorMask()). Quads arrive in design (world) coordinates; the
 // screen maps the design area onto the whole surface (exact fit), a render texture maps its
 // own size in design units onto its pixels.
 //
@@ -29,11 +32,6 @@
 
 namespace vexel {
 
-struct ColorMask {
-  bool r = true, g = true, b = true, a = true;
-  bool operator==(const ColorMask& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
-};
-
 class GLES2Renderer : public Renderer {
  public:
   explicit GLES2Renderer(GLContext* context);
@@ -48,7 +46,9 @@ class GLES2Renderer : public Renderer {
   void drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) override;
   void flush() override;
   void beginFrame() override;
-  void syncExternalState() override;
+  void skipFrame() override;
+  void setColorMask(const ColorMask& mask) override { mask_ = mask; }
+  ColorMask colorMask() const override { return mask_; }
 
   // Off: every quad is its own draw call (for measuring what batching buys).
   void setBatching(bool on) { batching_ = on; }
@@ -79,10 +79,8 @@ class GLES2Renderer : public Renderer {
   GLContext* context() const { return context_; }
 
  private:
-  struct GPUVertex {
-    float x, y, u, v;
-    uint8_t r, g, b, a;
-  };
+  // What the vertex buffer holds: the scene graph's Vertex as it is (checked in the .cpp).
+  using GPUVertex = Vertex;
   struct TargetState {
     Texture2D* texture;
     float width, height;  // design units mapped onto the target
@@ -99,7 +97,10 @@ class GLES2Renderer : public Renderer {
   // The framebuffer the current target draws into (as far as it exists yet).
   uint32_t boundFramebuffer() const;
   void onTextureReleased(Texture2D* texture);
-  ColorMask queryColorMask() const;
+  // GL state changes that skip what GL already has.
+  void applyColorMask(const ColorMask& mask);
+  void bindFramebuffer(uint32_t fbo);
+  void bindTexture(uint32_t name);
 
   GLContext* context_;
   bool batching_ = true;
@@ -117,12 +118,16 @@ class GLES2Renderer : public Renderer {
   BlendFunc batchBlend_;
   ColorMask batchMask_;
   bool batchOpen_ = false;
-  // The mask game code last set with glColorMask (quads are drawn with it).
+  // The mask game code last set (quads handed over now are drawn with it).
   ColorMask mask_;
-  // What GL currently has.
+  // What GL currently has (set by setupGL() in every new context).
   BlendFunc glBlend_;
   bool glBlendKnown_ = false;
   uint32_t glTexture_ = 0;
+  ColorMask glMask_;
+  uint32_t glFramebuffer_ = 0;
+  int glViewportW_ = -1, glViewportH_ = -1;
+  float glProj_[2] = {0, 0};
 
   std::vector<TargetState> targets_;
   std::unordered_map<Texture2D*, uint32_t> framebuffers_;

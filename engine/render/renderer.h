@@ -19,6 +19,13 @@ struct Vertex {
   Color4B color;             // premultiplied colour and opacity
 };
 
+// Which colour channels drawing writes (the Spa's eraser writes alpha only).
+struct ColorMask {
+  bool r = true, g = true, b = true, a = true;
+  static ColorMask alphaOnly() { return ColorMask{false, false, false, true}; }
+  bool operator==(const ColorMask& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
 // Corners in the order top-left, bottom-left, top-right, bottom-right.
 struct Quad {
   Vertex tl, bl, tr, br;
@@ -37,10 +44,14 @@ class Renderer {
   virtual void flush() {}
   // Start of a frame on the surface: clear it (the director calls this before drawing the scene).
   virtual void beginFrame() {}
-  // Game code may change GL state directly between a render texture's begin and end (the colour
-  // write mask); the renderer picks that state up here, before a node drawn on its own
-  // (Node::visit()) hands over its quads.
-  virtual void syncExternalState() {}
+  // A frame went by without drawing the surface (nobody reads its picture): what a frame start
+  // resets besides the surface (the render-target stack) is reset all the same.
+  virtual void skipFrame() {}
+  // The colour write mask for the quads handed over from now on (full by default). Game code sets
+  // it through here, never with glColorMask, so the renderer knows its GL state without asking
+  // GL; quads queued before the change keep the mask they came in with.
+  virtual void setColorMask(const ColorMask& mask) { (void)mask; }
+  virtual ColorMask colorMask() const { return ColorMask{}; }
 };
 
 }  // namespace vexel

@@ -159,11 +159,27 @@ AffineTransform Node::nodeToParentTransform() const {
   const Vec2 ap = getAnchorPointInPoints();
   Vec2 pos = position_;
   if (ignoreAnchor_) pos += ap;
-  // translate(pos) * rotate * scale * translate(-anchor)
+  // translate(pos) * rotate * scale * translate(-anchor), multiplied out: every term is the one
+  // the general product computes (its other terms are exact zeros and ones), in the same order,
+  // so the result is the same to the bit, without the three full products per node and frame.
   AffineTransform t = AffineTransform::translation(pos.x, pos.y);
-  if (rotation_ != 0) t = t * AffineTransform::rotationClockwise(rotation_);
-  if (scaleX_ != 1 || scaleY_ != 1) t = t * AffineTransform::scaling(scaleX_, scaleY_);
-  if (ap.x != 0 || ap.y != 0) t = t * AffineTransform::translation(-ap.x, -ap.y);
+  if (rotation_ != 0) {
+    const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
+    t.a = r.a;
+    t.b = r.b;
+    t.c = r.c;
+    t.d = r.d;
+  }
+  if (scaleX_ != 1 || scaleY_ != 1) {
+    t.a *= scaleX_;
+    t.b *= scaleX_;
+    t.c *= scaleY_;
+    t.d *= scaleY_;
+  }
+  if (ap.x != 0 || ap.y != 0) {
+    t.tx = t.a * -ap.x + t.c * -ap.y + t.tx;
+    t.ty = t.b * -ap.x + t.d * -ap.y + t.ty;
+  }
   return t;
 }
 
@@ -323,7 +339,6 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
 void Node::visit() {
   Renderer* renderer = Director::getInstance()->getRenderer();
   if (!renderer) return;
-  renderer->syncExternalState();
   visit(renderer, AffineTransform::identity(), 255);
 }
 

@@ -7,6 +7,19 @@
 // (lower draws first; equal z-orders in the order added) and a tag. Parents own (retain)
 // their children. Scheduled callbacks and actions run only while the node is in the running
 // scene, and stop for good when it is removed with cleanup (or destroyed).
+//
+// Transform to the parent: translate(position) * rotate * scale * translate(-anchor in
+// points). getBoundingBox() is the axis-aligned box of the content rectangle in the parent's
+// space; hit tests compare it with a point in that space. Children with a negative z-order draw
+// before their parent's own content, the others after it; reorderChild() counts as a new
+// arrival. Opacity is a node's own unless it cascades (menus and menu items do), so a dimmed
+// menu dims its buttons.
+//
+// Lifecycle: onEnter (running), onEnterTransitionDidFinish, onExitTransitionDidStart, onExit,
+// cleanup (stops actions and scheduled callbacks for good). Removing a child with cleanup runs
+// exit then cleanup; without cleanup its actions and timers only pause until it is added
+// again. Lifecycle calls and input dispatch work on retained copies of the child lists, so a
+// callback may change the tree (even remove its own node) while it is being walked.
 
 #include <cstdint>
 #include <functional>

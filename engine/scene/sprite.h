@@ -1,7 +1,9 @@
 #pragma once
 // A node that shows a picture (or a part of it). Placed by its anchor point (default centre);
 // its content size is the picture's pixel size. A missing picture gives an empty sprite of
-// size 0 that still works in the tree.
+// size 0 that still works in the tree (and a `missing "F"` trace event); a corrupt picture
+// gives a warning and the same empty sprite. The default blend function is (ONE,
+// ONE_MINUS_SRC_ALPHA), because every texture holds premultiplied alpha.
 
 #include <string>
 

@@ -4,6 +4,11 @@
 // already built); subclasses animate and call finish(), after which the incoming scene
 // becomes the running scene and the outgoing one exits and is cleaned up. Touches go nowhere
 // while a transition runs.
+//
+// Drawing: the outgoing scene, the incoming one (or the other way round when the incoming
+// scene is not on top), then the transition's own children, so a transition can lay a picture
+// over both (the game's round fade). hideOutShowIn() is the swap at the half-way point of
+// transitions that show one scene at a time.
 
 #include "engine/scene/layer.h"
 

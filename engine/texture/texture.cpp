@@ -111,22 +111,22 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
   t->key_ = key;
   t->image_ = std::move(image);
   ++g_liveTextures;
-  g_liveBytes += t->image_.rgba.size();
+  g_liveBytes += t->byteSize();
   t->autorelease();
   return t;
 }
 
 void Texture2D::setImage(Image image) {
-  g_liveBytes -= image_.rgba.size();
+  g_liveBytes -= byteSize();
   image_ = std::move(image);
-  g_liveBytes += image_.rgba.size();
+  g_liveBytes += byteSize();
   ++version_;
 }
 
 Texture2D::~Texture2D() {
   if (gpuName != 0 && releaseHook()) releaseHook()(this);
   --g_liveTextures;
-  g_liveBytes -= image_.rgba.size();
+  g_liveBytes -= byteSize();
 }
 
 void Texture2D::setReleaseHook(std::function<void(Texture2D*)> hook) { releaseHook() = std::move(hook); }
@@ -165,6 +165,19 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
 }
 
 void TextureCache::removeAllTextures() { textures_.clear(); }
+size_t TextureCache::removeUnusedTextures() {
+  size_t removed = 0;
+  for (auto it = textures_.begin(); it != textures_.end();) {
+    if (it->second->getReferenceCount() == 1) {
+      it = textures_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
 void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
 
 Size TextureCache::imageSize(const std::string& name) {

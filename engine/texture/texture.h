@@ -9,7 +9,10 @@
 //
 // The TextureCache loads pictures by asset name and shares them; sprites retain the textures
 // they show, so removeAllTextures() empties the cache without pulling a picture from under a
-// sprite on screen.
+// sprite on screen. The director calls removeUnusedTextures() after every scene switch: a
+// picture that only the cache still holds (no node, render texture, action or pending batch
+// retains it) is freed then, so earlier screens' pictures do not pile up. A texture someone
+// still holds stays cached and shared.
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +52,9 @@ class Texture2D : public Ref {
   const Image& image() const { return image_; }
   // Replace the pixels (render textures, labels); marks the GPU copy stale.
   void setImage(Image image);
-  size_t byteSize() const { return image_.rgba.size(); }
+  // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
+  // textures count although their pixels live on the GPU only.
+  size_t byteSize() const { return size_t(image_.width) * size_t(image_.height) * 4; }
 
   // Renderer bookkeeping. `gpuName` is the renderer's texture object (0 = none yet);
   // `gpuVersion` is the pixel version it uploaded, compared with version().
@@ -62,7 +67,8 @@ class Texture2D : public Ref {
 
   // Called when a texture that has a GPU object is destroyed, so the renderer can free it.
   static void setReleaseHook(std::function<void(Texture2D*)> hook);
-  // Live textures and their bytes, cached or not (for `stats`).
+  // Live textures and their bytes (byteSize()), cached or not, render textures included (for
+  // `stats`).
   static size_t liveCount();
   static size_t liveBytes();
 
@@ -86,6 +92,8 @@ class TextureCache {
   Texture2D* addImage(const std::string& name);
   Texture2D* getTextureForKey(const std::string& name) const;
   void removeAllTextures();
+  // Drops the textures nothing but the cache holds; returns how many went.
+  size_t removeUnusedTextures();
   void removeTextureForKey(const std::string& name);
   size_t count() const { return textures_.size(); }
   // Pixel size of an asset without keeping it (0x0 when missing).

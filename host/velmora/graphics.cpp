@@ -54,6 +54,9 @@ bool Graphics::readFrame(vexel::Image& out) {
 
 void Graphics::afterFrame() {
   vexel::GLContext& ctx = *impl_->context;
+  // Headless, swap() only waits for the GPU: a frame that drew nothing onto the surface need not
+  // wait for the work it left for render textures (reading pixels waits for that anyway).
+  if (ctx.isHeadless() && !vexel::Director::getInstance()->lastFrameDrewScene()) return;
   ctx.swap();
   if (ctx.isHeadless()) return;
   // A window shows about 60 frames a second even when the swap does not wait for the display,

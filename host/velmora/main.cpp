@@ -187,6 +187,8 @@ int main(int argc, char** argv) {
 
   Player player(*host, o.surfaceWidth, o.surfaceHeight, o.shots);
   player.setEcho(o.verbose);
+  // Headless, nobody sees a frame that no `shot` reads; a window shows every frame.
+  player.setDrawOnlyWhenRead(o.headless && !o.drawEveryFrame);
   if (graphics) {
     player.setFrameSource(graphics.get());
     player.setPngWriter(&writePng);

@@ -95,6 +95,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--java-host") {
       if (!flag()) return false;
       o.javaHost = true;
+    } else if (name == "--draw-every-frame") {
+      if (!flag()) return false;
+      o.drawEveryFrame = true;
     } else if (name == "--verbose") {
       if (!flag()) return false;
       o.verbose = true;
@@ -184,6 +187,8 @@ const char* usageText() {
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
   --verbose           echo the game's log lines and each command played to stderr
+  --draw-every-frame  headless: draw the scene on every frame (by default only the
+                      frames a `shot` reads are drawn; the results are the same)
   --help              this text
 
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =

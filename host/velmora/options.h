@@ -25,6 +25,7 @@ struct Options {
   long monkey = 0;
   std::string audioOut;        // empty: the mix is not written; else a WAV file of it
   bool verbose = false;        // echo the game's log lines to stderr
+  bool drawEveryFrame = false; // headless: draw the scene on every frame, not only for shots
   bool help = false;
 };
 

@@ -27,22 +27,53 @@ void HostSide::foreground() {
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
-void Player::frame() {
-  Director::getInstance()->mainLoop();
+void Player::frame(bool read) {
+  Director* d = Director::getInstance();
+  // Outside run() nothing is known about what comes next: every frame draws.
+  d->setDrawScene(read || !drawOnlyWhenRead_ || !inRun_);
+  d->mainLoop();
+  if (d->lastFrameDrewScene()) surfaceFresh_ = false;
   if (frames_) frames_->afterFrame();
   if (progress_) progress_->frame(vexel::Trace::instance().time());
 }
 
-void Player::frames(int n) {
-  for (int i = 0; i < n; ++i) frame();
+void Player::frames(int n, bool readLast) {
+  for (int i = 0; i < n; ++i) frame(readLast && i == n - 1);
+}
+
+bool Player::shotReadsFrameBefore(const std::vector<Command>& commands, std::size_t from, bool animating) {
+  using K = Command::Kind;
+  for (std::size_t i = from; i < commands.size(); ++i) {
+    const Command& c = commands[i];
+    switch (c.kind) {
+      case K::Shot: return true;
+      case K::SurfaceLost: return false;
+      case K::Background: animating = false; break;
+      case K::Foreground: animating = true; break;
+      case K::Tap:
+        if (animating) return false;
+        break;
+      case K::Wait:
+      case K::Drag:
+        if (animating && framesFor(c.seconds) > 0) return false;
+        break;
+      default: break;
+    }
+  }
+  return false;
 }
 
 void Player::run(const std::vector<Command>& commands) {
+  inRun_ = true;
   if (progress_) progress_->start(commands);
   for (std::size_t i = 0; i < commands.size(); ++i) {
     if (progress_) progress_->command(i, commands[i]);
+    readsLastFrame_ =
+        !drawOnlyWhenRead_ || shotReadsFrameBefore(commands, i + 1, Director::getInstance()->isAnimating());
     execute(commands[i]);
   }
+  inRun_ = false;
+  readsLastFrame_ = true;
   if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
 }
 
@@ -55,10 +86,10 @@ void Player::execute(const Command& c) {
   if (echo_)
     std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {
-    case K::Wait: frames(framesFor(c.seconds)); break;
+    case K::Wait: frames(framesFor(c.seconds), readsLastFrame_); break;
     case K::Tap:
       d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
-      frame();
+      frame(readsLastFrame_);
       d->handleTouchesEnd({{id, toView(c.x1, c.y1)}});
       break;
     case K::Down: d->handleTouchesBegin({{id, toView(c.x1, c.y1)}}); break;
@@ -68,7 +99,7 @@ void Player::execute(const Command& c) {
       d->handleTouchesBegin({{id, toView(c.x1, c.y1)}});
       const int n = framesFor(c.seconds);
       for (int i = 1; i <= n; ++i) {
-        frame();
+        frame(readsLastFrame_ && i == n);
         const float t = float(i) / float(n);
         d->handleTouchesMove({{id, toView(c.x1 + (c.x2 - c.x1) * t, c.y1 + (c.y2 - c.y1) * t)}});
       }
@@ -82,6 +113,7 @@ void Player::execute(const Command& c) {
     case K::SurfaceLost:
       if (frames_) frames_->recreateSurface();
       host_.surfaceLost();
+      surfaceFresh_ = true;
       break;
     case K::Banner: host_.banner(c.text); break;
     case K::Stats: vexel::Trace::instance().event("stats", formatStats(collectStats())); break;
@@ -104,6 +136,14 @@ void Player::shot(const std::string& name) {
                    name.c_str());
     warnedNoDrawing_ = true;
     return;
+  }
+  // The picture must be the current one: a recreated surface holds nothing yet, and a frame
+  // that skipped drawing (the look-ahead missed it) left an older picture.
+  Director* d = Director::getInstance();
+  if (surfaceFresh_ || !d->lastFrameDrewScene()) {
+    if (!surfaceFresh_ && drawOnlyWhenRead_ && d->getFrameCount() > 0)
+      std::fprintf(stderr, "velmora: shot %s: the last frame was not drawn; drawing the scene now\n", name.c_str());
+    if (d->drawScene()) surfaceFresh_ = false;
   }
   vexel::Image image;
   const std::string path = shotsDir_ + "/" + name;

@@ -43,6 +43,9 @@ class HostSide {
 };
 
 // Reads back the frame last drawn. Absent when the build or the run draws nothing.
+// Player::shot() makes sure the frame it reads holds the current picture: after a surface loss,
+// or when the last frame that ran did not draw the scene, it draws the scene first
+// (Director::drawScene) without moving time.
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
@@ -65,14 +68,28 @@ class Player {
   void setPngWriter(PngWriter writer) { writer_ = writer; }
   // Print every command with the game time on stderr before it runs (--verbose).
   void setEcho(bool on) { echo_ = on; }
+  // Headless speed-up: run() lets a frame draw the scene only when a `shot` reads it, that is
+  // the last frame before a `shot` line (looking ahead in the script past commands that run no
+  // frame). Every frame still advances the clock, the scheduler, actions and render textures
+  // exactly as before, so traces and pictures are the same as drawing every frame. Off (the
+  // default) every frame draws. Commands passed to execute() alone draw every frame.
+  void setDrawOnlyWhenRead(bool on) { drawOnlyWhenRead_ = on; }
+
+  // Whether a `shot` at commands[from] or later reads the frame that the command before `from`
+  // ends with: true when a shot comes before any command that runs a frame, counting frames in
+  // the background (the app stopped) as not drawn and a surface loss as ending the search (the
+  // shot after it draws the restored scene itself). `animating`: whether frames run now.
+  static bool shotReadsFrameBefore(const std::vector<Command>& commands, std::size_t from, bool animating);
   // Report the progress of run() (host/velmora/progress.h); null for none.
   void setProgress(Progress* progress) { progress_ = progress; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
-  // One frame of the fixed clock (nothing moves while the app is in the background).
-  void frame();
-  void frames(int n);
+  // One frame of the fixed clock (nothing moves while the app is in the background). `read`:
+  // whether the frame's picture may be read (always drawn unless setDrawOnlyWhenRead is on).
+  void frame(bool read = true);
+  // n frames; the last one drawn when `readLast` (earlier ones only when drawing every frame).
+  void frames(int n, bool readLast = true);
 
   vexel::Vec2 toView(float x, float y) const { return designToView(x, y, width_, height_); }
   int shotsWritten() const { return shotsWritten_; }
@@ -90,6 +107,12 @@ class Player {
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
   bool echo_ = false;
+  bool drawOnlyWhenRead_ = false;
+  // While run() plays a command: whether a shot reads the frame that command ends with.
+  bool readsLastFrame_ = true;
+  bool inRun_ = false;
+  // The surface was recreated and no frame has drawn onto the new one yet.
+  bool surfaceFresh_ = false;
   int shotsWritten_ = 0;
   int shotsFailed_ = 0;
   std::vector<std::string> shotFiles_;

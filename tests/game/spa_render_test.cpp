@@ -81,9 +81,7 @@ TEST_F(SpaRenderTest, RubbedFoamShowsAlongTheStrokeOnly) {
   EXPECT_EQ(at(tex, 200, 380).a, 255);
   EXPECT_EQ(at(tex, 250, 475).a, 255);
   // The colour write mask is full again after the stamps.
-  GLboolean mask[4];
-  glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-  EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]);
+  EXPECT_TRUE(vexel::Director::getInstance()->getRenderer()->colorMask() == vexel::ColorMask{});
 
   // On screen: foam (near white) where rubbed, the face unchanged elsewhere. The sponge
   // itself covers the end of the stroke.

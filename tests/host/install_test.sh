@@ -9,7 +9,7 @@ WORK=$3
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
-export VELMORA_AUDIO=quiet SDL_AUDIODRIVER=dummy
+export SDL_AUDIODRIVER=dummy
 
 failures=0
 check() {  # check DESCRIPTION COMMAND...

@@ -25,13 +25,15 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
   EXPECT_EQ(d.shots, ".");
   EXPECT_FALSE(d.seed.has_value());
   EXPECT_FALSE(d.analyticsEndpoint.has_value());
+  EXPECT_FALSE(d.drawEveryFrame);
   EXPECT_EQ(d.audioOut, "");
 
   Options o = parse({"--headless", "--script", "s.txt", "--trace", "-", "--shots", "out", "--assets", "a",
                      "--writable", "w", "--language", "de_DE.UTF-8", "--surface", "1080x1920", "--seed", "42",
                      "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose",
-                     "--audio-out", "heard.wav"});
+                     "--draw-every-frame", "--audio-out", "heard.wav"});
   EXPECT_TRUE(o.verbose);
+  EXPECT_TRUE(o.drawEveryFrame);
   EXPECT_EQ(o.audioOut, "heard.wav");
   EXPECT_TRUE(o.headless);
   EXPECT_EQ(o.script, "s.txt");

@@ -12,6 +12,7 @@
 #endif
 #include "engine/base/random.h"
 #include "engine/director/director.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/sprite.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/monkey.h"
@@ -320,6 +321,77 @@ TEST(Player, ShotsAndSurfaceLossGoThroughTheFrameSource) {
   run.player.execute(evil);
   EXPECT_EQ(g_written.size(), 2u);
   EXPECT_EQ(run.player.shotsFailed(), 1);
+}
+
+TEST(Player, ShotLookAheadFindsTheFrameAShotReads) {
+  // Whether a shot reads the frame the command before the snippet ends with.
+  struct Case {
+    const char* after;
+    bool animating;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"shot a.png\n", true, true},
+      {"stats\nback\nbanner 89\nup 1 1\nmove 2 2\ndown 3 3\nshot a.png\n", true, true},
+      {"wait 0.1\nshot a.png\n", true, false},
+      {"wait 0\nshot a.png\n", true, true},  // no frame in a zero wait
+      {"tap 1 1\nshot a.png\n", true, false},
+      {"drag 1 1 2 2 0.1\nshot a.png\n", true, false},
+      {"drag 1 1 2 2 0\nshot a.png\n", true, true},
+      {"background\nwait 1\nshot a.png\n", true, true},  // frames in the background draw nothing
+      {"background\nwait 1\nforeground\nshot a.png\n", true, true},
+      {"background\nforeground\nwait 0.1\nshot a.png\n", true, false},
+      {"wait 1\nshot a.png\n", false, true},  // still in the background
+      {"foreground\nwait 1\nshot a.png\n", false, false},
+      {"surface-lost\nshot a.png\n", true, false},  // the shot draws the restored scene itself
+      {"stats\n", true, false},
+      {"", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    EXPECT_EQ(Player::shotReadsFrameBefore(script(c.after), 0, c.animating), c.reads);
+  }
+}
+
+// Counts the frames that draw the scene onto the surface.
+struct CountingRenderer : vexel::Renderer {
+  int frames = 0, skipped = 0;
+  void drawQuad(vexel::Texture2D*, const vexel::BlendFunc&, const vexel::Quad&) override {}
+  void beginFrame() override { ++frames; }
+  void skipFrame() override { ++skipped; }
+};
+
+TEST(Player, DrawsOnlyTheFramesShotsReadWhenAsked) {
+  const std::string text =
+      "wait 0.5\nshot a.png\ntap 1 1\nstats\nshot b.png\nwait 0.2\nbackground\nwait 1\nshot c.png\n"
+      "foreground\nwait 0.1\nsurface-lost\nshot d.png\n";
+  struct Case {
+    bool onlyWhenRead;
+    int drawn;
+  };
+  // Every frame: 30 + 1 + 12 + 6 (none in the background), plus the scene drawn again for the
+  // shot after the surface loss. Only when read: the last frame of the first wait, the tap's
+  // frame, the last frame before the background (shot c reads it) and the restored scene.
+  for (const Case& c : {Case{false, 50}, Case{true, 4}}) {
+    SCOPED_TRACE(c.onlyWhenRead);
+    DemoRun run;
+    CountingRenderer renderer;
+    Director::getInstance()->setRenderer(&renderer);
+    FakeFrames frames;
+    run.player.setFrameSource(&frames);
+    run.player.setPngWriter(&recordWriter);
+    run.player.setDrawOnlyWhenRead(c.onlyWhenRead);
+    g_written.clear();
+    run.player.run(script(text));
+    EXPECT_EQ(renderer.frames, c.drawn);
+    EXPECT_EQ(renderer.skipped, c.onlyWhenRead ? 49 - 3 : 0);
+    EXPECT_EQ(run.player.shotsWritten(), 4);
+    // Commands run one by one (not through run()) draw every frame.
+    renderer.frames = 0;
+    run.player.execute(script("wait 0.1\n")[0]);
+    EXPECT_EQ(renderer.frames, 6);
+    Director::getInstance()->setRenderer(nullptr);
+  }
 }
 
 TEST(Player, BannerSqueezesTheDemoKeepingTheChosenEdge) {

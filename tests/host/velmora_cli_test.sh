@@ -187,6 +187,16 @@ S
     "$VELMORA" --headless --script kept.script --seed 4 --shots kept --writable w2 >/dev/null 2>&1
     check "both write the picture" bash -c "[ -s lost/x.png ] && [ -s kept/x.png ]"
     check "the pictures are identical" cmp -s lost/x.png kept/x.png
+    # A shot straight after the loss, before any frame: the restored scene is drawn for it, in
+    # both drawing modes, not the new surface's blank picture.
+    printf 'wait 0.5\ntap 384 200\nwait 0.2\nsurface-lost\nshot x.png\n' >at-once.script
+    for mode in only-read every-frame; do
+      extra=""; [ $mode = every-frame ] && extra=--draw-every-frame
+      "$VELMORA" --headless --script at-once.script --seed 4 --shots at-once-$mode --writable w-$mode $extra \
+        >/dev/null 2>&1
+      check "a shot right after the loss ($mode) exits 0 and matches the kept surface" \
+        cmp -s at-once-$mode/x.png kept/x.png
+    done
     ;;
 
   demo-pictures)

@@ -32,9 +32,9 @@ void stampStroke(RenderTexture* rt, Sprite* brush, Vec2 from, Vec2 to, bool alph
   for (int i = 0; i < int(d); ++i) {
     brush->setPosition(from + (to - from) * (float(i) / d));
     brush->setRotation(float((i * 37) % 360));
-    if (alphaOnly) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    if (alphaOnly) Director::getInstance()->getRenderer()->setColorMask(ColorMask::alphaOnly());
     brush->visit();
-    if (alphaOnly) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (alphaOnly) Director::getInstance()->getRenderer()->setColorMask(ColorMask{});
   }
   rt->end();
 }
@@ -66,9 +66,7 @@ TEST_F(RenderTextureTest, AlphaOnlyEraseAlongStrokeRevealsWhatIsBelow) {
   EXPECT_TRUE(colorNear(pixelAtDesign(raw, 20, 80), {255, 128, 0, 255}));  // off the stroke
   EXPECT_TRUE(colorNear(pixelAtDesign(raw, 70, 10), {128, 0, 255, 255}));
   // The mask is back to full after the stroke.
-  GLboolean m[4];
-  glGetBooleanv(GL_COLOR_WRITEMASK, m);
-  EXPECT_TRUE(m[0] && m[1] && m[2] && m[3]);
+  EXPECT_TRUE(renderer_->colorMask() == ColorMask{});
 
   // Shown as in the Spa: mask overlay below, the reveal texture's sprite above with
   // {source alpha, one minus source alpha}: the stroke shows the overlay.
@@ -110,9 +108,9 @@ TEST_F(RenderTextureTest, MaskChangedBetweenQueuedQuadsAppliesToEachRun) {
   Sprite* b = Sprite::create("brush.png");
   b->setBlendFunc(BlendFunc{blend::ZERO, blend::ZERO});
   b->setPosition(30, 10);
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  Director::getInstance()->getRenderer()->setColorMask(ColorMask::alphaOnly());
   a->visit();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  Director::getInstance()->getRenderer()->setColorMask(ColorMask{});
   b->visit();
   rt->end();
   Image raw;

@@ -8,8 +8,6 @@
 // The hit probe's spots decide when the layer is complete; the shower then fades the overlay
 // away and clears a dirt layer; the towel wipes the drops the shower left.
 
-#include <GLES2/gl2.h>
-
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -17,6 +15,7 @@
 #include "engine/director/director.h"
 #include "engine/particles/particle_system.h"
 #include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/sprite.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
@@ -69,10 +68,10 @@ void Spa_View::drawTexture() {
   if (!isRevealTool(currentTool)) return;
   // Only the alpha channel is written: the {zero, zero} brush makes the texture transparent
   // under it and leaves the colours as they are.
-  const bool drawing = Director::getInstance()->getRenderer() != nullptr;
-  if (drawing) glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  Renderer* renderer = Director::getInstance()->getRenderer();
+  if (renderer) renderer->setColorMask(ColorMask::alphaOnly());
   eraserBrush->visit();
-  if (drawing) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (renderer) renderer->setColorMask(ColorMask{});
 }
 
 void Spa_View::clearReveal(int i) {

@@ -1,0 +1,138 @@
+// The texture cache after a scene switch: pictures still held (by the new scene, a node kept
+// outside the tree, an animation) stay cached and shared, the rest go; render textures count
+// in the live texture bytes; a sprite whose picture survived a switch is still drawn after a
+// surface loss.
+
+#include "engine/desktop/desktop.h"
+#include "engine/director/director.h"
+#include "engine/render/render_texture.h"
+#include "engine/scene/animation.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
+#include "tests/render/render_fixture.h"
+
+namespace vexel::test {
+namespace {
+
+class TextureReleaseTest : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    TextureCache::instance().removeAllTextures();
+    const Color4B colours[] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    const char* names[] = {"old.png", "shared.png", "kept.png", "frame.png"};
+    for (int i = 0; i < 4; ++i) {
+      const Color4B c = colours[i];
+      writeFixture(fixtureDir_, names[i], makeImage(16, 8, [c](int, int) { return c; }));
+    }
+  }
+};
+
+TEST_F(TextureReleaseTest, SceneSwitchDropsOnlyWhatNothingHolds) {
+  // First screen: four pictures, one of them on a node the game keeps outside the tree, one
+  // only in an animation's frames.
+  Scene* first = Scene::create();
+  first->addChild(Sprite::create("old.png"));
+  first->addChild(Sprite::create("shared.png"));
+  RefPtr<Sprite> keptOutside = Sprite::create("kept.png");
+  first->addChild(keptOutside.get());
+  RefPtr<Animation> animation = Animation::create();
+  animation->addSpriteFrameWithFileName("frame.png");
+  harness_->run(first);
+  ASSERT_EQ(TextureCache::instance().count(), 4u);
+  Texture2D* sharedBefore = TextureCache::instance().getTextureForKey("shared.png");
+
+  // Second screen: the shared picture again.
+  Scene* second = Scene::create();
+  second->addChild(Sprite::create("shared.png"));
+  keptOutside->removeFromParent();
+  const size_t bytesBefore = Texture2D::liveBytes();
+  harness_->run(second);
+
+  struct Case {
+    const char* name;
+    bool cached;
+  };
+  const Case cases[] = {{"old.png", false}, {"shared.png", true}, {"kept.png", true}, {"frame.png", true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(TextureCache::instance().getTextureForKey(c.name) != nullptr, c.cached) << c.name;
+  // One copy of the shared picture, the one the first screen loaded.
+  EXPECT_EQ(TextureCache::instance().getTextureForKey("shared.png"), sharedBefore);
+  EXPECT_EQ(Texture2D::liveBytes(), bytesBefore - 16 * 8 * 4);
+
+  // Once the last holders let go, the next switch drops those too.
+  keptOutside = RefPtr<Sprite>();
+  animation = RefPtr<Animation>();
+  harness_->run(Scene::create());
+  EXPECT_EQ(TextureCache::instance().count(), 0u);
+}
+
+TEST_F(TextureReleaseTest, RenderTexturesCountInLiveBytes) {
+  std::string error;
+  auto ctx = desktop::createHeadlessContext(16, 16, &error);
+  ASSERT_NE(ctx, nullptr) << error;
+  GLES2Renderer r(ctx.get());
+  Director::getInstance()->setRenderer(&r);
+  const size_t before = Texture2D::liveBytes();
+  const size_t count = Texture2D::liveCount();
+  {
+    RefPtr<RenderTexture> rt = RenderTexture::create(64, 32);
+    ASSERT_TRUE(rt);
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->end();
+    EXPECT_EQ(Texture2D::liveBytes(), before + 64 * 32 * 4);
+    EXPECT_EQ(Texture2D::liveCount(), count + 1);
+    // Keeping a copy for a surface loss does not count the picture twice.
+    ASSERT_TRUE(ctx->recreateSurface());
+    EXPECT_EQ(Texture2D::liveBytes(), before + 64 * 32 * 4);
+  }
+  harness_->frames(1);  // the autorelease pool lets go of the render texture
+  EXPECT_EQ(Texture2D::liveBytes(), before);
+  Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();
+  sharedContext(nullptr)->makeCurrent();
+}
+
+TEST_F(TextureReleaseTest, SpriteKeptAcrossSwitchIsDrawnAfterSurfaceLoss) {
+  std::string error;
+  auto ctx = desktop::createHeadlessContext(64, 64, &error);
+  ASSERT_NE(ctx, nullptr) << error;
+  GLES2Renderer r(ctx.get());
+  Director::getInstance()->setRenderer(&r);
+  Director::getInstance()->getOpenGLView()->setDesignResolutionSize(64, 64, ResolutionPolicy::EXACT_FIT);
+
+  Scene* first = Scene::create();
+  Sprite* old = Sprite::create("old.png");
+  old->setPosition(32, 50);
+  first->addChild(old);
+  RefPtr<Sprite> moving = Sprite::create("shared.png");
+  moving->setPosition(32, 16);
+  first->addChild(moving.get());
+  harness_->run(first);
+  // The sprite moves on to the next screen; the picture of the old screen is dropped.
+  moving->removeFromParent();
+  Scene* second = Scene::create();
+  second->addChild(moving.get());
+  harness_->run(second);
+  ASSERT_EQ(TextureCache::instance().getTextureForKey("old.png"), nullptr);
+  Image before;
+  ASSERT_TRUE(ctx->readPixels(before));
+  EXPECT_TRUE(colorNear(pixel(before, 32, 64 - 16), {0, 255, 0, 255}));
+  EXPECT_TRUE(colorNear(pixel(before, 32, 64 - 50), {0, 0, 0, 255}));
+
+  ASSERT_TRUE(ctx->recreateSurface());
+  harness_->frames(1);
+  Image after;
+  ASSERT_TRUE(ctx->readPixels(after));
+  EXPECT_EQ(compareImages(before, after).maxDiff, 0);
+  EXPECT_TRUE(colorNear(pixel(after, 32, 64 - 16), {0, 255, 0, 255}));
+
+  moving = RefPtr<Sprite>();
+  Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();
+  sharedContext(nullptr)->makeCurrent();
+}
+
+}  // namespace
+}  // namespace vexel::test
