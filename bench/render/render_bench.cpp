@@ -27,6 +27,7 @@
 #include <random>
 
 #include "engine/base/file_utils.h"
+#include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
@@ -51,7 +52,7 @@ struct GL {
     static GL gl;
     if (!gl.context) {
       std::string error;
-      gl.context = GLContext::createHeadless(768, 1024, &error);
+      gl.context = desktop::createHeadlessContext(768, 1024, &error);
       if (!gl.context) {
         std::fprintf(stderr, "headless GL: %s\n", error.c_str());
         std::exit(1);
@@ -179,7 +180,7 @@ std::vector<SpriteSpec> submitSprites() {
 // An 8x8 context of its own per path, so that neither sees the other's GL state.
 std::unique_ptr<GLContext> tinyContext() {
   std::string error;
-  auto ctx = GLContext::createHeadless(8, 8, &error);
+  auto ctx = desktop::createHeadlessContext(8, 8, &error);
   if (!ctx) {
     std::fprintf(stderr, "headless GL: %s\n", error.c_str());
     std::exit(1);

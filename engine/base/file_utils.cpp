@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "engine/base/log.h"
+#include "engine/platform/platform.h"
 
 namespace vexel {
 
@@ -24,14 +28,24 @@ void FileUtils::setWritablePath(const std::string& dir) {
 
 std::string FileUtils::getWritablePath() const {
   if (!writable_.empty()) return writable_;
-  // Default: a per-user data folder.
-  const char* home = std::getenv("XDG_DATA_HOME");
-  std::string base = home && *home ? std::string(home)
-                                   : std::string(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") +
-                                         "/.local/share";
-  std::string dir = base + "/velmora/";
+  const std::shared_ptr<platform::Folders> folders = platform::backends().folders;
+  std::string dir =
+      folders && !appName_.empty() && isSafeRelativeName(appName_) && appName_.find('/') == std::string::npos
+          ? folders->writableFolder(appName_)
+          : std::string();
+  if (dir.empty()) {
+    static std::once_flag warned;
+    std::call_once(warned, [&] {
+      warn(
+          "no writable folder set (host: setWritablePath, or setAppName with a Folders backend); "
+          "writing to the working folder");
+    });
+    return "./";
+  }
+  if (dir.back() != '/') dir.push_back('/');
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
+  if (ec) warn("cannot create the writable folder %s: %s", dir.c_str(), ec.message().c_str());
   return dir;
 }
 

@@ -16,6 +16,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/platform/platform.h"
 
 namespace vexel {
 
@@ -83,12 +84,18 @@ class FontLibrary {
     if (names.empty()) names = {"fallback-latin.ttf", "fallback-deva.ttf", "fallback-cjk.ttc"};
     for (const std::string& n : names)
       if (Font* f = open(FileUtils::instance().fullPathForFilename(n))) fallbacks_.push_back(f);
-    static const char* system[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
-                                   "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf",
-                                   "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
-    for (const char* p : system)
-      if (Font* f = open(p); f && std::find(fallbacks_.begin(), fallbacks_.end(), f) == fallbacks_.end())
-        fallbacks_.push_back(f);
+    // Then the platform's fonts, script by script: the first file of each script that loads.
+    if (const auto fonts = platform::backends().fonts) {
+      for (platform::FontScript script :
+           {platform::FontScript::Latin, platform::FontScript::Devanagari, platform::FontScript::Han}) {
+        for (const std::string& p : fonts->fontFilesFor(script)) {
+          Font* f = open(p);
+          if (!f) continue;
+          if (std::find(fallbacks_.begin(), fallbacks_.end(), f) == fallbacks_.end()) fallbacks_.push_back(f);
+          break;
+        }
+      }
+    }
     if (fallbacks_.empty()) warn("no fallback font found: text in other scripts will not show");
     return fallbacks_;
   }

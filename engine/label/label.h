@@ -8,9 +8,10 @@
 // into runs of one script and one font, each shaped on its own (right-to-left runs such as
 // Arabic join and read from the right; Devanagari forms its conjuncts). The fallback fonts
 // are the files listed in "fonts.txt" in the asset folder ("fallback-latin.ttf",
-// "fallback-deva.ttf", "fallback-cjk.ttc" when it is absent), else the system's DejaVu Sans,
-// Lohit Devanagari and WenQuanYi Micro Hei. A font file that does not load is logged and
-// replaced by the first fallback font.
+// "fallback-deva.ttf", "fallback-cjk.ttc" when it is absent), then the first font file that
+// loads of those the platform offers for Latin, Devanagari and Han (platform::FontFiles; on
+// the desktop Debian's DejaVu Sans, Lohit Devanagari and WenQuanYi Micro Hei). A font file
+// that does not load is logged and replaced by the first fallback font.
 //
 //   Label* name = Label::createWithTTF("Rachel", "Indians Lives.ttf", 90);
 //   name->enableStroke(Color3B{255, 255, 255}, 2.5f);

@@ -1,9 +1,9 @@
 #include "engine/network/http_client.h"
 
-#include <curl/curl.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -12,6 +12,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/thread_queue.h"
+#include "engine/platform/platform.h"
 
 namespace vexel {
 
@@ -34,36 +35,19 @@ namespace {
 
 HttpClient* g_client = nullptr;
 
-// One transfer. The worker thread sees only this plain data, never a Ref object: reference
+// One transfer. The worker threads see only this plain data, never a Ref object: reference
 // counts are not atomic, so every retain and release stays on the drawing thread.
 struct Job {
   uint64_t id = 0;
-  std::string url;
-  long connectMs = 0;
-  long totalMs = 0;
-  std::size_t maxBytes = 0;
-  std::string caFile;
-  bool accepted = false;  // handed to the worker (counted against maxPending)
+  platform::HttpTransfer transfer;
+  std::shared_ptr<platform::HttpTransport> transport;
+  bool accepted = false;  // handed to the workers (counted against maxPending)
   // result
   long status = 0;
   bool succeed = false;
   std::vector<char> data;
   std::string error;
-  bool tooBig = false;
-  CURL* easy = nullptr;
-  char errbuf[CURL_ERROR_SIZE] = {0};
 };
-
-std::size_t writeBody(char* ptr, std::size_t size, std::size_t nmemb, void* user) {
-  Job* job = static_cast<Job*>(user);
-  const std::size_t n = size * nmemb;
-  if (job->data.size() + n > job->maxBytes) {
-    job->tooBig = true;
-    return 0;  // makes libcurl abort the transfer with CURLE_WRITE_ERROR
-  }
-  job->data.insert(job->data.end(), ptr, ptr + n);
-  return n;
-}
 
 bool schemeAllowed(const std::string& url) {
   return strncasecmp(url.c_str(), "http://", 7) == 0 || strncasecmp(url.c_str(), "https://", 8) == 0;
@@ -75,34 +59,50 @@ void postDelivery() {
   });
 }
 
+// The transport's result as the reply the client delivers.
+void complete(Job& job, platform::HttpResult result) {
+  if (result.completed) {
+    job.status = result.status;
+    job.succeed = result.status >= 200 && result.status < 300;
+    job.data = std::move(result.body);
+    if (!job.succeed) job.error = "HTTP status " + std::to_string(result.status);
+  } else {
+    job.status = 0;
+    job.succeed = false;
+    job.data.clear();
+    job.error = result.tooBig          ? "reply larger than " + std::to_string(job.transfer.maxReplyBytes) + " bytes"
+                : result.error.empty() ? std::string("transfer failed")
+                                       : result.error;
+  }
+}
+
 }  // namespace
 
 struct HttpClient::Impl {
   // --- drawing thread only ---
   std::unordered_map<uint64_t, RefPtr<HttpRequest>> inflight;  // sent, reply not yet delivered
-  std::size_t accepted = 0;  // of those, handed to the worker (counted against maxPending)
+  std::size_t accepted = 0;  // of those, handed to the workers (counted against maxPending)
   uint64_t lastId = 0;
   bool offline = false;
+  std::vector<std::thread> workers;  // at most settings.maxParallel, started as needed
 
-  // --- shared with the worker, under mutex ---
+  // --- shared with the workers, under mutex ---
   mutable std::mutex mutex;
+  std::condition_variable wake;
   HttpClientSettings settings;
   std::deque<std::unique_ptr<Job>> queued;
   std::deque<std::unique_ptr<Job>> done;
+  std::size_t idle = 0;  // workers waiting for a job
   bool stopping = false;
-
-  // --- worker ---
-  CURLM* multi = nullptr;
-  std::thread worker;
+  // Set at shutdown: transfers in flight end early (the transport polls it).
+  std::atomic<bool> cancel{false};
 
   ~Impl() { stop(); }
 
-  void startWorker() {
-    if (worker.joinable()) return;
-    static std::once_flag curlInit;
-    std::call_once(curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    worker = std::thread([this] { run(); });
+  // Drawing thread, with `mutex` held: one more worker when none is idle and the cap allows.
+  void addWorkerIfNeeded() {
+    if (idle > 0 || workers.size() >= std::max<std::size_t>(1, settings.maxParallel)) return;
+    workers.emplace_back([this] { run(); });
   }
 
   void stop() {
@@ -110,14 +110,10 @@ struct HttpClient::Impl {
       std::lock_guard<std::mutex> lock(mutex);
       stopping = true;
     }
-    if (worker.joinable()) {
-      curl_multi_wakeup(multi);
-      worker.join();
-    }
-    if (multi) {
-      curl_multi_cleanup(multi);
-      multi = nullptr;
-    }
+    cancel.store(true, std::memory_order_release);
+    wake.notify_all();
+    for (std::thread& w : workers) w.join();
+    workers.clear();
     queued.clear();
     done.clear();
   }
@@ -130,98 +126,22 @@ struct HttpClient::Impl {
     postDelivery();
   }
 
-  CURL* makeEasy(Job& job) {
-    CURL* easy = curl_easy_init();
-    if (!easy) return nullptr;
-    curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job.connectMs);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, job.totalMs);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!job.caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job.maxBytes));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "vexel-http/1");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, job.errbuf);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &job);
-    return easy;
-  }
-
-  void complete(Job& job, CURLcode code) {
-    long status = 0;
-    curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (code == CURLE_OK) {
-      job.status = status;
-      job.succeed = status >= 200 && status < 300;
-      if (!job.succeed) job.error = "HTTP status " + std::to_string(status);
-    } else {
-      // A transfer that failed part way has no usable reply, whatever status line came first.
-      job.status = 0;
-      job.succeed = false;
-      job.data.clear();
-      if (job.tooBig || code == CURLE_FILESIZE_EXCEEDED) {
-        job.error = "reply larger than " + std::to_string(job.maxBytes) + " bytes";
-      } else {
-        job.error = job.errbuf[0] ? job.errbuf : curl_easy_strerror(code);
-      }
-    }
-  }
-
   void run() {
-    std::vector<std::unique_ptr<Job>> active;
     while (true) {
-      std::vector<std::unique_ptr<Job>> starting;
+      std::unique_ptr<Job> job;
       {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (stopping) break;
-        while (!queued.empty() && active.size() + starting.size() < std::max<std::size_t>(1, settings.maxParallel)) {
-          starting.push_back(std::move(queued.front()));
-          queued.pop_front();
-        }
+        std::unique_lock<std::mutex> lock(mutex);
+        ++idle;
+        wake.wait(lock, [this] { return stopping || !queued.empty(); });
+        --idle;
+        if (stopping) return;
+        job = std::move(queued.front());
+        queued.pop_front();
       }
-      for (auto& job : starting) {
-        job->easy = makeEasy(*job);
-        if (!job->easy || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
-          if (job->easy) curl_easy_cleanup(job->easy);
-          job->easy = nullptr;
-          job->error = "cannot start the transfer";
-          finish(std::move(job));
-          continue;
-        }
-        active.push_back(std::move(job));
-      }
-      int running = 0;
-      curl_multi_perform(multi, &running);
-      int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
-        if (msg->msg != CURLMSG_DONE) continue;
-        CURL* easy = msg->easy_handle;
-        const CURLcode code = msg->data.result;
-        auto it = std::find_if(active.begin(), active.end(), [&](const auto& j) { return j->easy == easy; });
-        curl_multi_remove_handle(multi, easy);
-        if (it == active.end()) {
-          curl_easy_cleanup(easy);
-          continue;
-        }
-        std::unique_ptr<Job> job = std::move(*it);
-        active.erase(it);
-        complete(*job, code);
-        curl_easy_cleanup(job->easy);
-        job->easy = nullptr;
-        finish(std::move(job));
-      }
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    // Shutting down: abort whatever is still running; the drawing thread drops the requests.
-    for (auto& job : active) {
-      curl_multi_remove_handle(multi, job->easy);
-      curl_easy_cleanup(job->easy);
+      complete(*job, job->transport->perform(job->transfer, cancel));
+      // Shutting down: the drawing thread drops the requests; nothing is delivered.
+      if (cancel.load(std::memory_order_acquire)) return;
+      finish(std::move(job));
     }
   }
 };
@@ -296,19 +216,21 @@ void HttpClient::send(HttpRequest* request) {
 
   auto job = std::make_unique<Job>();
   job->id = ++m.lastId;
-  job->url = request->getUrl();
+  job->transfer.url = request->getUrl();
   m.inflight.emplace(job->id, RefPtr<HttpRequest>(request));
 
   HttpClientSettings settings = getSettings();
   std::string refusal;
   if (request->getRequestType() != HttpRequest::Type::GET) {
     refusal = "only GET requests are supported";
-  } else if (!schemeAllowed(job->url)) {
+  } else if (!schemeAllowed(job->transfer.url)) {
     refusal = "only http:// and https:// addresses are accepted";
   } else if (m.offline) {
     refusal = "network disabled";
   } else if (m.accepted >= settings.maxPending) {
     refusal = "request queue full (" + std::to_string(settings.maxPending) + " in flight)";
+  } else if (!(job->transport = platform::backends().http)) {
+    refusal = "no HTTP transport on this platform";
   }
   if (!refusal.empty()) {
     // Answered at the next frame, like any other reply, so the caller never sees its callback
@@ -321,20 +243,20 @@ void HttpClient::send(HttpRequest* request) {
     postDelivery();
     return;
   }
-  job->connectMs = long(settings.connectTimeout.count());
-  job->totalMs = long(settings.totalTimeout.count());
-  job->maxBytes = settings.maxReplyBytes;
-  job->caFile = settings.caFile;
+  job->transfer.connectTimeout = settings.connectTimeout;
+  job->transfer.totalTimeout = settings.totalTimeout;
+  job->transfer.maxReplyBytes = settings.maxReplyBytes;
+  job->transfer.caFile = settings.caFile;
   job->accepted = true;
   ++m.accepted;
-  m.startWorker();
   bool repliesWaiting;
   {
     std::lock_guard<std::mutex> lock(m.mutex);
     m.queued.push_back(std::move(job));
     repliesWaiting = !m.done.empty();
+    m.addWorkerIfNeeded();
   }
-  curl_multi_wakeup(m.multi);
+  m.wake.notify_one();
   // Replies whose delivery task was discarded (the director's teardown clears the queue) go
   // out with the next frame instead of waiting for another transfer to finish.
   if (repliesWaiting) postDelivery();

@@ -1,9 +1,11 @@
 #pragma once
-// The web client: GET requests sent by a worker thread (libcurl), replies delivered on the
-// drawing thread.
+// The web client: GET requests sent by worker threads, replies delivered on the drawing
+// thread. The transfers themselves go through the platform's HttpTransport
+// (engine/platform/platform.h; libcurl on the desktop, engine/desktop); with none registered
+// every request gets an error reply.
 //
 // send() only queues: it never blocks and never touches the network on the calling thread.
-// A worker thread runs the transfers (several at once), and each finished one is handed back
+// Worker threads (at most maxParallel) run the transfers, and each finished one is handed back
 // through DrawThreadQueue, so the reply callback runs on the drawing thread at the start of a
 // frame. Every request sent gets exactly one reply, successful or not:
 //   - status 0 and an error text for transport failures (refused, timeout, TLS, malformed

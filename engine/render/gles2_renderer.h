@@ -1,13 +1,10 @@
 #pragma once
-// OpenGL ES 2.0 drawing: the GL context (headless EGL or an SDL2 window) and the batched quad
-// renderer the scene graph draws through.
+// OpenGL ES 2.0 drawing: the batched quad renderer the scene graph draws through, on a
+// GLContext (engine/render/gl_context.h) that the platform provides.
 //
-// GLContext owns the surface. Headless, it is an EGL context on Mesa's surfaceless platform
-// (no display, no GPU needed) drawing into a texture-backed framebuffer object of the
-// surface size; with a window, it is an SDL2 window with a GLES2 context. recreateSurface()
-// throws the GL context away and makes a new one, as a host does when its surface is
-// destroyed; the renderer attached to it then restores every piece of GL state and uploads
-// every texture again on its next use, and render textures keep their pictures.
+// When the context's surface is lost (GLContext::recreateSurface) the renderer restores every
+// piece of GL state and uploads every texture again on its next use, and render textures keep
+// their pictures.
 //
 // GLES2Renderer batches: consecutive quads that share a texture, a blend function and the
 // colour write mask go out in one draw call. It keeps the GL state it sets (program, bound
@@ -17,7 +14,7 @@
 // screen maps the design area onto the whole surface (exact fit), a render texture maps its
 // own size in design units onto its pixels.
 //
-//   auto ctx = vexel::GLContext::createHeadless(768, 1024);
+//   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
 //   vexel::Director::getInstance()->setRenderer(&renderer);
 //   ... director->mainLoop(); ctx->readPixels(image); ctx->swap();
@@ -29,81 +26,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/texture/texture.h"
 
 namespace vexel {
-
-class GLContext {
- public:
-  // Null (and *error set) when EGL or the GLES2 context cannot be created.
-  static std::unique_ptr<GLContext> createHeadless(int width, int height, std::string* error = nullptr);
-  // An SDL2 window. Picks SDL's video driver when SDL_VIDEODRIVER is unset: x11 or wayland when
-  // a display is there, else "offscreen".
-  static std::unique_ptr<GLContext> createWindow(const std::string& title, int width, int height,
-                                                 std::string* error = nullptr);
-  // The context a host made current on this thread (an Android GL view, the runner's context
-  // seen from a library loaded by a Java host). Nothing is created: the surface is whatever
-  // framebuffer is bound now, the host swaps, and the host tells of a lost surface with
-  // hostWillLoseSurface() (while the old context is still current, if it can) and
-  // hostRecreatedSurface() (once the new one is current). Null when no context is current.
-  static std::unique_ptr<GLContext> adoptCurrent(int width, int height, std::string* error = nullptr);
-  ~GLContext();
-  GLContext(const GLContext&) = delete;
-  GLContext& operator=(const GLContext&) = delete;
-
-  bool makeCurrent();
-  bool isCurrent() const;
-  // Shows the frame (window); headless it only waits for the GPU work to finish.
-  void swap();
-  // The surface's pixels, rows top first, as drawn (premultiplied; the screen is opaque).
-  bool readPixels(Image& out);
-  // Destroys and re-creates the GL context (surface loss). Listeners are told before the old
-  // context goes and after the new one is current. Returns false if no new context could be made
-  // (and always for an adopted context: its host recreates it).
-  bool recreateSurface();
-  // Adopted contexts: the host is about to destroy the surface (listeners' beforeLoss), and the
-  // host made a new context current (the framebuffer bound now becomes the surface; listeners'
-  // afterRestore). False when this context is not adopted or no context is current.
-  bool hostWillLoseSurface();
-  bool hostRecreatedSurface(int width, int height);
-  bool isAdopted() const { return adopted_; }
-
-  int width() const { return width_; }
-  int height() const { return height_; }
-  bool isHeadless() const { return headless_; }
-  // The framebuffer object that stands for the surface (0 for a window).
-  uint32_t surfaceFramebuffer() const { return fbo_; }
-  // Changes with every context created (textures remember which context holds their copy).
-  uint64_t generation() const { return generation_; }
-  // SDL_Window* of a window context (null headless), for the runner's event loop.
-  void* sdlWindow() const { return window_; }
-
-  struct Listener {
-    std::function<void()> beforeLoss;
-    std::function<void()> afterRestore;
-  };
-  void setListener(Listener listener) { listener_ = std::move(listener); }
-
- private:
-  GLContext() = default;
-  bool createHeadlessContext(std::string* error);
-  bool createWindowContext(std::string* error);
-  bool createSurfaceFramebuffer(std::string* error);
-  void destroyContext();
-
-  bool adoptCurrentBinding(int width, int height, std::string* error);
-
-  bool headless_ = true;
-  bool adopted_ = false;
-  int width_ = 0, height_ = 0;
-  void* display_ = nullptr;  // EGLDisplay
-  void* context_ = nullptr;  // EGLContext or SDL_GLContext
-  void* window_ = nullptr;   // SDL_Window*
-  uint32_t fbo_ = 0, fboTexture_ = 0;
-  uint64_t generation_ = 0;
-  Listener listener_;
-};
 
 class GLES2Renderer : public Renderer {
  public:

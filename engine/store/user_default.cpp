@@ -16,8 +16,8 @@ namespace vexel {
 
 // File layout (text, one entry a line, keys percent-encoded so any byte can appear):
 //   VEXEL-STORE 1
-//   b IsLocalAppLanguage 1
-//   i MyMultiLanguageID 54
+//   b SoundOn 1
+//   i HighScore 54
 //   end 2 5d1c0a3f
 // The last line gives the number of entries and the CRC-32 of every byte before it; a file
 // that does not end with a matching trailer is damaged.

@@ -16,8 +16,8 @@
 // the same, so a stray call from another thread cannot corrupt the store.
 //
 //   auto* store = UserDefault::getInstance();
-//   store->setBoolForKey("IsLocalAppLanguage", true);
-//   store->setIntegerForKey("MyMultiLanguageID", 54);
+//   store->setBoolForKey("SoundOn", true);
+//   store->setIntegerForKey("HighScore", 54);
 //   store->flush();
 
 #include <cstdint>

@@ -4,9 +4,12 @@
 #include "engine/director/director.h"
 
 #ifdef VELMORA_HAVE_GRAPHICS
+#include <SDL2/SDL.h>
+
+#include "engine/desktop/desktop.h"
+#include "engine/desktop/sdl_window.h"
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
-#include <SDL2/SDL.h>
 #endif
 
 namespace velmora {
@@ -15,6 +18,7 @@ namespace velmora {
 
 struct Graphics::Impl {
   std::unique_ptr<vexel::GLContext> context;
+  vexel::desktop::WindowContext* window = nullptr;  // the context, when it is a window
   std::unique_ptr<vexel::GLES2Renderer> renderer;
   uint64_t lastShown = 0;  // performance-counter time of the last swap (windows)
 };
@@ -23,8 +27,13 @@ bool Graphics::available() { return true; }
 
 std::unique_ptr<Graphics> Graphics::create(bool headless, int width, int height, std::string* error) {
   auto impl = std::make_unique<Impl>();
-  impl->context = headless ? vexel::GLContext::createHeadless(width, height, error)
-                           : vexel::GLContext::createWindow("Velmora", width, height, error);
+  if (headless) {
+    impl->context = vexel::desktop::createHeadlessContext(width, height, error);
+  } else {
+    auto window = vexel::desktop::WindowContext::create("Velmora", width, height, error);
+    impl->window = window.get();
+    impl->context = std::move(window);
+  }
   if (!impl->context) return nullptr;
   impl->renderer = std::make_unique<vexel::GLES2Renderer>(impl->context.get());
   vexel::Director::getInstance()->setRenderer(impl->renderer.get());
@@ -35,13 +44,9 @@ std::unique_ptr<Graphics> Graphics::create(bool headless, int width, int height,
 Graphics::~Graphics() = default;
 
 bool Graphics::readFrame(vexel::Image& out) {
-  vexel::GLContext& ctx = *impl_->context;
-  if (!ctx.isHeadless()) {
-    // A window's back buffer is undefined after the swap: draw the current state again
-    // (time does not move) and read it before anything is shown.
-    vexel::Director::getInstance()->drawScene();
-  }
-  if (!ctx.readPixels(out)) return false;
+  // Headless or in a window, the frame is in the surface's framebuffer object, at the surface
+  // size (a window shows a scaled copy of it).
+  if (!impl_->context->readPixels(out)) return false;
   // The screen shows no transparency: whatever alpha the blending left, the picture is opaque.
   for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
   return true;
@@ -69,7 +74,7 @@ void Graphics::afterFrame() {
 
 void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 
-void* Graphics::sdlWindow() const { return impl_->context->sdlWindow(); }
+vexel::desktop::WindowContext* Graphics::window() const { return impl_->window; }
 
 bool writePng(const std::string& path, const vexel::Image& image) { return vexel::savePNG(path, image); }
 
@@ -88,7 +93,7 @@ Graphics::~Graphics() = default;
 bool Graphics::readFrame(vexel::Image&) { return false; }
 void Graphics::afterFrame() {}
 void Graphics::recreateSurface() {}
-void* Graphics::sdlWindow() const { return nullptr; }
+vexel::desktop::WindowContext* Graphics::window() const { return nullptr; }
 bool writePng(const std::string&, const vexel::Image&) { return false; }
 
 #endif

@@ -10,14 +10,19 @@
 #include "engine/texture/texture.h"
 #include "host/velmora/player.h"
 
+namespace vexel::desktop {
+class WindowContext;
+}
+
 namespace velmora {
 
 class Graphics : public FrameSource {
  public:
   // True when this build has the engine's GLES2 drawing.
   static bool available();
-  // A headless EGL context or an SDL2 window of the surface size, with a renderer attached to
-  // the director. Null with *error set when it cannot be made.
+  // A headless EGL context of the surface size, or an SDL2 window showing a surface of that
+  // size scaled to fit (engine/desktop), with a renderer attached to the director. Null with
+  // *error set when it cannot be made.
   static std::unique_ptr<Graphics> create(bool headless, int width, int height, std::string* error);
   ~Graphics() override;
 
@@ -25,8 +30,8 @@ class Graphics : public FrameSource {
   void afterFrame() override;
   void recreateSurface() override;
 
-  // SDL_Window* of a window (null headless).
-  void* sdlWindow() const;
+  // The window (null headless).
+  vexel::desktop::WindowContext* window() const;
 
   struct Impl;
 

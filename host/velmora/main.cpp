@@ -36,6 +36,9 @@
 #ifdef VELMORA_HAVE_JAVA_HOST
 #include "engine/jni/embedded_jvm.h"
 #endif
+#ifdef VELMORA_HAVE_DESKTOP
+#include "engine/desktop/desktop.h"
+#endif
 
 #ifndef VELMORA_ASSET_DIR
 #define VELMORA_ASSET_DIR "assets"
@@ -142,6 +145,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
+#ifdef VELMORA_HAVE_DESKTOP
+  vexel::desktop::registerBackends();  // web transport, per-user folders, system fonts
+#endif
+  vexel::FileUtils::instance().setAppName("velmora");
   const std::string writable =
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
   const std::string language =

@@ -4,6 +4,8 @@
 
 #ifdef VELMORA_HAVE_GRAPHICS
 #include <SDL2/SDL.h>
+
+#include "engine/desktop/sdl_window.h"
 #endif
 
 namespace velmora {
@@ -11,44 +13,39 @@ namespace velmora {
 #ifdef VELMORA_HAVE_GRAPHICS
 
 bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight) {
-  auto* window = static_cast<SDL_Window*>(graphics.sdlWindow());
+  vexel::desktop::WindowContext* window = graphics.window();
   if (!window) return false;
   vexel::Director* d = vexel::Director::getInstance();
   d->setClock(std::make_unique<vexel::RealClock>());
   bool mouseDown = false, inBackground = false;
   vexel::Vec2 lastFinger;
-  // Window pixels to surface pixels (the window manager may give another size).
-  auto toSurface = [&](int x, int y) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const float sx = w > 0 ? float(surfaceWidth) / float(w) : 1, sy = h > 0 ? float(surfaceHeight) / float(h) : 1;
-    return vexel::Vec2(float(x) * sx, float(y) * sy);
-  };
+  // The mouse in window points goes through the window's letterbox into surface view
+  // coordinates; a press in a bar is no touch (and its drag and release are ignored too).
+  auto toSurface = [&](int x, int y, vexel::Vec2* out) { return window->windowToSurface(x, y, out); };
   for (bool quit = false; !quit;) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && !mouseDown) {
+          if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && toSurface(e.button.x, e.button.y, &lastFinger)) {
             mouseDown = true;
-            lastFinger = toSurface(e.button.x, e.button.y);
             d->handleTouchesBegin({{0, lastFinger}});
           }
           break;
         case SDL_MOUSEMOTION:
-          if (mouseDown) {
-            lastFinger = toSurface(e.motion.x, e.motion.y);
-            d->handleTouchesMove({{0, lastFinger}});
-          }
+          // A drag out into a bar keeps the finger at its last point inside the picture.
+          if (mouseDown && toSurface(e.motion.x, e.motion.y, &lastFinger)) d->handleTouchesMove({{0, lastFinger}});
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT && mouseDown) {
             mouseDown = false;
-            d->handleTouchesEnd({{0, toSurface(e.button.x, e.button.y)}});
+            toSurface(e.button.x, e.button.y, &lastFinger);
+            d->handleTouchesEnd({{0, lastFinger}});
           }
           break;
         case SDL_KEYDOWN:
+          if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) window->toggleFullscreen();
           if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_BACKSPACE ||
                                 e.key.keysym.sym == SDLK_AC_BACK))
             d->handleBackKey();

@@ -351,8 +351,9 @@ import sys
 from PIL import Image, ImageChops, ImageStat
 own = Image.open("pics/window.png").convert("RGB")
 screen = Image.open("screen.png").convert("RGB")
-# The window is the one non-black area of the virtual screen: it must have the surface's size
-# and look like the runner's own picture of the scene (animations move a little in between).
+# The window is the one non-black area of the virtual screen: the 600x800 surface opens at the
+# largest 3:4 size that fits the 1024x1100 screen (825x1100), and it shows the runner's own
+# picture of the scene scaled (animations move a little in between).
 box = screen.convert("L").point(lambda v: 255 if v > 8 else 0).getbbox()
 print("own", own.size, "window on screen at", box)
 if not box:
@@ -360,15 +361,78 @@ if not box:
 crop = screen.crop(box)
 diff = ImageStat.Stat(ImageChops.difference(crop.resize(own.size), own)).mean
 print("mean difference per channel", diff)
-sys.exit(0 if crop.size == own.size and max(diff) < 40 else 1)
+sys.exit(0 if own.size == (600, 800) and crop.size == (825, 1100) and max(diff) < 40 else 1)
 P
+    ;;
+
+  window-fit)
+    # The window on a 1366x768 screen: it opens whole, at the largest 3:4 size; resized, it shows
+    # the whole picture scaled with bars, a click in a bar goes nowhere and a click on the play
+    # button's scaled position starts the game. The trace goes to stdout (flushed every line),
+    # so it can be read while the window is up.
+    command -v xdotool >/dev/null || { echo "xdotool missing (scripts/setup installs it)"; exit 1; }
+    printf 'wait 3\nshot main.png\n' >ref.script
+    "$VELMORA" --headless --script ref.script --shots ref --seed 3 --writable refdata >/dev/null 2>&1
+    check "the reference picture is drawn" is_png ref/main.png
+    xvfb-run -a -s "-screen 0 1366x768x24" bash -c "
+      '$VELMORA' --trace - --writable data --seed 3 >trace.txt 2>err.txt &
+      pid=\$!
+      wid=\$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora\$' | head -1)
+      sleep 3
+      xdotool getwindowgeometry --shell \$wid >open.txt
+      # 200x768: the picture is 200x266 at y 251; plain scaling would put the play button at
+      # (100, 622), which is in the bottom bar now
+      xdotool windowsize \$wid 200 768
+      sleep 1
+      xdotool mousemove --window \$wid 100 622 click 1
+      sleep 2
+      cp trace.txt bar.txt
+      xdotool windowsize \$wid 600 800
+      sleep 1
+      xdotool getwindowgeometry --shell \$wid >resized.txt
+      '$PY' -c 'import os; from PIL import ImageGrab; ImageGrab.grab(xdisplay=os.environ[\"DISPLAY\"]).save(\"screen.png\")'
+      # design (385, 195) is view (385, 829) of the 768x1024 surface: (301, 648) in 600x800
+      xdotool mousemove --window \$wid 301 648 click 1
+      sleep 4
+      kill -TERM \$pid
+      wait \$pid
+      echo \$? >rc.txt"
+    cat open.txt resized.txt
+    check "the window run ends with 0 on SIGTERM" [ "$(cat rc.txt 2>/dev/null)" = 0 ]
+    check "it opens fully visible at the largest 3:4 size" "$PY" - <<'P'
+import sys
+g = dict(l.split("=") for l in open("open.txt").read().split())
+x, y, w, h = (int(g[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+print("opened at", x, y, w, h)
+sys.exit(0 if x >= 0 and y >= 0 and x + w <= 1366 and y + h <= 768 and h == 768 and abs(w * 4 - h * 3) <= 4 else 1)
+P
+    check "it can be resized" grep -qx "WIDTH=600" resized.txt
+    check "the main screen was up before the bar click" grep -qE ' scene Main_Screen$' bar.txt
+    check "a click in a bar goes nowhere" bash -c "! grep -qE ' scene Character_Selection$' bar.txt"
+    check "the resized window shows the whole picture scaled" "$PY" - <<'P'
+import sys
+from PIL import Image, ImageChops, ImageStat
+g = dict(l.split("=") for l in open("resized.txt").read().split())
+x, y = int(g["X"]), int(g["Y"])
+screen = Image.open("screen.png").convert("RGB")
+ref = Image.open("ref/main.png").convert("RGB").resize((600, 800))
+# the part of the window on the screen
+visible = (x, y, min(x + 600, screen.width), min(y + 800, screen.height))
+crop = screen.crop(visible)
+diff = ImageStat.Stat(ImageChops.difference(crop, ref.crop((0, 0) + crop.size))).mean
+print("window part", visible, "mean difference per channel", diff)
+sys.exit(0 if max(diff) < 40 else 1)
+P
+    check "the click on the scaled play button leads to character selection" \
+      grep -qE ' scene Character_Selection$' trace.txt
     ;;
 
   window-input)
     # Interactive play under a virtual X server: a mouse click is a tap, Escape the back key,
     # SIGTERM (SDL's quit event) ends the run cleanly with the trace complete.
     command -v xdotool >/dev/null || { echo "xdotool missing (scripts/setup installs it)"; exit 1; }
-    xvfb-run -a -s "-screen 0 1024x1100x24" bash -c "
+    # On a 1024x1024 screen the 768x1024 window fits exactly: window points are view points.
+    xvfb-run -a -s "-screen 0 1024x1024x24" bash -c "
       '$VELMORA' --trace trace.txt --writable data --seed 3 >out.txt 2>err.txt &
       pid=\$!
       wid=\$(timeout 20 xdotool search --sync --name '^Velmora\$' | head -1)

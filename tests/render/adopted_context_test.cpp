@@ -2,6 +2,7 @@
 // GL surface): it draws into the framebuffer bound when it was adopted, leaves creation and
 // swapping to the host, and restores its GL objects when the host hands a new context.
 
+#include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "tests/render/render_fixture.h"
@@ -27,7 +28,7 @@ void expectRedTopHalf(GLContext& owner, const char* when) {
 TEST(AdoptedContext, DrawsIntoTheHostsSurfaceAndSurvivesItsRecreation) {
   Harness h;
   std::string error;
-  auto owner = GLContext::createHeadless(96, 128, &error);
+  auto owner = desktop::createHeadlessContext(96, 128, &error);
   ASSERT_NE(owner, nullptr) << error;
   auto adopted = GLContext::adoptCurrent(96, 128, &error);
   ASSERT_NE(adopted, nullptr) << error;
@@ -35,7 +36,6 @@ TEST(AdoptedContext, DrawsIntoTheHostsSurfaceAndSurvivesItsRecreation) {
   EXPECT_FALSE(owner->isAdopted());
   EXPECT_EQ(adopted->surfaceFramebuffer(), owner->surfaceFramebuffer());
   EXPECT_TRUE(adopted->isCurrent());
-  EXPECT_FALSE(adopted->recreateSurface()) << "the host recreates an adopted context";
   {
     GLES2Renderer renderer(adopted.get());
     h.director()->setRenderer(&renderer);
@@ -61,7 +61,7 @@ TEST(AdoptedContext, DrawsIntoTheHostsSurfaceAndSurvivesItsRecreation) {
 
 TEST(AdoptedContext, RefusesBadSizesAndContextsItDoesNotOwn) {
   std::string error;
-  auto owner = GLContext::createHeadless(32, 32, &error);
+  auto owner = desktop::createHeadlessContext(32, 32, &error);
   ASSERT_NE(owner, nullptr) << error;
   const int sizes[][2] = {{0, 32}, {32, 0}, {-1, 32}, {8193, 32}};
   for (const auto& s : sizes) {

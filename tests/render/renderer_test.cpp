@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
@@ -171,7 +172,7 @@ TEST_F(RendererTest, ZOrderVisibilityAndUntexturedLayers) {
 TEST_F(RendererTest, SurfaceShowsDesignAreaExactFitAndReadsTopDown) {
   // A half-size surface: the 768x1024 design area is squeezed onto 384x512 pixels.
   std::string error;
-  auto small = GLContext::createHeadless(384, 512, &error);
+  auto small = desktop::createHeadlessContext(384, 512, &error);
   ASSERT_NE(small, nullptr) << error;
   GLES2Renderer r(small.get());
   Director::getInstance()->setRenderer(&r);
@@ -197,7 +198,7 @@ TEST_F(RendererTest, SurfaceShowsDesignAreaExactFitAndReadsTopDown) {
 
 TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   std::string error;
-  auto ctx = GLContext::createHeadless(128, 128, &error);
+  auto ctx = desktop::createHeadlessContext(128, 128, &error);
   ASSERT_NE(ctx, nullptr) << error;
   GLES2Renderer r(ctx.get());
   Director::getInstance()->setRenderer(&r);

@@ -3,6 +3,7 @@
 // in the live texture bytes; a sprite whose picture survived a switch is still drawn after a
 // surface loss.
 
+#include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/animation.h"
@@ -69,7 +70,7 @@ TEST_F(TextureReleaseTest, SceneSwitchDropsOnlyWhatNothingHolds) {
 
 TEST_F(TextureReleaseTest, RenderTexturesCountInLiveBytes) {
   std::string error;
-  auto ctx = GLContext::createHeadless(16, 16, &error);
+  auto ctx = desktop::createHeadlessContext(16, 16, &error);
   ASSERT_NE(ctx, nullptr) << error;
   GLES2Renderer r(ctx.get());
   Director::getInstance()->setRenderer(&r);
@@ -95,7 +96,7 @@ TEST_F(TextureReleaseTest, RenderTexturesCountInLiveBytes) {
 
 TEST_F(TextureReleaseTest, SpriteKeptAcrossSwitchIsDrawnAfterSurfaceLoss) {
   std::string error;
-  auto ctx = GLContext::createHeadless(64, 64, &error);
+  auto ctx = desktop::createHeadlessContext(64, 64, &error);
   ASSERT_NE(ctx, nullptr) << error;
   GLES2Renderer r(ctx.get());
   Director::getInstance()->setRenderer(&r);

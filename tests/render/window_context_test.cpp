@@ -1,8 +1,10 @@
 // The SDL2 window context (with SDL's offscreen video driver, so no display is needed): it
-// draws, reads back top-down, and survives surface recreation.
+// draws into a framebuffer of the surface size whatever the window's size, reads back
+// top-down, and survives surface recreation.
 
 #include <cstdlib>
 
+#include "engine/desktop/sdl_window.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "tests/render/render_fixture.h"
@@ -14,10 +16,14 @@ TEST(WindowContext, DrawsReadsBackAndRecreates) {
   Harness h;
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   std::string error;
-  auto ctx = GLContext::createWindow("velmora test", 96, 128, &error);
+  auto ctx = desktop::WindowContext::create("velmora test", 96, 128, &error);
   ASSERT_NE(ctx, nullptr) << "SDL2 GLES2 window (offscreen driver): " << error;
   EXPECT_FALSE(ctx->isHeadless());
-  EXPECT_EQ(ctx->surfaceFramebuffer(), 0u);
+  EXPECT_NE(ctx->surfaceFramebuffer(), 0u);
+  int ww = 0, wh = 0;
+  ctx->windowSize(&ww, &wh);
+  // The window has the surface's aspect (3:4) at the size that fits the display.
+  EXPECT_NEAR(double(ww) / double(wh), 0.75, 0.01) << ww << "x" << wh;
   {
     GLES2Renderer renderer(ctx.get());
     h.director()->setRenderer(&renderer);
@@ -29,7 +35,8 @@ TEST(WindowContext, DrawsReadsBackAndRecreates) {
     for (int round = 0; round < 2; ++round) {
       Image shot;
       ASSERT_TRUE(ctx->readPixels(shot));
-      ASSERT_EQ(shot.width, ctx->width());
+      ASSERT_EQ(shot.width, 96);
+      ASSERT_EQ(shot.height, 128);
       EXPECT_TRUE(colorNear(pixel(shot, 10, 10), {255, 0, 0, 255})) << "round " << round;
       EXPECT_TRUE(colorNear(pixel(shot, 10, shot.height - 10), {0, 0, 0, 255})) << "round " << round;
       ctx->swap();

@@ -1,11 +1,12 @@
 #pragma once
 // One headless GL context (768 x 1024, Mesa's surfaceless EGL) for a whole test program:
 // created on first use, kept to the end. Null, with the reason in `error`, where it cannot be
-// created. Programs using it link vexel_render.
+// created. Programs using it link vexel_desktop.
 
 #include <memory>
 #include <string>
 
+#include "engine/desktop/desktop.h"
 #include "engine/render/gles2_renderer.h"
 
 namespace vexel::test {
@@ -16,7 +17,7 @@ inline GLContext* sharedContext(std::string* error) {
   static bool tried = false;
   if (!tried) {
     tried = true;
-    ctx = GLContext::createHeadless(768, 1024, &failure);
+    ctx = desktop::createHeadlessContext(768, 1024, &failure);
   }
   if (!ctx && error) *error = failure;
   return ctx.get();

@@ -18,8 +18,8 @@ import org.vexel.lib.VexelRenderer;
  * from 8 other Java threads at the same time. Checks what the game sends back to Java and what
  * the callbacks leave in the key-value store.
  *
- * Usage: GameHost LIBRARY DATA_DIR (DATA_DIR = $XDG_DATA_HOME of this process; the store file
- * is DATA_DIR/velmora/UserDefault.store). Exit code 0 when all checks hold.
+ * Usage: GameHost LIBRARY DATA_DIR (the host gives the library DATA_DIR/velmora as its writable
+ * folder: the store file is DATA_DIR/velmora/UserDefault.store). Exit code 0 when all checks hold.
  */
 public final class GameHost {
     private static int failures = 0;
@@ -73,6 +73,9 @@ public final class GameHost {
     }
 
     public static void main(String[] args) throws Exception {
+        // The host tells the library where its files go, as an Android host passes its files folder.
+        System.load(args[0]);
+        VexelEngine.nativeSetWritablePath(Paths.get(args[1], "velmora").toString());
         Path storeFile = Paths.get(args[1], "velmora", "UserDefault.store");
         Files.deleteIfExists(storeFile);
         System.load(args[0]);
