@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vexel::RefPtr<vexel::Label> l = vexel::Label::createWithTTF(text, "none.ttf", sizes[data[0] % 3]);
   if (data[0] & 4) l->enableStroke(vexel::Color3B{255, 255, 255}, float(data[0] % 5));
   const vexel::Size s = l->getContentSize();
-  if (l->getTexture() && (l->getTexture()->getPixelsWide() != int(s.width) || l->getTexture()->getPixelsHigh() != int(s.height)))
+  if (l->getTexture() &&
+      (l->getTexture()->getPixelsWide() != int(s.width) || l->getTexture()->getPixelsHigh() != int(s.height)))
     std::abort();
   vexel::AutoreleasePool::instance().clear();
   return 0;

@@ -11,8 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const void* nul = std::memchr(data, 0, size);
   const size_t split = nul ? size_t(static_cast<const uint8_t*>(nul) - data) : size;
   const std::string json(text, split);
-  const std::string atlas = split < size ? std::string(text + split + 1, size - split - 1)
-                                         : std::string(R"({"format":"vexel-atlas","image":"a.png","regions":{"r":{"x":0,"y":0,"w":4,"h":4}}})");
+  const std::string atlas =
+      split < size
+          ? std::string(text + split + 1, size - split - 1)
+          : std::string(R"({"format":"vexel-atlas","image":"a.png","regions":{"r":{"x":0,"y":0,"w":4,"h":4}}})");
   vexel::SkeletonData sk;
   std::vector<std::string> problems;
   if (!vexel::parseSkeleton(json, atlas, sk, &problems)) return 0;

@@ -29,14 +29,14 @@ void BM_ActionsPerFrame(benchmark::State& state) {
   for (int i = 0; i < n; ++i) {
     Node* node = Node::create();
     l->addChild(node);
-    node->runAction(RepeatForever::create(
-        Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
+    node->runAction(
+        RepeatForever::create(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), MoveBy::create(0.5f, Vec2(-10, 0)))));
   }
   Director* d = Director::getInstance();
   d->drawFrame(1.0 / 60);
   for (auto _ : state) d->drawFrame(1.0 / 60);
-  state.counters["ns_per_action"] =
-      benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_action"] = benchmark::Counter(double(n) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   Director::destroyInstance();
 }
 BENCHMARK(BM_ActionsPerFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -55,8 +55,8 @@ void BM_TimersPerFrame(benchmark::State& state) {
   Director* d = Director::getInstance();
   for (auto _ : state) d->drawFrame(1.0 / 60);
   benchmark::DoNotOptimize(sink);
-  state.counters["ns_per_node"] =
-      benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_node"] = benchmark::Counter(double(n) * double(state.iterations()),
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   Director::destroyInstance();
 }
 BENCHMARK(BM_TimersPerFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
@@ -76,8 +76,8 @@ void BM_HeadlessFrame300Nodes(benchmark::State& state) {
       sp->setPosition(float(i * 7 % 768), float(i * 13 % 1024));
       layer->addChild(sp, i % 5);
       if (i % 3 == 0)
-        sp->runAction(RepeatForever::create(
-            Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
+        sp->runAction(
+            RepeatForever::create(Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
     }
   }
   Director* d = Director::getInstance();

@@ -16,13 +16,13 @@
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <png.h>
 #include <spng.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <random>
 
@@ -116,7 +116,14 @@ void BM_Sprites(benchmark::State& state) {
   state.counters["draw_calls"] = double(gl.renderer->stats().drawCalls);
   gl.renderer->setBatching(true);
 }
-BENCHMARK(BM_Sprites)->Args({1, 16})->Args({0, 16})->Args({1, 64})->Args({0, 64})->ArgNames({"batched", "px"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Sprites)
+    ->Args({1, 16})
+    ->Args({0, 16})
+    ->Args({1, 64})
+    ->Args({0, 64})
+    ->ArgNames({"batched", "px"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 void BM_BrushStroke(benchmark::State& state) {
   GL& gl = GL::get();
@@ -231,11 +238,13 @@ void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
   static GLuint program = 0, vbo = 0, ibo = 0, tex = 0;
   static GLint proj = -1;
   if (!program) {
-    const char* vs = "attribute vec2 a_pos; attribute vec2 a_uv; attribute vec4 a_color; uniform vec4 u_proj;"
-                     "varying vec2 v_uv; varying vec4 v_color; void main() {"
-                     "gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0); v_uv = a_uv; v_color = a_color; }";
-    const char* fs = "precision mediump float; uniform sampler2D u_tex; varying vec2 v_uv; varying vec4 v_color;"
-                     "void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; }";
+    const char* vs =
+        "attribute vec2 a_pos; attribute vec2 a_uv; attribute vec4 a_color; uniform vec4 u_proj;"
+        "varying vec2 v_uv; varying vec4 v_color; void main() {"
+        "gl_Position = vec4(a_pos * u_proj.xy + u_proj.zw, 0.0, 1.0); v_uv = a_uv; v_color = a_color; }";
+    const char* fs =
+        "precision mediump float; uniform sampler2D u_tex; varying vec2 v_uv; varying vec4 v_color;"
+        "void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; }";
     auto shader = [](GLenum type, const char* src) {
       GLuint s = glCreateShader(type);
       glShaderSource(s, 1, &src, nullptr);
@@ -331,8 +340,13 @@ void BM_SpriteSubmit(benchmark::State& state) {
     BM_SpriteSubmitHand(state, batched);
 }
 BENCHMARK(BM_SpriteSubmit)
-    ->Args({0, 1})->Args({1, 1})->Args({0, 0})->Args({1, 0})
-    ->ArgNames({"path", "batched"})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->ArgNames({"path", "batched"})
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 // A photo-like scene: the kit's Spa background and girl when present, else drawn shapes.
 Node* photoScene() {
@@ -340,9 +354,9 @@ Node* photoScene() {
   if (scene) return scene.get();
   FileUtils::instance().setAssetRoot(assetDir());
   scene = Node::create();
-  const char* pictures[][3] = {{"Spa_View_I_Pad.png", "384", "512"},   {"P3_character1.png", "384", "510"},
-                               {"Spa_View_Towel.png", "379", "753"},   {"char_Cloth.png", "382", "180"},
-                               {"makeup_lips_0.png", "384", "480"},    {"Spa_View_Dirty_Mask.png", "388", "578"}};
+  const char* pictures[][3] = {{"Spa_View_I_Pad.png", "384", "512"}, {"P3_character1.png", "384", "510"},
+                               {"Spa_View_Towel.png", "379", "753"}, {"char_Cloth.png", "382", "180"},
+                               {"makeup_lips_0.png", "384", "480"},  {"Spa_View_Dirty_Mask.png", "388", "578"}};
   int found = 0;
   for (auto& p : pictures) {
     if (!FileUtils::instance().isFileExist(p[0])) continue;
@@ -402,8 +416,14 @@ void BM_PhotoSave(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_PhotoSave)
-    ->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)
-    ->ArgNames({"writer"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->ArgNames({"writer"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // The encoder alone on the same captured picture (writer numbers as in BM_PhotoSave).
 void BM_PhotoEncodeOnly(benchmark::State& state) {
@@ -416,12 +436,23 @@ void BM_PhotoEncodeOnly(benchmark::State& state) {
   if (mode == 4) opt = PNGWriteOptions{3, PNGFilter::Up, true};
   const std::string path = (std::filesystem::temp_directory_path() / "vexel-bench-photo2.png").string();
   for (auto _ : state) {
-    if (mode == 0) writeWithLibpngDefaults(path, img); else savePNG(path, img, opt);
+    if (mode == 0)
+      writeWithLibpngDefaults(path, img);
+    else
+      savePNG(path, img, opt);
   }
   state.counters["bytes"] = double(std::filesystem::file_size(path));
   std::filesystem::remove(path);
 }
-BENCHMARK(BM_PhotoEncodeOnly)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->ArgNames({"writer"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PhotoEncodeOnly)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->ArgNames({"writer"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // Render + read back only (no encoding).
 void BM_PhotoCaptureOnly(benchmark::State& state) {

@@ -305,8 +305,10 @@ Animate* Animate::reverse() const {
 
 void ActionList::update(float t) {
   const double want = double(t) * duration_;
-  if (want > elapsed_) step(want - elapsed_);
-  else if (t >= 1.0f && !done_) step(0);
+  if (want > elapsed_)
+    step(want - elapsed_);
+  else if (t >= 1.0f && !done_)
+    step(0);
 }
 
 void ActionList::setParts(const std::vector<FiniteTimeAction*>& actions) {
@@ -532,8 +534,14 @@ float easeValue(EaseCurve curve, float tf, float rate) {
     case EaseCurve::BounceOut: {
       double u = t;
       if (u < 1 / 2.75) return float(7.5625 * u * u);
-      if (u < 2 / 2.75) { u -= 1.5 / 2.75; return float(7.5625 * u * u + 0.75); }
-      if (u < 2.5 / 2.75) { u -= 2.25 / 2.75; return float(7.5625 * u * u + 0.9375); }
+      if (u < 2 / 2.75) {
+        u -= 1.5 / 2.75;
+        return float(7.5625 * u * u + 0.75);
+      }
+      if (u < 2.5 / 2.75) {
+        u -= 2.25 / 2.75;
+        return float(7.5625 * u * u + 0.9375);
+      }
       if (tf == 1.0f) return 1.0f;
       u -= 2.625 / 2.75;
       return float(7.5625 * u * u + 0.984375);
@@ -570,13 +578,26 @@ EaseAction* EaseAction::clone() const { return create(curve_, inner_->clone(), r
 EaseAction* EaseAction::reverse() const {
   EaseCurve r = curve_;
   switch (curve_) {
-    case EaseCurve::BackIn: r = EaseCurve::BackOut; break;
-    case EaseCurve::BackOut: r = EaseCurve::BackIn; break;
-    case EaseCurve::In: r = EaseCurve::Out; break;
-    case EaseCurve::Out: r = EaseCurve::In; break;
-    case EaseCurve::SineIn: r = EaseCurve::SineOut; break;
-    case EaseCurve::SineOut: r = EaseCurve::SineIn; break;
-    default: break;
+    case EaseCurve::BackIn:
+      r = EaseCurve::BackOut;
+      break;
+    case EaseCurve::BackOut:
+      r = EaseCurve::BackIn;
+      break;
+    case EaseCurve::In:
+      r = EaseCurve::Out;
+      break;
+    case EaseCurve::Out:
+      r = EaseCurve::In;
+      break;
+    case EaseCurve::SineIn:
+      r = EaseCurve::SineOut;
+      break;
+    case EaseCurve::SineOut:
+      r = EaseCurve::SineIn;
+      break;
+    default:
+      break;
   }
   return create(r, inner_->reverse(), rate_);
 }
@@ -584,12 +605,16 @@ EaseAction* EaseAction::reverse() const {
 // ---- instants ----
 
 Show* Show::create() { return autoreleased(new Show()); }
-void Show::update(float) { if (target_) target_->setVisible(true); }
+void Show::update(float) {
+  if (target_) target_->setVisible(true);
+}
 Show* Show::clone() const { return create(); }
 ActionInstant* Show::reverse() const { return Hide::create(); }
 
 Hide* Hide::create() { return autoreleased(new Hide()); }
-void Hide::update(float) { if (target_) target_->setVisible(false); }
+void Hide::update(float) {
+  if (target_) target_->setVisible(false);
+}
 Hide* Hide::clone() const { return create(); }
 ActionInstant* Hide::reverse() const { return Show::create(); }
 
@@ -598,7 +623,9 @@ Place* Place::create(const Vec2& p) {
   a->pos_ = p;
   return autoreleased(a);
 }
-void Place::update(float) { if (target_) target_->setPosition(pos_); }
+void Place::update(float) {
+  if (target_) target_->setPosition(pos_);
+}
 Place* Place::clone() const { return create(pos_); }
 Place* Place::reverse() const { return create(pos_); }
 

@@ -181,6 +181,7 @@ class JumpBy : public ActionInterval {
   void update(float t) override;
   JumpBy* clone() const override;
   JumpBy* reverse() const override;
+
  protected:
   Vec2 start_, delta_, previous_;
   float height_ = 0;
@@ -193,6 +194,7 @@ class JumpTo : public JumpBy {
   void startWithTarget(Node* target) override;
   JumpTo* clone() const override;
   JumpTo* reverse() const override;
+
  private:
   Vec2 end_;
 };
@@ -214,6 +216,7 @@ class Animate : public ActionInterval {
   Animate* clone() const override;
   Animate* reverse() const override;
   Animation* getAnimation() const { return animation_.get(); }
+
  private:
   RefPtr<Animation> animation_;
   SpriteFrame original_;
@@ -249,6 +252,7 @@ class Sequence : public ActionList {
   double step(double dt) override;
   Sequence* clone() const override;
   Sequence* reverse() const override;
+
  private:
   std::size_t index_ = 0;
   bool currentStarted_ = false;
@@ -267,6 +271,7 @@ class Spawn : public ActionList {
   double step(double dt) override;
   Spawn* clone() const override;
   Spawn* reverse() const override;
+
  private:
   std::vector<bool> finished_;
 };
@@ -283,6 +288,7 @@ class Repeat : public ActionInterval {
   Repeat* clone() const override;
   Repeat* reverse() const override;
   unsigned completed() const { return count_; }
+
  private:
   RefPtr<FiniteTimeAction> inner_;
   unsigned times_ = 1, count_ = 0;
@@ -297,15 +303,14 @@ class RepeatForever : public ActionInterval {
   bool isDone() const override { return false; }
   RepeatForever* clone() const override;
   RepeatForever* reverse() const override;
+
  private:
   RefPtr<FiniteTimeAction> inner_;
 };
 
 // ---- eases: one wrapper, a table of curves ----
 
-enum class EaseCurve {
-  BackIn, BackOut, BackInOut, In, Out, InOut, SineIn, SineOut, SineInOut, BounceOut, ElasticOut
-};
+enum class EaseCurve { BackIn, BackOut, BackInOut, In, Out, InOut, SineIn, SineOut, SineInOut, BounceOut, ElasticOut };
 // The curve value at progress t (rate is the exponent for In/Out/InOut, the period for Elastic).
 float easeValue(EaseCurve curve, float t, float rate = 2.0f);
 
@@ -318,20 +323,41 @@ class EaseAction : public ActionInterval {
   EaseAction* clone() const override;
   EaseAction* reverse() const override;
   FiniteTimeAction* getInnerAction() const { return inner_.get(); }
+
  private:
   EaseCurve curve_ = EaseCurve::In;
   float rate_ = 2.0f;
   RefPtr<FiniteTimeAction> inner_;
 };
-struct EaseBackIn { static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackIn, a); } };
-struct EaseBackOut { static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackOut, a); } };
-struct EaseBackInOut { static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackInOut, a); } };
-struct EaseIn { static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::In, a, rate); } };
-struct EaseOut { static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::Out, a, rate); } };
-struct EaseInOut { static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::InOut, a, rate); } };
-struct EaseSineInOut { static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::SineInOut, a); } };
-struct EaseBounceOut { static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BounceOut, a); } };
-struct EaseElasticOut { static EaseAction* create(FiniteTimeAction* a, float period = 0.3f) { return EaseAction::create(EaseCurve::ElasticOut, a, period); } };
+struct EaseBackIn {
+  static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackIn, a); }
+};
+struct EaseBackOut {
+  static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackOut, a); }
+};
+struct EaseBackInOut {
+  static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BackInOut, a); }
+};
+struct EaseIn {
+  static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::In, a, rate); }
+};
+struct EaseOut {
+  static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::Out, a, rate); }
+};
+struct EaseInOut {
+  static EaseAction* create(FiniteTimeAction* a, float rate) { return EaseAction::create(EaseCurve::InOut, a, rate); }
+};
+struct EaseSineInOut {
+  static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::SineInOut, a); }
+};
+struct EaseBounceOut {
+  static EaseAction* create(FiniteTimeAction* a) { return EaseAction::create(EaseCurve::BounceOut, a); }
+};
+struct EaseElasticOut {
+  static EaseAction* create(FiniteTimeAction* a, float period = 0.3f) {
+    return EaseAction::create(EaseCurve::ElasticOut, a, period);
+  }
+};
 
 // ---- instant actions ----
 
@@ -357,6 +383,7 @@ class Place : public ActionInstant {
   void update(float t) override;
   Place* clone() const override;
   Place* reverse() const override;
+
  private:
   Vec2 pos_;
 };
@@ -368,6 +395,7 @@ class CallFunc : public ActionInstant {
   void update(float t) override;
   CallFunc* clone() const override;
   CallFunc* reverse() const override;
+
  private:
   std::function<void()> fn_;
 };
@@ -378,6 +406,7 @@ class CallFuncN : public ActionInstant {
   void update(float t) override;
   CallFuncN* clone() const override;
   CallFuncN* reverse() const override;
+
  private:
   std::function<void(Node*)> fn_;
 };
@@ -388,6 +417,7 @@ class RemoveSelf : public ActionInstant {
   void update(float t) override;
   RemoveSelf* clone() const override;
   RemoveSelf* reverse() const override;
+
  private:
   bool cleanup_ = true;
 };

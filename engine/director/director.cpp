@@ -294,10 +294,18 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
       }
     }
     switch (phase) {
-      case Phase::Began: l->onTouchesBegan(list, &event); break;
-      case Phase::Moved: l->onTouchesMoved(list, &event); break;
-      case Phase::Ended: l->onTouchesEnded(list, &event); break;
-      case Phase::Cancelled: l->onTouchesCancelled(list, &event); break;
+      case Phase::Began:
+        l->onTouchesBegan(list, &event);
+        break;
+      case Phase::Moved:
+        l->onTouchesMoved(list, &event);
+        break;
+      case Phase::Ended:
+        l->onTouchesEnded(list, &event);
+        break;
+      case Phase::Cancelled:
+        l->onTouchesCancelled(list, &event);
+        break;
     }
   }
 }
@@ -362,9 +370,9 @@ void NotificationCenter::removeObserver(const void* owner, const std::string& na
 }
 
 void NotificationCenter::removeAllObservers(const void* owner) {
-  observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                  [&](const Observer& o) { return o.owner == owner; }),
-                   observers_.end());
+  observers_.erase(
+      std::remove_if(observers_.begin(), observers_.end(), [&](const Observer& o) { return o.owner == owner; }),
+      observers_.end());
 }
 
 void NotificationCenter::postNotification(const std::string& name, Ref* object) {

@@ -55,6 +55,7 @@ class FixedClock : public Clock {
   explicit FixedClock(double step = 1.0 / 60.0) : step_(step) {}
   double nextDelta() override { return step_; }
   void setStep(double s) { step_ = s; }
+
  private:
   double step_;
 };
@@ -64,6 +65,7 @@ class RealClock : public Clock {
  public:
   RealClock();
   double nextDelta() override;
+
  private:
   double last_ = 0;
   bool first_ = true;

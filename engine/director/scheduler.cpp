@@ -142,9 +142,9 @@ void ActionManager::tick(double dt, uint64_t frame) {
 }
 
 void ActionManager::compact() {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [](const std::unique_ptr<ActionEntry>& e) { return e->dead; }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [](const std::unique_ptr<ActionEntry>& e) { return e->dead; }),
+      entries_.end());
   dirty_ = false;
 }
 

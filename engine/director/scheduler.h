@@ -30,9 +30,9 @@ struct TimerEntry {
   double interval = 0;
   double delay = 0;
   double elapsed = 0;
-  unsigned repeat = 0;     // further runs after the first; Node::REPEAT_FOREVER = no end
+  unsigned repeat = 0;  // further runs after the first; Node::REPEAT_FOREVER = no end
   unsigned executed = 0;
-  bool isUpdate = false;   // the node's update(dt)
+  bool isUpdate = false;  // the node's update(dt)
   bool dead = false;
   uint64_t addedFrame = 0;
 };
@@ -47,8 +47,8 @@ struct ActionEntry {
 class Scheduler {
  public:
   void tick(double dt, uint64_t frame);
-  TimerEntry* add(Node* target, std::function<void(float)> cb, const std::string& key, double interval,
-                  unsigned repeat, double delay, bool isUpdate, uint64_t frame);
+  TimerEntry* add(Node* target, std::function<void(float)> cb, const std::string& key, double interval, unsigned repeat,
+                  double delay, bool isUpdate, uint64_t frame);
   void remove(TimerEntry* e);
   void removeAll(Node* target);
   std::size_t size() const { return updates_.size() + timers_.size(); }

@@ -127,7 +127,9 @@ JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelEngine_nativeOpenTrace(JNIEnv
   return vexel::Trace::instance().open(file) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) { vexel::Trace::instance().close(); }
+JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) {
+  vexel::Trace::instance().close();
+}
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeTraceEvent(JNIEnv* env, jclass, jstring kind,
                                                                        jstring details) {

@@ -139,10 +139,16 @@ std::vector<uint32_t> decodeUTF8(const std::string& s) {
         bool ok = true;
         for (size_t k = 1; k < len; ++k) {
           const uint8_t cc = uint8_t(s[i + k]);
-          if ((cc & 0xC0) != 0x80) { ok = false; break; }
+          if ((cc & 0xC0) != 0x80) {
+            ok = false;
+            break;
+          }
           v = (v << 6) | (cc & 0x3F);
         }
-        if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) cp = v; else len = 1;
+        if (ok && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF))
+          cp = v;
+        else
+          len = 1;
       }
     }
     out.push_back(cp);
@@ -151,9 +157,7 @@ std::vector<uint32_t> decodeUTF8(const std::string& s) {
   return out;
 }
 
-bool isWeakScript(hb_script_t s) {
-  return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN;
-}
+bool isWeakScript(hb_script_t s) { return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN; }
 
 struct PlacedGlyph {
   Font* font;
@@ -180,13 +184,17 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
   // Weak characters (spaces, digits, punctuation, marks) take the script around them.
   hb_script_t last = HB_SCRIPT_INVALID;
   for (size_t i = 0; i < n; ++i) {
-    if (!isWeakScript(script[i])) last = script[i];
-    else if (last != HB_SCRIPT_INVALID) script[i] = last;
+    if (!isWeakScript(script[i]))
+      last = script[i];
+    else if (last != HB_SCRIPT_INVALID)
+      script[i] = last;
   }
   hb_script_t next = HB_SCRIPT_LATIN;
   for (size_t i = n; i-- > 0;) {
-    if (!isWeakScript(script[i])) next = script[i];
-    else script[i] = next;
+    if (!isWeakScript(script[i]))
+      next = script[i];
+    else
+      script[i] = next;
   }
   // A font per character: the label's font when it has the glyph, else the first fallback
   // that has it; marks stay with their base character's font.
@@ -199,13 +207,21 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
     }
     if (primary->has(cps[i])) continue;
     for (Font* f : fallbacks)
-      if (f->has(cps[i])) { font[i] = f; break; }
+      if (f->has(cps[i])) {
+        font[i] = f;
+        break;
+      }
   }
   // Digits form runs of their own: they read left to right even inside right-to-left text.
   auto isDigit = [&](uint32_t cp) {
     return hb_unicode_general_category(uf, cp) == HB_UNICODE_GENERAL_CATEGORY_DECIMAL_NUMBER;
   };
-  struct Run { size_t start, len; hb_script_t script; Font* font; int level; };
+  struct Run {
+    size_t start, len;
+    hb_script_t script;
+    Font* font;
+    int level;
+  };
   std::vector<Run> runs;
   for (size_t i = 0; i < n;) {
     size_t j = i + 1;
@@ -222,7 +238,10 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
   int base = 0;
   for (size_t i = 0; i < n; ++i) {
     const hb_script_t raw = hb_unicode_script(uf, cps[i]);
-    if (!isWeakScript(raw)) { base = rtl(raw) ? 1 : 0; break; }
+    if (!isWeakScript(raw)) {
+      base = rtl(raw) ? 1 : 0;
+      break;
+    }
   }
   bool lastStrongRtl = base == 1;
   for (Run& r : runs) {
@@ -239,7 +258,10 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
   for (const Run& r : runs) maxLevel = std::max(maxLevel, r.level);
   for (int k = maxLevel; k >= 1; --k) {
     for (size_t i = 0; i < runs.size();) {
-      if (runs[i].level < k) { ++i; continue; }
+      if (runs[i].level < k) {
+        ++i;
+        continue;
+      }
       size_t j = i;
       while (j < runs.size() && runs[j].level >= k) ++j;
       std::reverse(runs.begin() + long(i), runs.begin() + long(j));
@@ -270,8 +292,7 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
 }
 
 // Coverage of one glyph (optionally its stroked outline) max-accumulated into `cov`.
-void rasterGlyph(FT_Glyph source, FT_Stroker stroker, int penX, int baseline, std::vector<uint8_t>& cov, int w,
-                 int h) {
+void rasterGlyph(FT_Glyph source, FT_Stroker stroker, int penX, int baseline, std::vector<uint8_t>& cov, int w, int h) {
   FT_Glyph g = nullptr;
   if (FT_Glyph_Copy(source, &g) != 0) return;
   if (stroker) {
@@ -382,7 +403,11 @@ void Label::render() {
     std::string current;
     std::vector<std::string> parts;
     for (char c : text_) {
-      if (c == '\n') { parts.push_back(current); current.clear(); } else current += c;
+      if (c == '\n') {
+        parts.push_back(current);
+        current.clear();
+      } else
+        current += c;
     }
     parts.push_back(current);
     for (const std::string& p : parts) lines.push_back(layoutLine(decodeUTF8(p), primary, fallbacks, size, usedFonts_));

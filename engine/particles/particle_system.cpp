@@ -23,8 +23,8 @@ class DefReader {
     auto it = d_.find(key);
     if (it == d_.end()) return def;
     const Value& v = it->second;
-    if (v.getType() != Value::Type::INTEGER && v.getType() != Value::Type::REAL &&
-        v.getType() != Value::Type::STRING && v.getType() != Value::Type::BOOLEAN) {
+    if (v.getType() != Value::Type::INTEGER && v.getType() != Value::Type::REAL && v.getType() != Value::Type::STRING &&
+        v.getType() != Value::Type::BOOLEAN) {
       report(key, "is not a number");
       return def;
     }

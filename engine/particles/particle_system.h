@@ -31,13 +31,13 @@ struct ParticleDef {
   static constexpr float kMaxEmissionRate = 10000;  // particles a second
 
   int maxParticles = 0;
-  float duration = -1;  // seconds; -1 = emits for ever
-  int emitterType = 0;  // 0 gravity, 1 radial
+  float duration = -1;                  // seconds; -1 = emits for ever
+  int emitterType = 0;                  // 0 gravity, 1 radial
   float angle = 90, angleVariance = 0;  // degrees, counter-clockwise from +x
   float particleLifespan = 1, particleLifespanVariance = 0;
   float startParticleSize = 16, startParticleSizeVariance = 0;
   float finishParticleSize = -1, finishParticleSizeVariance = 0;  // -1 = keep the start size
-  float rotationStart = 0, rotationStartVariance = 0;              // degrees, clockwise
+  float rotationStart = 0, rotationStartVariance = 0;             // degrees, clockwise
   float rotationEnd = 0, rotationEndVariance = 0;
   Color4F startColor{1, 1, 1, 1}, startColorVariance{0, 0, 0, 0};
   Color4F finishColor{1, 1, 1, 0}, finishColorVariance{0, 0, 0, 0};

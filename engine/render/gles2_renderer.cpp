@@ -62,12 +62,11 @@ std::vector<GLES2Renderer*>& liveRenderers() {
 
 }  // namespace
 
-static_assert(sizeof(Quad) == 4 * 20 && sizeof(Vertex) == 20 && offsetof(Vertex, u) == 8 && offsetof(Vertex, color) == 16,
+static_assert(sizeof(Quad) == 4 * 20 && sizeof(Vertex) == 20 && offsetof(Vertex, u) == 8 &&
+                  offsetof(Vertex, color) == 16,
               "Quad must be four vertices in the GPU layout: x, y, u, v as floats, then r, g, b, a bytes");
 
-GLES2Renderer* GLES2Renderer::current() {
-  return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer());
-}
+GLES2Renderer* GLES2Renderer::current() { return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer()); }
 
 GLES2Renderer::GLES2Renderer(GLContext* context) : context_(context) {
   liveRenderers().push_back(this);
@@ -133,7 +132,8 @@ void GLES2Renderer::setupGL() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, x)));
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, u)));
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex), reinterpret_cast<void*>(offsetof(GPUVertex, color)));
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GPUVertex),
+                        reinterpret_cast<void*>(offsetof(GPUVertex, color)));
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

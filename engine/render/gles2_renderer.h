@@ -10,9 +10,9 @@
 // colour write mask go out in one draw call. It keeps the GL state it sets (program, bound
 // texture, framebuffer, viewport, projection, blend function, colour mask) in its own fields
 // and changes GL only where that differs, so drawing never asks GL for state: nothing else may
-// change these behind its back (game code sets the colour mask with setColorMask()). Quads arrive in design (world) coordinates; the
-// screen maps the design area onto the whole surface (exact fit), a render texture maps its
-// own size in design units onto its pixels.
+// change these behind its back (game code sets the colour mask with setColorMask()). Quads arrive in design (world)
+// coordinates; the screen maps the design area onto the whole surface (exact fit), a render texture maps its own size
+// in design units onto its pixels.
 //
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());

@@ -194,8 +194,14 @@ bool encodePNG(const Image& img, std::vector<uint8_t>& out, const PNGWriteOption
   out.insert(out.end(), signature, signature + 8);
   uint8_t ihdr[13];
   const uint32_t w = uint32_t(img.width), h = uint32_t(img.height);
-  ihdr[0] = uint8_t(w >> 24); ihdr[1] = uint8_t(w >> 16); ihdr[2] = uint8_t(w >> 8); ihdr[3] = uint8_t(w);
-  ihdr[4] = uint8_t(h >> 24); ihdr[5] = uint8_t(h >> 16); ihdr[6] = uint8_t(h >> 8); ihdr[7] = uint8_t(h);
+  ihdr[0] = uint8_t(w >> 24);
+  ihdr[1] = uint8_t(w >> 16);
+  ihdr[2] = uint8_t(w >> 8);
+  ihdr[3] = uint8_t(w);
+  ihdr[4] = uint8_t(h >> 24);
+  ihdr[5] = uint8_t(h >> 16);
+  ihdr[6] = uint8_t(h >> 8);
+  ihdr[7] = uint8_t(h);
   ihdr[8] = 8;                      // bit depth
   ihdr[9] = channels == 4 ? 6 : 2;  // RGBA or RGB
   ihdr[10] = ihdr[11] = ihdr[12] = 0;

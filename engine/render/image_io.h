@@ -17,9 +17,9 @@ namespace vexel {
 enum class PNGFilter { None = 0, Sub = 1, Up = 2, Paeth = 4 };  // PNG filter type bytes
 
 struct PNGWriteOptions {
-  int level = 4;                      // 1 (fastest) .. 9 (smallest)
-  PNGFilter filter = PNGFilter::Up;   // applied to every row
-  bool alpha = true;                  // false writes RGB (alpha dropped)
+  int level = 4;                     // 1 (fastest) .. 9 (smallest)
+  PNGFilter filter = PNGFilter::Up;  // applied to every row
+  bool alpha = true;                 // false writes RGB (alpha dropped)
   // Big pictures are filtered and compressed in horizontal strips on this many threads
   // (0 = one per core, at most 8). Each strip ends on a byte boundary with an empty stored
   // block, so the strips join into one zlib stream; 1 compresses in one piece with libdeflate.

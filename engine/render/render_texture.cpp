@@ -89,8 +89,8 @@ bool RenderTexture::saveToFile(const std::string& path) {
   const Image img = newImage();
   const std::string full = !path.empty() && path[0] == '/' ? path : FileUtils::instance().getWritablePath() + path;
   const bool ok = savePNG(full, img);
-  Trace::instance().event("save", Trace::format("%s %dx%d %s", Trace::quote(path).c_str(), img.width, img.height,
-                                                ok ? "ok" : "failed"));
+  Trace::instance().event(
+      "save", Trace::format("%s %dx%d %s", Trace::quote(path).c_str(), img.width, img.height, ok ? "ok" : "failed"));
   return ok;
 }
 

@@ -14,9 +14,9 @@ namespace vexel {
 class Texture2D;
 
 struct Vertex {
-  float x = 0, y = 0;        // world (design) coordinates
-  float u = 0, v = 0;        // texture coordinates, v = 0 at the picture's top row
-  Color4B color;             // premultiplied colour and opacity
+  float x = 0, y = 0;  // world (design) coordinates
+  float u = 0, v = 0;  // texture coordinates, v = 0 at the picture's top row
+  Color4B color;       // premultiplied colour and opacity
 };
 
 // Which colour channels drawing writes (the Spa's eraser writes alpha only).

@@ -7,7 +7,10 @@ namespace vexel {
 
 Layer* Layer::create() {
   auto* l = new Layer();
-  if (!l->init()) { delete l; return nullptr; }
+  if (!l->init()) {
+    delete l;
+    return nullptr;
+  }
   l->autorelease();
   return l;
 }
@@ -27,7 +30,10 @@ LayerColor* LayerColor::create(const Color4B& color) {
 
 LayerColor* LayerColor::create(const Color4B& color, float width, float height) {
   auto* l = new LayerColor();
-  if (!l->init()) { delete l; return nullptr; }
+  if (!l->init()) {
+    delete l;
+    return nullptr;
+  }
   l->setContentSize(Size(width, height));
   l->setColor(Color3B{color.r, color.g, color.b});
   l->setOpacity(color.a);
@@ -41,12 +47,16 @@ void LayerColor::draw(Renderer* renderer, const AffineTransform& world, uint8_t 
   const unsigned a = displayedOpacity;
   Color4B col{uint8_t(c.r * a / 255), uint8_t(c.g * a / 255), uint8_t(c.b * a / 255), uint8_t(a)};
   const Size& s = getContentSize();
-  renderer->drawQuad(nullptr, BlendFunc::premultiplied(), makeQuad(world, Rect(0, 0, s.width, s.height), 0, 0, 1, 1, col));
+  renderer->drawQuad(nullptr, BlendFunc::premultiplied(),
+                     makeQuad(world, Rect(0, 0, s.width, s.height), 0, 0, 1, 1, col));
 }
 
 Scene* Scene::create() {
   auto* s = new Scene();
-  if (!s->init()) { delete s; return nullptr; }
+  if (!s->init()) {
+    delete s;
+    return nullptr;
+  }
   s->autorelease();
   return s;
 }
@@ -64,7 +74,10 @@ std::string Scene::contentName() const {
   // The lowest layer is the screen's own; later ones are overlays.
   const Node* first = nullptr;
   for (const Node* k : kids) {
-    if (dynamic_cast<const Layer*>(k)) { first = k; break; }
+    if (dynamic_cast<const Layer*>(k)) {
+      first = k;
+      break;
+    }
   }
   return first ? first->className() : std::string("Scene");
 }

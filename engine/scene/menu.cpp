@@ -8,7 +8,10 @@ namespace vexel {
 
 MenuItem* MenuItem::create(Callback cb) {
   auto* m = new MenuItem();
-  if (!m->initWithCallback(std::move(cb))) { delete m; return nullptr; }
+  if (!m->initWithCallback(std::move(cb))) {
+    delete m;
+    return nullptr;
+  }
   m->autorelease();
   return m;
 }
@@ -38,7 +41,10 @@ MenuItemImage* MenuItemImage::create(const std::string& normal, const std::strin
 MenuItemImage* MenuItemImage::create(const std::string& normal, const std::string& selected,
                                      const std::string& disabled, Callback cb) {
   auto* m = new MenuItemImage();
-  if (!m->initWithCallback(std::move(cb))) { delete m; return nullptr; }
+  if (!m->initWithCallback(std::move(cb))) {
+    delete m;
+    return nullptr;
+  }
   m->setNormalImage(Sprite::create(normal));
   if (!selected.empty()) m->setSelectedImage(Sprite::create(selected));
   if (!disabled.empty()) {
@@ -100,7 +106,10 @@ Menu* Menu::createWithItem(MenuItem* item) { return createWithArray({item}); }
 
 Menu* Menu::createWithArray(const std::vector<MenuItem*>& items) {
   auto* m = new Menu();
-  if (!m->init()) { delete m; return nullptr; }
+  if (!m->init()) {
+    delete m;
+    return nullptr;
+  }
   int z = 0;
   for (MenuItem* it : items)
     if (it) m->addChild(it, z++);

@@ -42,8 +42,8 @@ class MenuItem : public Node {
 class MenuItemImage : public MenuItem {
  public:
   static MenuItemImage* create(const std::string& normal, const std::string& selected, Callback cb);
-  static MenuItemImage* create(const std::string& normal, const std::string& selected,
-                               const std::string& disabled, Callback cb);
+  static MenuItemImage* create(const std::string& normal, const std::string& selected, const std::string& disabled,
+                               Callback cb);
   void selected() override;
   void unselected() override;
   void setEnabled(bool on) override;

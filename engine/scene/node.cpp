@@ -193,9 +193,7 @@ Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNode
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
 Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
 
-Rect Node::getBoundingBox() const {
-  return nodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height));
-}
+Rect Node::getBoundingBox() const { return nodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height)); }
 
 // ---- lifecycle ----
 
@@ -309,8 +307,8 @@ void Node::scheduleUpdate() {
   for (TimerEntry* t : timers_)
     if (t->isUpdate) return;
   Director* d = Director::getInstance();
-  d->getScheduler().add(this, [this](float dt) { update(dt); }, std::string(), 0, Node::REPEAT_FOREVER, 0, true,
-                        d->getFrameCount());
+  d->getScheduler().add(
+      this, [this](float dt) { update(dt); }, std::string(), 0, Node::REPEAT_FOREVER, 0, true, d->getFrameCount());
 }
 
 void Node::unscheduleUpdate() {

@@ -79,7 +79,10 @@ class Node : public Ref {
   virtual void setContentSize(const Size& s);
   const Size& getContentSize() const { return size_; }
   virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
-  void setScale(float sx, float sy) { setScaleX(sx); setScaleY(sy); }
+  void setScale(float sx, float sy) {
+    setScaleX(sx);
+    setScaleY(sy);
+  }
   virtual void setScaleX(float s) { scaleX_ = s; }
   virtual void setScaleY(float s) { scaleY_ = s; }
   // The x scale (meaningful as a uniform scale when both are equal).

@@ -6,28 +6,40 @@ namespace vexel {
 
 Sprite* Sprite::create() {
   auto* s = new Sprite();
-  if (!s->init()) { delete s; return nullptr; }
+  if (!s->init()) {
+    delete s;
+    return nullptr;
+  }
   s->autorelease();
   return s;
 }
 
 Sprite* Sprite::create(const std::string& file) {
   auto* s = new Sprite();
-  if (!s->initWithFile(file)) { delete s; return nullptr; }
+  if (!s->initWithFile(file)) {
+    delete s;
+    return nullptr;
+  }
   s->autorelease();
   return s;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture) {
   auto* s = new Sprite();
-  if (!s->initWithTexture(texture)) { delete s; return nullptr; }
+  if (!s->initWithTexture(texture)) {
+    delete s;
+    return nullptr;
+  }
   s->autorelease();
   return s;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect) {
   auto* s = new Sprite();
-  if (!s->initWithTexture(texture, rect)) { delete s; return nullptr; }
+  if (!s->initWithTexture(texture, rect)) {
+    delete s;
+    return nullptr;
+  }
   s->autorelease();
   return s;
 }
@@ -82,7 +94,8 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t disp
   const Color3B& c = getColor();
   const unsigned a = displayedOpacity;
   Color4B col{uint8_t(c.r * a / 255), uint8_t(c.g * a / 255), uint8_t(c.b * a / 255), uint8_t(a)};
-  renderer->drawQuad(texture_.get(), blend_, makeQuad(world, Rect(0, 0, rect_.size.width, rect_.size.height), u0, v0, u1, v1, col));
+  renderer->drawQuad(texture_.get(), blend_,
+                     makeQuad(world, Rect(0, 0, rect_.size.width, rect_.size.height), u0, v0, u1, v1, col));
 }
 
 }  // namespace vexel

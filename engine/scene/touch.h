@@ -20,7 +20,10 @@ class Touch : public Ref {
   Vec2 getLocation() const;
   Vec2 getPreviousLocation() const;
   Vec2 getStartLocation() const;
-  void setViewLocation(const Vec2& p) { prevView_ = view_; view_ = p; }
+  void setViewLocation(const Vec2& p) {
+    prevView_ = view_;
+    view_ = p;
+  }
 
  private:
   Touch() = default;
@@ -36,6 +39,7 @@ class Event {
   enum class Kind { Touch, Key };
   explicit Event(Kind k) : kind_(k) {}
   Kind kind() const { return kind_; }
+
  private:
   Kind kind_;
 };

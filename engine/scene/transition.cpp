@@ -7,7 +7,10 @@ namespace vexel {
 
 TransitionScene* TransitionScene::create(float duration, Scene* incoming) {
   auto* t = new TransitionScene();
-  if (!t->initWithDuration(duration, incoming)) { delete t; return nullptr; }
+  if (!t->initWithDuration(duration, incoming)) {
+    delete t;
+    return nullptr;
+  }
   t->autorelease();
   return t;
 }

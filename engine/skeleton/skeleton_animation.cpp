@@ -496,8 +496,8 @@ void SkeletonAnimation::draw(Renderer* renderer, const AffineTransform& world, u
     if (r.w <= 0 || r.h <= 0) continue;
     const AffineTransform t =
         world * boneWorld_[size_t(slot.bone)] * localTransform(slot.x, slot.y, slot.rotation, slot.scaleX, slot.scaleY);
-    quads_.push_back(makeQuad(t, Rect(-r.w / 2, -r.h / 2, r.w, r.h), r.x / tw, r.y / th, (r.x + r.w) / tw,
-                              (r.y + r.h) / th, col));
+    quads_.push_back(
+        makeQuad(t, Rect(-r.w / 2, -r.h / 2, r.w, r.h), r.x / tw, r.y / th, (r.x + r.w) / tw, (r.y + r.h) / th, col));
   }
   if (!quads_.empty()) renderer->drawQuads(texture_.get(), BlendFunc::premultiplied(), quads_.data(), quads_.size());
 }

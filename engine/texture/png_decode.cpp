@@ -36,8 +36,8 @@ inline uint32_t addBytes(uint32_t a, uint32_t b) {
 }
 
 template <size_t BPP>
-bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restrict dst,
-                 const uint8_t* __restrict prev, size_t stride) {
+bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restrict dst, const uint8_t* __restrict prev,
+                 size_t stride) {
   switch (type) {
     case 0:
       std::memcpy(dst, src, stride);
@@ -63,7 +63,8 @@ bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restric
         uint64_t a, b;
         std::memcpy(&a, src + i, 8);
         std::memcpy(&b, prev + i, 8);
-        const uint64_t sum = ((a & 0x7f7f7f7f7f7f7f7full) + (b & 0x7f7f7f7f7f7f7f7full)) ^ ((a ^ b) & 0x8080808080808080ull);
+        const uint64_t sum =
+            ((a & 0x7f7f7f7f7f7f7f7full) + (b & 0x7f7f7f7f7f7f7f7full)) ^ ((a ^ b) & 0x8080808080808080ull);
         std::memcpy(dst + i, &sum, 8);
       }
       for (; i < stride; ++i) dst[i] = uint8_t(src[i] + prev[i]);
@@ -110,10 +111,14 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
       height = be32(body + 4);
       const uint8_t depth = body[8], colour = body[9], method = body[10], filter = body[11], interlace = body[12];
       if (depth != 8 || method != 0 || filter != 0 || interlace != 0) return FastResult::NotHandled;
-      if (colour == 6) channels = 4;
-      else if (colour == 2) channels = 3;
-      else return FastResult::NotHandled;
-      if (width == 0 || height == 0 || width > 8192 || height > 8192 || uint64_t(width) * height > (uint64_t(1) << 25)) return FastResult::NotHandled;
+      if (colour == 6)
+        channels = 4;
+      else if (colour == 2)
+        channels = 3;
+      else
+        return FastResult::NotHandled;
+      if (width == 0 || height == 0 || width > 8192 || height > 8192 || uint64_t(width) * height > (uint64_t(1) << 25))
+        return FastResult::NotHandled;
     } else if (!sawHeader) {
       return FastResult::Failed;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {

@@ -47,12 +47,12 @@ const ButtonSpec kButtons[] = {
      Spot::Home, false, 503},
     {"sound_on_button.png", &SettingPanel::Sound_bg, &SettingPanel::soundItem, &SettingPanel::soundHolder, false,
      Spot::Home, false, 502},
-    {"share_button.png", &SettingPanel::Share, &SettingPanel::shareItem, &SettingPanel::shareHolder, false,
-     Spot::Home, false, 501},
-    {"next_button.png", &SettingPanel::Next, &SettingPanel::nextItem, &SettingPanel::nextHolder, true, Spot::Next,
+    {"share_button.png", &SettingPanel::Share, &SettingPanel::shareItem, &SettingPanel::shareHolder, false, Spot::Home,
+     false, 501},
+    {"next_button.png", &SettingPanel::Next, &SettingPanel::nextItem, &SettingPanel::nextHolder, true, Spot::Next, true,
+     502},
+    {"previous_button.png", &SettingPanel::Prev, &SettingPanel::prevItem, &SettingPanel::prevHolder, true, Spot::Prev,
      true, 502},
-    {"previous_button.png", &SettingPanel::Prev, &SettingPanel::prevItem, &SettingPanel::prevHolder, true,
-     Spot::Prev, true, 502},
 };
 
 // The four buttons of the row that springs out of the gear: how each flies out (delay, jump
@@ -69,7 +69,6 @@ const RowSpec kRow[] = {
     {&SettingPanel::vocalItem, &SettingPanel::vocalHolder, 0.3f, 0.3f, 0.4f, 311, 0.5f, 45, 0.4f},
     {&SettingPanel::shareItem, &SettingPanel::shareHolder, 0.1f, 0.4f, 0.5f, 400, 0.7f, 55, 0.5f},
 };
-
 
 // Sets both the normal and the pressed picture of a button.
 void setPictures(MenuItemImage* item, const char* picture) {
@@ -105,9 +104,15 @@ bool SettingPanel::init() {
     item->setScale(b.extraM ? M() * s : s);
     vexel::Menu* holder = vexel::Menu::createWithItem(item);
     switch (b.place) {
-      case Spot::Home: holder->setPosition(designPoint(homeX, homeY)); break;
-      case Spot::Next: holder->setPosition(designPoint(713, homeY)); break;
-      case Spot::Prev: holder->setPosition(designPoint(homeX, homeY - 100)); break;
+      case Spot::Home:
+        holder->setPosition(designPoint(homeX, homeY));
+        break;
+      case Spot::Next:
+        holder->setPosition(designPoint(713, homeY));
+        break;
+      case Spot::Prev:
+        holder->setPosition(designPoint(homeX, homeY - 100));
+        break;
     }
     holder->setEnabled(b.touches);
     addChild(holder, b.z);
@@ -160,8 +165,8 @@ bool SettingPanel::isCollapsed() const { return settingItem && settingItem->getO
 void SettingPanel::pressBounce(MenuItemImage* item) {
   if (!item) return;
   const float s = buttonScale;
-  item->runAction(Sequence::create(DelayTime::create(0), ScaleTo::create(0.2f, s - 0.1f * M()),
-                                   ScaleTo::create(0.25f, s)));
+  item->runAction(
+      Sequence::create(DelayTime::create(0), ScaleTo::create(0.2f, s - 0.1f * M()), ScaleTo::create(0.25f, s)));
 }
 
 void SettingPanel::Reset_Touch(float) {
@@ -195,11 +200,10 @@ void SettingPanel::Setting(Ref*) {
                                             ScaleTo::create(0.3f, s)));
     for (const RowSpec& r : kRow) {
       vexel::Menu* holder = this->*r.holder;
-      holder->runAction(Sequence::create(
-          DelayTime::create(r.openDelay),
-          Spawn::create(JumpBy::create(r.openJump, Vec2(0, 0), -50, 1),
-                        MoveTo::create(r.openMove, designPoint(r.openX, homeY))),
-          JumpBy::create(r.openJump, Vec2(0, 0), -45, 1)));
+      holder->runAction(Sequence::create(DelayTime::create(r.openDelay),
+                                         Spawn::create(JumpBy::create(r.openJump, Vec2(0, 0), -50, 1),
+                                                       MoveTo::create(r.openMove, designPoint(r.openX, homeY))),
+                                         JumpBy::create(r.openJump, Vec2(0, 0), -45, 1)));
       (this->*r.item)->runAction(Sequence::create(DelayTime::create(r.openDelay), RotateBy::create(r.openMove, 360)));
     }
     fun_settingTouchOn(0);
@@ -310,8 +314,8 @@ void SettingPanel::Prev(Ref*) {
 void SettingPanel::level_finish_action() {
   if (nextItem->getActionByTag(kFinishPulseTag)) return;
   const float s = buttonScale;
-  Action* pulse = Repeat::create(
-      Sequence::create(ScaleTo::create(0.5f, s - 0.1f * M()), ScaleTo::create(0.5f, s)), kEndless);
+  Action* pulse =
+      Repeat::create(Sequence::create(ScaleTo::create(0.5f, s - 0.1f * M()), ScaleTo::create(0.5f, s)), kEndless);
   pulse->setTag(kFinishPulseTag);
   nextItem->runAction(pulse);
 }

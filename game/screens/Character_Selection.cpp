@@ -160,10 +160,9 @@ void Character_Selection::lockForLeaving() {
 void Character_Selection::selectCharacter(int n) {
   WhichCharacter = n;
   Label* label = nameLabel(n);
-  screens::addBurst(this, "Tap_on_number_particale.plist", label->getPosition(), POSX() + POSY(), POSX() + POSY(),
-                    500);
-  label->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
-                                    EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  screens::addBurst(this, "Tap_on_number_particale.plist", label->getPosition(), POSX() + POSY(), POSX() + POSY(), 500);
+  label->runAction(
+      Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)), EaseBackOut::create(ScaleTo::create(0.5f, M()))));
   auto* audio = AudioEngine::getInstance();
   audio->stopAllEffects();
   audio->playEffect("PARTICLE 1.mp3");
@@ -175,8 +174,8 @@ void Character_Selection::selectCharacter(int n) {
 void Character_Selection::leaveByBackArrow() {
   lockForLeaving();
   demoClass::OrvPromotion_HideMoreButton();
-  backSprite->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
-                                         EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  backSprite->runAction(
+      Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)), EaseBackOut::create(ScaleTo::create(0.5f, M()))));
   AudioEngine::getInstance()->playEffect("Other button.mp3");
   flow::toMainScreen();
 }

@@ -138,8 +138,8 @@ void LevelSelection::selectLevel(int level) {
   languageItem->setEnabled(false);
   backItem->setEnabled(false);
   setKeypadEnabled(false);
-  s->runAction(Sequence::create(ScaleTo::create(0.3f, POSX() * 0.8f, POSY() * 0.8f),
-                                ScaleTo::create(0.3f, POSX(), POSY())));
+  s->runAction(
+      Sequence::create(ScaleTo::create(0.3f, POSX() * 0.8f, POSY() * 0.8f), ScaleTo::create(0.3f, POSX(), POSY())));
   AudioEngine::getInstance()->playEffect("PARTICLE 1.mp3");
   screens::addBurst(this, "ToolCompleteParticle.plist", s->getPosition(), POSX(), POSY(), 10000);
   unschedule(kAdKey);

@@ -44,8 +44,12 @@ class LevelSelection : public SceneLayer<LevelSelection> {
   // The picture name of level `level` (1..3) for character `character`.
   static std::string levelPicture(int character, int level);
 
-  vexel::Sprite* levelSprite(int level) const { return level >= 1 && level <= kLevels ? levelSprites[level - 1] : nullptr; }
-  vexel::Label* levelLabel(int level) const { return level >= 1 && level <= kLevels ? levelLabels[level - 1] : nullptr; }
+  vexel::Sprite* levelSprite(int level) const {
+    return level >= 1 && level <= kLevels ? levelSprites[level - 1] : nullptr;
+  }
+  vexel::Label* levelLabel(int level) const {
+    return level >= 1 && level <= kLevels ? levelLabels[level - 1] : nullptr;
+  }
   vexel::MenuItemImage* backButton() const { return backItem; }
   vexel::MenuItemImage* languageButton() const { return languageItem; }
   bool isAdPending() const;

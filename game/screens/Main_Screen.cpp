@@ -33,9 +33,8 @@ struct TitlePicture {
   const char* picture;
 };
 constexpr TitlePicture kTitlePictures[] = {
-    {2, "Arabic.png"},   {10, "German.png"}, {15, "Spanish.png"}, {19, "French.png"},
-    {21, "Hindi.png"},   {26, "Japanese.png"}, {29, "Korean.png"}, {34, "Dutch.png"},
-    {41, "Russian.png"}, {54, "Chinese(Simplified).png"},
+    {2, "Arabic.png"},    {10, "German.png"}, {15, "Spanish.png"}, {19, "French.png"},  {21, "Hindi.png"},
+    {26, "Japanese.png"}, {29, "Korean.png"}, {34, "Dutch.png"},   {41, "Russian.png"}, {54, "Chinese(Simplified).png"},
 };
 constexpr const char* kEnglishTitle = "Main_English.png";
 

@@ -9,8 +9,7 @@ using namespace vexel;
 namespace screens {
 
 Action* endlessHop(float rest) {
-  return RepeatForever::create(
-      Sequence::create(DelayTime::create(rest), JumpBy::create(5.0f, Vec2(0, 0), 10.0f, 3)));
+  return RepeatForever::create(Sequence::create(DelayTime::create(rest), JumpBy::create(5.0f, Vec2(0, 0), 10.0f, 3)));
 }
 
 Action* easedEntry(float delay, const Vec2& place) {

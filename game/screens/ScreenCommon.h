@@ -27,7 +27,6 @@ void sendScreenHit(vexel::Node* screen, const char* name);
 
 // A particle system from `plist` at `position`, scaled (sx, sy), added to `parent` at z.
 // Returns the system (never null).
-vexel::Node* addBurst(vexel::Node* parent, const char* plist, const vexel::Vec2& position, float sx, float sy,
-                      int z);
+vexel::Node* addBurst(vexel::Node* parent, const char* plist, const vexel::Vec2& position, float sx, float sy, int z);
 
 }  // namespace screens

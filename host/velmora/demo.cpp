@@ -111,8 +111,8 @@ bool EngineDemo::init() {
   Sprite* star = Sprite::createWithTexture(starTexture());
   star->setPosition(Vec2(384, 830));
   star->runAction(RepeatForever::create(RotateBy::create(3.0f, 360)));
-  star->runAction(RepeatForever::create(
-      Sequence::create(EaseSineInOut::create(ScaleTo::create(1.0f, 1.3f)), EaseSineInOut::create(ScaleTo::create(1.0f, 1.0f)))));
+  star->runAction(RepeatForever::create(Sequence::create(EaseSineInOut::create(ScaleTo::create(1.0f, 1.3f)),
+                                                         EaseSineInOut::create(ScaleTo::create(1.0f, 1.0f)))));
   addChild(star, 2);
 
   // The button: an item carrying a generated picture, alone in its menu.
@@ -171,9 +171,9 @@ void EngineDemo::burst(const Vec2& at) {
     s->setScale(0.3f);
     s->setPosition(at);
     const float a = float(i) * 3.14159265f / 4;
-    s->runAction(Sequence::create(Spawn::create(MoveBy::create(0.6f, Vec2(90 * std::cos(a), 90 * std::sin(a))),
-                                                FadeTo::create(0.6f, 0)),
-                                  RemoveSelf::create()));
+    s->runAction(Sequence::create(
+        Spawn::create(MoveBy::create(0.6f, Vec2(90 * std::cos(a), 90 * std::sin(a))), FadeTo::create(0.6f, 0)),
+        RemoveSelf::create()));
     addChild(s, 8);
   }
 }

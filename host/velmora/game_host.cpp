@@ -38,17 +38,20 @@ class GameHost : public HostSide {
   }
 
   void adReady() override {
-    if (JNIEnv* env = vexel::JniHelper::getEnv()) return Java_com_tallowmere_vexel_jni_AndroidJNI_isAdColonyAdAvailable(env, nullptr);
+    if (JNIEnv* env = vexel::JniHelper::getEnv())
+      return Java_com_tallowmere_vexel_jni_AndroidJNI_isAdColonyAdAvailable(env, nullptr);
     velmora_ad_ready();
   }
 
   void adShown() override {
-    if (JNIEnv* env = vexel::JniHelper::getEnv()) return Java_com_tallowmere_vexel_jni_AndroidJNI_AdColonyVideoShown(env, nullptr);
+    if (JNIEnv* env = vexel::JniHelper::getEnv())
+      return Java_com_tallowmere_vexel_jni_AndroidJNI_AdColonyVideoShown(env, nullptr);
     velmora_ad_shown();
   }
 
   void shareDone() override {
-    if (JNIEnv* env = vexel::JniHelper::getEnv()) return Java_com_tallowmere_vexel_jni_AndroidJNI_saveShareCallback(env, nullptr);
+    if (JNIEnv* env = vexel::JniHelper::getEnv())
+      return Java_com_tallowmere_vexel_jni_AndroidJNI_saveShareCallback(env, nullptr);
     velmora_share_done();
   }
 
@@ -79,9 +82,9 @@ bool setGameAnalyticsEndpoint(const std::string&) { return false; }
 
 #if defined(VELMORA_WITH_GAME) && defined(VELMORA_HAVE_JAVA_HOST) && defined(VELMORA_GAME_LIBRARY)
 
-#include <filesystem>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 
 #include "host/velmora/stats.h"
 

@@ -131,15 +131,16 @@ int main(int argc, char** argv) {
   } else {
     std::random_device rd;
     seed = (uint64_t(rd()) << 32) | rd();
-    if (o.monkey > 0) std::fprintf(stderr, "velmora: seed %llu (pass --seed to repeat this run)\n", (unsigned long long)seed);
+    if (o.monkey > 0)
+      std::fprintf(stderr, "velmora: seed %llu (pass --seed to repeat this run)\n", (unsigned long long)seed);
   }
   vexel::seedRandom(seed);
 
   std::error_code exeError;
   const std::string assets =
-      o.assets.empty() ? defaultAssetDir(std::filesystem::read_symlink("/proc/self/exe", exeError).string(),
-                                         VELMORA_ASSET_DIR)
-                       : o.assets;
+      o.assets.empty()
+          ? defaultAssetDir(std::filesystem::read_symlink("/proc/self/exe", exeError).string(), VELMORA_ASSET_DIR)
+          : o.assets;
   if (!isDirectory(assets)) {
     if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
   }
 #endif
   if (o.analyticsEndpoint && javaGame)
-    std::fprintf(stderr, "velmora: --analytics-endpoint ignored with --java-host (the library keeps its build setting)\n");
+    std::fprintf(stderr,
+                 "velmora: --analytics-endpoint ignored with --java-host (the library keeps its build setting)\n");
   else if (o.analyticsEndpoint && !setGameAnalyticsEndpoint(*o.analyticsEndpoint))
     std::fprintf(stderr, "velmora: --analytics-endpoint ignored: this build has no game\n");
 
@@ -237,7 +239,8 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   if (interactive) {
-    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight)) rc = fail("the window loop is not available");
+    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))
+      rc = fail("the window loop is not available");
   }
   if (player.shotsFailed() > 0) rc = 1;
   if (player.shotsWritten() > 0)

@@ -141,7 +141,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--monkey") {
       if (!value(v)) return false;
       uint64_t n = 0;
-      if (!parseUnsigned(v, n) || n > 10000000) return error = "--monkey: '" + v + "' is not a count 0..10000000", false;
+      if (!parseUnsigned(v, n) || n > 10000000)
+        return error = "--monkey: '" + v + "' is not a count 0..10000000", false;
       o.monkey = long(n);
     } else {
       error = "unknown option '" + args[i] + "' (see --help)";

@@ -11,21 +11,21 @@ namespace velmora {
 
 struct Options {
   bool headless = false;
-  std::string script;          // empty: no script
-  std::string trace;           // empty: no trace; "-" = stdout
+  std::string script;  // empty: no script
+  std::string trace;   // empty: no trace; "-" = stdout
   std::string shots = ".";
-  std::string assets;          // empty: the build's generated asset folder
-  std::string writable;        // empty: the per-user data folder
-  std::string language;        // empty: from the environment, else "en"
+  std::string assets;    // empty: the build's generated asset folder
+  std::string writable;  // empty: the per-user data folder
+  std::string language;  // empty: from the environment, else "en"
   int surfaceWidth = 768;
   int surfaceHeight = 1024;
   std::optional<uint64_t> seed;
   bool javaHost = false;
   std::optional<std::string> analyticsEndpoint;
   long monkey = 0;
-  std::string audioOut;        // empty: the mix is not written; else a WAV file of it
-  bool verbose = false;        // echo the game's log lines to stderr
-  bool drawEveryFrame = false; // headless: draw the scene on every frame, not only for shots
+  std::string audioOut;         // empty: the mix is not written; else a WAV file of it
+  bool verbose = false;         // echo the game's log lines to stderr
+  bool drawEveryFrame = false;  // headless: draw the scene on every frame, not only for shots
   bool help = false;
 };
 

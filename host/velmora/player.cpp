@@ -58,10 +58,16 @@ bool Player::shotReadsFrameBefore(const std::vector<Command>& commands, std::siz
   for (std::size_t i = from; i < commands.size(); ++i) {
     const Command& c = commands[i];
     switch (c.kind) {
-      case K::Shot: return true;
-      case K::SurfaceLost: return false;
-      case K::Background: animating = false; break;
-      case K::Foreground: animating = true; break;
+      case K::Shot:
+        return true;
+      case K::SurfaceLost:
+        return false;
+      case K::Background:
+        animating = false;
+        break;
+      case K::Foreground:
+        animating = true;
+        break;
       case K::Tap:
         if (animating) return false;
         break;
@@ -69,7 +75,8 @@ bool Player::shotReadsFrameBefore(const std::vector<Command>& commands, std::siz
       case K::Drag:
         if (animating && framesFor(c.seconds) > 0) return false;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return false;
@@ -95,18 +102,25 @@ void Player::execute(const Command& c) {
   // down, move and up inject their event without a frame, so several fingers can change in one
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
-  if (echo_)
-    std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
+  if (echo_) std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
   switch (c.kind) {
-    case K::Wait: frames(framesFor(c.seconds), readsLastFrame_); break;
+    case K::Wait:
+      frames(framesFor(c.seconds), readsLastFrame_);
+      break;
     case K::Tap:
       d->touchesBegin({{id, toView(c.x1, c.y1)}});
       frame(readsLastFrame_);
       d->touchesEnd({{id, toView(c.x1, c.y1)}});
       break;
-    case K::Down: d->touchesBegin({{id, toView(c.x1, c.y1)}}); break;
-    case K::Move: d->touchesMove({{id, toView(c.x1, c.y1)}}); break;
-    case K::Up: d->touchesEnd({{id, toView(c.x1, c.y1)}}); break;
+    case K::Down:
+      d->touchesBegin({{id, toView(c.x1, c.y1)}});
+      break;
+    case K::Move:
+      d->touchesMove({{id, toView(c.x1, c.y1)}});
+      break;
+    case K::Up:
+      d->touchesEnd({{id, toView(c.x1, c.y1)}});
+      break;
     case K::Drag: {
       d->touchesBegin({{id, toView(c.x1, c.y1)}});
       const int n = framesFor(c.seconds);
@@ -118,21 +132,39 @@ void Player::execute(const Command& c) {
       d->touchesEnd({{id, toView(c.x2, c.y2)}});
       break;
     }
-    case K::Back: d->backKey(); break;
-    case K::Shot: shot(c.text); break;
-    case K::Background: host_.background(); break;
-    case K::Foreground: host_.foreground(); break;
+    case K::Back:
+      d->backKey();
+      break;
+    case K::Shot:
+      shot(c.text);
+      break;
+    case K::Background:
+      host_.background();
+      break;
+    case K::Foreground:
+      host_.foreground();
+      break;
     case K::SurfaceLost:
       host_.beforeSurfaceLoss();
       if (frames_) frames_->recreateSurface();
       host_.surfaceLost();
       surfaceFresh_ = true;
       break;
-    case K::Banner: host_.banner(c.text); break;
-    case K::Stats: host_.traceStats(); break;
-    case K::AdReady: host_.adReady(); break;
-    case K::AdShown: host_.adShown(); break;
-    case K::ShareDone: host_.shareDone(); break;
+    case K::Banner:
+      host_.banner(c.text);
+      break;
+    case K::Stats:
+      host_.traceStats();
+      break;
+    case K::AdReady:
+      host_.adReady();
+      break;
+    case K::AdShown:
+      host_.adShown();
+      break;
+    case K::ShareDone:
+      host_.shareDone();
+      break;
   }
 }
 

@@ -23,8 +23,10 @@ std::string_view stripComment(std::string_view line) {
   for (std::size_t i = 0; i < line.size(); ++i) {
     const char c = line[i];
     if (quoted) {
-      if (c == '\\') ++i;
-      else if (c == '"') quoted = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        quoted = false;
     } else if (c == '"') {
       quoted = true;
     } else if (c == '#' && (i == 0 || isSpace(line[i - 1]))) {
@@ -74,11 +76,21 @@ bool parseQuoted(std::string_view s, std::string& out, std::string& message) {
     if (i >= s.size()) break;
     char e = s[i++];
     switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
+      case 'n':
+        out += '\n';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '"':
+        out += '"';
+        break;
       case 'x': {
         int v = 0, n = 0;
         while (i < s.size() && n < 2 && std::isxdigit(static_cast<unsigned char>(s[i]))) {
@@ -89,7 +101,8 @@ bool parseQuoted(std::string_view s, std::string& out, std::string& message) {
         out += char(v);
         break;
       }
-      default: return message = std::string("unknown escape \\") + e, false;
+      default:
+        return message = std::string("unknown escape \\") + e, false;
     }
   }
   if (i >= s.size()) return message = "unterminated string", false;
@@ -107,13 +120,20 @@ struct Shape {
 const std::map<std::string_view, Shape>& shapes() {
   using K = Command::Kind;
   static const std::map<std::string_view, Shape> table = {
-      {"wait", {K::Wait, 1, true, false}},        {"tap", {K::Tap, 2, false, false}},
-      {"down", {K::Down, 2, false, true}},        {"move", {K::Move, 2, false, true}},
-      {"up", {K::Up, 2, false, true}},            {"drag", {K::Drag, 5, true, true}},
-      {"back", {K::Back, 0, false, false}},       {"background", {K::Background, 0, false, false}},
-      {"foreground", {K::Foreground, 0, false, false}}, {"surface-lost", {K::SurfaceLost, 0, false, false}},
-      {"stats", {K::Stats, 0, false, false}},     {"ad-ready", {K::AdReady, 0, false, false}},
-      {"ad-shown", {K::AdShown, 0, false, false}}, {"share-done", {K::ShareDone, 0, false, false}},
+      {"wait", {K::Wait, 1, true, false}},
+      {"tap", {K::Tap, 2, false, false}},
+      {"down", {K::Down, 2, false, true}},
+      {"move", {K::Move, 2, false, true}},
+      {"up", {K::Up, 2, false, true}},
+      {"drag", {K::Drag, 5, true, true}},
+      {"back", {K::Back, 0, false, false}},
+      {"background", {K::Background, 0, false, false}},
+      {"foreground", {K::Foreground, 0, false, false}},
+      {"surface-lost", {K::SurfaceLost, 0, false, false}},
+      {"stats", {K::Stats, 0, false, false}},
+      {"ad-ready", {K::AdReady, 0, false, false}},
+      {"ad-shown", {K::AdShown, 0, false, false}},
+      {"share-done", {K::ShareDone, 0, false, false}},
   };
   return table;
 }
@@ -139,9 +159,9 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
   if (n == 0 || c < 0xc2 || c > 0xf4 || i + n > s.size()) return 0;
   for (std::size_t k = 1; k < n; ++k)
     if ((b(i + k) & 0xc0) != 0x80) return 0;
-  if (n == 3 && c == 0xe0 && b(i + 1) < 0xa0) return 0;  // overlong
+  if (n == 3 && c == 0xe0 && b(i + 1) < 0xa0) return 0;   // overlong
   if (n == 3 && c == 0xed && b(i + 1) >= 0xa0) return 0;  // surrogate
-  if (n == 4 && c == 0xf0 && b(i + 1) < 0x90) return 0;  // overlong
+  if (n == 4 && c == 0xf0 && b(i + 1) < 0x90) return 0;   // overlong
   if (n == 4 && c == 0xf4 && b(i + 1) >= 0x90) return 0;  // above U+10FFFF
   return n;
 }
@@ -153,10 +173,14 @@ std::string printableText(std::string_view text, std::size_t maxBytes) {
   std::size_t i = 0;
   while (i < text.size() && out.size() < maxBytes) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') out += "\\n", ++i;
-    else if (c == '\t') out += "\\t", ++i;
-    else if (c == '\r') out += "\\r", ++i;
-    else if (c >= 0x20 && c < 0x7f) out += char(c), ++i;
+    if (c == '\n')
+      out += "\\n", ++i;
+    else if (c == '\t')
+      out += "\\t", ++i;
+    else if (c == '\r')
+      out += "\\r", ++i;
+    else if (c >= 0x20 && c < 0x7f)
+      out += char(c), ++i;
     else {
       const std::size_t n = c >= 0x80 ? utf8Sequence(text, i) : 0;
       // U+0080..U+009F (C1 controls) are two bytes, 0xC2 0x80..0x9F: escaped like C0.
@@ -186,9 +210,9 @@ std::string ScriptError::describe() const {
 bool readScriptFile(const std::string& path, std::string& text, std::string& error, std::size_t maxBytes) {
   text.clear();
   const std::string name = "script " + printableText(path, 200);
-  const std::string tooLarge = name + " is larger than " +
-                               (maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB"
-                                                           : std::to_string(maxBytes) + " bytes");
+  const std::string tooLarge =
+      name + " is larger than " +
+      (maxBytes % (1u << 20) == 0 ? std::to_string(maxBytes >> 20) + " MiB" : std::to_string(maxBytes) + " bytes");
   const auto kindOf = [](mode_t m) -> std::string {
     return S_ISDIR(m)    ? "a folder"
            : S_ISCHR(m)  ? "a character device"
@@ -281,7 +305,8 @@ bool parseLine(std::string_view raw, Command& out, bool& empty, std::string& mes
     if (args.size() != 1) return message = "shot needs one file name, like shot main.png", false;
     out.text = std::string(args[0]);
     if (!isSafeShotName(out.text))
-      return message = "shot name '" + printableText(out.text, 60) + "' must be a plain file name ending in .png (no folders, no ..)",
+      return message = "shot name '" + printableText(out.text, 60) +
+                       "' must be a plain file name ending in .png (no folders, no ..)",
              false;
     return true;
   }
@@ -293,7 +318,7 @@ bool parseLine(std::string_view raw, Command& out, bool& empty, std::string& mes
   const bool withFinger = shape.hasFinger && int(args.size()) == shape.numbers + 1;
   if (int(args.size()) != shape.numbers && !withFinger) {
     static const char* usage[] = {"", "", "X Y", "", "", "X1 Y1 X2 Y2 S"};
-    std::string want = shape.numbers == 0 ? "no arguments"
+    std::string want = shape.numbers == 0   ? "no arguments"
                        : shape.numbers == 1 ? "one number (seconds)"
                                             : std::string(usage[shape.numbers]) + (shape.hasFinger ? " [ID]" : "");
     return message = std::string(word) + " takes " + want + ", got " + std::to_string(args.size()) +
@@ -313,8 +338,7 @@ bool parseLine(std::string_view raw, Command& out, bool& empty, std::string& mes
   }
   double v[5] = {0, 0, 0, 0, 0};
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (!parseNumber(args[i], v[i]))
-      return message = "'" + printableText(args[i], 40) + "' is not a number", false;
+    if (!parseNumber(args[i], v[i])) return message = "'" + printableText(args[i], 40) + "' is not a number", false;
     const bool isSeconds = shape.hasSeconds && int(i) == shape.numbers - 1;
     if (!isSeconds && std::fabs(v[i]) > 100000)
       return message = "coordinate " + printableText(args[i], 40) + " is out of range", false;
@@ -375,30 +399,41 @@ std::string formatCommand(const Command& c) {
   // Finger 0 is the default and is left out, so one-finger commands read as they are written.
   const std::string finger = c.finger != 0 ? " " + std::to_string(c.finger) : std::string();
   switch (c.kind) {
-    case K::Wait: return s + " " + shortNumber(c.seconds);
-    case K::Tap: return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1);
-    case K::Down: case K::Move: case K::Up:
+    case K::Wait:
+      return s + " " + shortNumber(c.seconds);
+    case K::Tap:
+      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1);
+    case K::Down:
+    case K::Move:
+    case K::Up:
       return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + finger;
     case K::Drag:
-      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + " " + shortNumber(c.x2) + " " +
-             shortNumber(c.y2) + " " + shortNumber(c.seconds) + finger;
-    case K::Shot: return s + " " + c.text;
+      return s + " " + shortNumber(c.x1) + " " + shortNumber(c.y1) + " " + shortNumber(c.x2) + " " + shortNumber(c.y2) +
+             " " + shortNumber(c.seconds) + finger;
+    case K::Shot:
+      return s + " " + c.text;
     case K::Banner: {
       std::string q = "\"";
       for (char ch : c.text) {
-        if (ch == '"' || ch == '\\') q += '\\', q += ch;
-        else if (ch == '\n') q += "\\n";
-        else if (ch == '\t') q += "\\t";
-        else if (ch == '\r') q += "\\r";
+        if (ch == '"' || ch == '\\')
+          q += '\\', q += ch;
+        else if (ch == '\n')
+          q += "\\n";
+        else if (ch == '\t')
+          q += "\\t";
+        else if (ch == '\r')
+          q += "\\r";
         else if (static_cast<unsigned char>(ch) < 0x20) {
           char buf[8];
           std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned char>(ch));
           q += buf;
-        } else q += ch;
+        } else
+          q += ch;
       }
       return s + " " + q + "\"";
     }
-    default: return s;
+    default:
+      return s;
   }
 }
 

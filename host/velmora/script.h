@@ -1,7 +1,7 @@
 #pragma once
 // The runner's script language: one command a line, `#` starts a comment (at the start of a
-// line or after white space, not inside a quoted banner text), coordinates in design units (768 x 1024, origin bottom left).
-// A UTF-8 byte-order mark at the very start is skipped.
+// line or after white space, not inside a quoted banner text), coordinates in design units (768 x 1024, origin bottom
+// left). A UTF-8 byte-order mark at the very start is skipped.
 //
 //   wait S                  advance S seconds (whole frames of 1/60 s)
 //   tap X Y                 touch down, one frame, touch up (finger 0)
@@ -32,15 +32,29 @@ namespace velmora {
 
 struct Command {
   enum class Kind {
-    Wait, Tap, Down, Move, Up, Drag, Back, Shot, Background, Foreground, SurfaceLost,
-    Banner, Stats, AdReady, AdShown, ShareDone
+    Wait,
+    Tap,
+    Down,
+    Move,
+    Up,
+    Drag,
+    Back,
+    Shot,
+    Background,
+    Foreground,
+    SurfaceLost,
+    Banner,
+    Stats,
+    AdReady,
+    AdShown,
+    ShareDone
   };
   Kind kind = Kind::Wait;
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  double seconds = 0;   // wait, drag
-  int finger = 0;       // down, move, up, drag: the finger's id, 0..kMaxFinger
-  std::string text;     // shot name, banner text
-  int line = 0;         // 1-based line in the script (0 for generated commands)
+  double seconds = 0;  // wait, drag
+  int finger = 0;      // down, move, up, drag: the finger's id, 0..kMaxFinger
+  std::string text;    // shot name, banner text
+  int line = 0;        // 1-based line in the script (0 for generated commands)
 };
 
 struct ScriptError {

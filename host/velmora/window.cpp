@@ -26,7 +26,9 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: quit = true; break;
+        case SDL_QUIT:
+          quit = true;
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT && !mouseDown && toSurface(e.button.x, e.button.y, &lastFinger)) {
             mouseDown = true;
@@ -63,7 +65,8 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
             host.foreground();
           }
           break;
-        default: break;
+        default:
+          break;
       }
     }
     d->mainLoop();

@@ -125,8 +125,8 @@ TEST_F(ActionFixture, RepeatForeverRestartsImmediately) {
   // Jump-by (0,0) of 5 s after a 1.6 s rest, as the menu buttons do: the node is back exactly
   // on its place at every cycle's end and the next rest starts without a lost frame.
   node->setPosition(45, 860);
-  node->runAction(RepeatForever::create(
-      Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
+  node->runAction(
+      RepeatForever::create(Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
   float highest = 0;
   for (int i = 0; i < 396; ++i) {  // 6.6 s: one full cycle
     h.frames(1);
@@ -139,9 +139,9 @@ TEST_F(ActionFixture, RepeatForeverRestartsImmediately) {
 }
 
 TEST(Eases, EveryCurveEndsExactlyAtOne) {
-  for (EaseCurve c : {EaseCurve::BackIn, EaseCurve::BackOut, EaseCurve::BackInOut, EaseCurve::In, EaseCurve::Out,
-                      EaseCurve::InOut, EaseCurve::SineIn, EaseCurve::SineOut, EaseCurve::SineInOut,
-                      EaseCurve::BounceOut, EaseCurve::ElasticOut}) {
+  for (EaseCurve c :
+       {EaseCurve::BackIn, EaseCurve::BackOut, EaseCurve::BackInOut, EaseCurve::In, EaseCurve::Out, EaseCurve::InOut,
+        EaseCurve::SineIn, EaseCurve::SineOut, EaseCurve::SineInOut, EaseCurve::BounceOut, EaseCurve::ElasticOut}) {
     EXPECT_EQ(easeValue(c, 1.0f), 1.0f) << int(c);
     EXPECT_NEAR(easeValue(c, 0.0f), 0.0f, 1e-6) << int(c);
   }
@@ -216,8 +216,8 @@ TEST_F(ActionFixture, RotationsTakeTheShortWayAndScalesFlip) {
 
 TEST_F(ActionFixture, ZeroDurationScaleInsideEasesAppliesAtOnce) {
   node->setScale(1.0f);
-  node->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
-                                   EaseBackOut::create(ScaleTo::create(0.5f, 0.6f))));
+  node->runAction(
+      Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)), EaseBackOut::create(ScaleTo::create(0.5f, 0.6f))));
   h.frames(1);
   EXPECT_LT(node->getScale(), 0.1f);
   h.frames(30);
@@ -245,8 +245,8 @@ TEST_F(ActionFixture, MovesAndJumpsRunningTogetherBothShow) {
   // and the hop must still lift it, and both end exactly on the slide's end point.
   node->setPosition(45, 900);
   node->runAction(Sequence::create(DelayTime::create(1.5f), MoveTo::create(0.5f, Vec2(45, 860))));
-  node->runAction(RepeatForever::create(
-      Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
+  node->runAction(
+      RepeatForever::create(Sequence::create(DelayTime::create(1.6f), JumpBy::create(5.0f, Vec2(0, 0), 10, 3))));
   h.advance(2.0);
   EXPECT_GT(node->getPositionY(), 860);  // mid-hop, above its new place
   EXPECT_LT(node->getPositionY(), 875);

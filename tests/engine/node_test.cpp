@@ -156,7 +156,11 @@ TEST(SpritePictures, SizeComesFromThePictureAndMissingGivesAnEmptySprite) {
   writePNG((dir / "red.png").string(), 30, 20, 0xff0000ff);
   writePNG((dir / "blue.png").string(), 8, 12, 0x0000ff80);
   std::filesystem::path corrupt = dir / "corrupt.png";
-  { FILE* f = std::fopen(corrupt.c_str(), "wb"); std::fputs("\x89PNG\r\n\x1a\nnot really", f); std::fclose(f); }
+  {
+    FILE* f = std::fopen(corrupt.c_str(), "wb");
+    std::fputs("\x89PNG\r\n\x1a\nnot really", f);
+    std::fclose(f);
+  }
   FileUtils::instance().setAssetRoot(dir.string());
 
   Sprite* s = Sprite::create("red.png");

@@ -51,7 +51,12 @@ TEST_F(SchedulerFixture, OnceRunsOnTheFirstFrameAtWhichTheDelayHasPassed) {
 
 TEST_F(SchedulerFixture, EveryFrameAndIntervalCallbacks) {
   int every = 0, interval = 0, limited = 0;
-  layer->schedule([&](float dt) { ++every; EXPECT_FLOAT_EQ(dt, 1.0f / 60); }, "every");
+  layer->schedule(
+      [&](float dt) {
+        ++every;
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+      },
+      "every");
   layer->schedule([&](float) { ++interval; }, "interval", 0.25f);
   layer->schedule([&](float) { ++limited; }, "limited", 0.1f, 2);  // 3 runs in all
   h.frames(60);
@@ -73,10 +78,12 @@ TEST_F(SchedulerFixture, SchedulingAPendingKeyAgainKeepsItsTime) {
 
 TEST_F(SchedulerFixture, UnscheduleFromInsideCallbacks) {
   int self = 0, other = 0;
-  layer->schedule([&](float) {
-    ++self;
-    if (self == 3) layer->unschedule("self");
-  }, "self");
+  layer->schedule(
+      [&](float) {
+        ++self;
+        if (self == 3) layer->unschedule("self");
+      },
+      "self");
   layer->schedule([&](float) { layer->unschedule("other"); }, "killer");
   layer->schedule([&](float) { ++other; }, "other");
   h.frames(10);
@@ -88,17 +95,15 @@ TEST_F(SchedulerFixture, OrderWithinAFrameIsUpdatesThenTimersThenActions) {
   layer->scheduleUpdate();
   layer->schedule([&](float) { layer->log.push_back("timer-b"); }, "b");
   layer->schedule([&](float) { layer->log.push_back("timer-a"); }, "a");
-  layer->runAction(RepeatForever::create(Sequence::create(
-      CallFunc::create([&] { layer->log.push_back("action"); }), DelayTime::create(1.0f / 60))));
+  layer->runAction(RepeatForever::create(
+      Sequence::create(CallFunc::create([&] { layer->log.push_back("action"); }), DelayTime::create(1.0f / 60))));
   h.frames(1);
   EXPECT_EQ(layer->log, (std::vector<std::string>{"update", "timer-b", "timer-a", "action"}));
 }
 
 TEST_F(SchedulerFixture, CallbackScheduledDuringAFrameStartsNextFrame) {
   std::vector<uint64_t> at;
-  layer->scheduleOnce([&](float) {
-    layer->schedule([&](float) { at.push_back(frame()); }, "inner");
-  }, 0.0f, "outer");
+  layer->scheduleOnce([&](float) { layer->schedule([&](float) { at.push_back(frame()); }, "inner"); }, 0.0f, "outer");
   h.frames(3);
   EXPECT_EQ(at, (std::vector<uint64_t>{2, 3}));
 }

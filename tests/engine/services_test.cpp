@@ -52,10 +52,10 @@ TEST(RandomSource, RawNumbersMapOntoFloatsExactly) {
       {0x40000000u, 0.25f, -0.5f},
       {0x80000000u, 0.5f, 0.0f},
       {0x00FFFFFFu, 16777215.0f * 0x1p-32f, 16777215.0f * 0x1p-31f - 1.0f},
-      {0x01000001u, 0x1p-8f, 0x1p-7f - 1.0f},          // 2^24 + 1 rounds to 2^24
-      {0xFFFFFF00u, belowOne, 1.0f - 0x1p-23f},         // exactly representable
-      {0xFFFFFF7Fu, belowOne, 1.0f - 0x1p-23f},         // rounds down
-      {0xFFFFFF80u, belowOne, 1.0f - 0x1p-23f},         // a tie rounds up to 1: clamped
+      {0x01000001u, 0x1p-8f, 0x1p-7f - 1.0f},    // 2^24 + 1 rounds to 2^24
+      {0xFFFFFF00u, belowOne, 1.0f - 0x1p-23f},  // exactly representable
+      {0xFFFFFF7Fu, belowOne, 1.0f - 0x1p-23f},  // rounds down
+      {0xFFFFFF80u, belowOne, 1.0f - 0x1p-23f},  // a tie rounds up to 1: clamped
       {0xFFFFFFFFu, belowOne, 1.0f - 0x1p-23f},
   };
   for (const Case& c : cases) {

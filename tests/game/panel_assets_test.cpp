@@ -13,9 +13,9 @@ namespace {
 
 TEST(PanelPictures, EveryButtonIsASolidRoundPicture) {
   const std::string dir = VELMORA_ASSET_DIR;
-  const char* const names[] = {"setting_button.png",   "menu_button.png",      "next_button.png",
-                               "previous_button.png",  "vocal_on_button.png",  "vocal_off_button.png",
-                               "sound_on_button.png",  "sound_off_button.png", "share_button.png"};
+  const char* const names[] = {"setting_button.png",  "menu_button.png",      "next_button.png",
+                               "previous_button.png", "vocal_on_button.png",  "vocal_off_button.png",
+                               "sound_on_button.png", "sound_off_button.png", "share_button.png"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     std::vector<uint8_t> bytes;

@@ -54,9 +54,9 @@ class PhotoTest : public PanelTest {
     auto d = [](int x, int y) { return x > y ? x - y : y - x; };
     if (d(a.r, b.r) <= tol && d(a.g, b.g) <= tol && d(a.b, b.b) <= tol && d(a.a, b.a) <= tol)
       return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
-                                         << int(a.a) << ") instead of (" << int(b.r) << "," << int(b.g) << ","
-                                         << int(b.b) << "," << int(b.a) << ")";
+    return ::testing::AssertionFailure() << "(" << int(a.r) << "," << int(a.g) << "," << int(a.b) << "," << int(a.a)
+                                         << ") instead of (" << int(b.r) << "," << int(b.g) << "," << int(b.b) << ","
+                                         << int(b.a) << ")";
   }
   // Opens the panel and taps its share button (the photo is taken in the tap).
   void shareFromPanel() {
@@ -88,8 +88,8 @@ TEST_F(PhotoTest, PanelAndLevelControlsAreLeftOutAndComeBack) {
 
   // Everything left out is visible again, the panel too.
   for (Node* c : level->controls) EXPECT_TRUE(c->isVisible());
-  for (Menu* h : {panel->settingHolder, panel->menuHolder, panel->soundHolder, panel->vocalHolder,
-                  panel->shareHolder, panel->nextHolder, panel->prevHolder})
+  for (Menu* h : {panel->settingHolder, panel->menuHolder, panel->soundHolder, panel->vocalHolder, panel->shareHolder,
+                  panel->nextHolder, panel->prevHolder})
     EXPECT_TRUE(h->isVisible());
   EXPECT_TRUE(traced("log \"Image Captured Successfully\""));
   EXPECT_EQ(countPrefix(shareSheetPrefix()), 1);

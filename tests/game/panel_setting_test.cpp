@@ -195,9 +195,9 @@ TEST_F(PanelTest, GearTapWhileFlippingIsDroppedButStillBlocks) {
   ASSERT_EQ(panel->buttonBusy, 0);
   ASSERT_GT(panel->settingItem->getNumberOfRunningActions(), 0u);
   tap(gearPlace());
-  EXPECT_EQ(Menu_Open_Close, 1);  // dropped
+  EXPECT_EQ(Menu_Open_Close, 1);    // dropped
   EXPECT_EQ(panel->buttonBusy, 1);  // but blocking
-  h().advance(0.5);  // the flip has ended; the dropped tap still blocks
+  h().advance(0.5);                 // the flip has ended; the dropped tap still blocks
   ASSERT_EQ(panel->settingItem->getNumberOfRunningActions(), 0u);
   tap(gearPlace());
   EXPECT_EQ(Menu_Open_Close, 1);
@@ -335,13 +335,17 @@ TEST_F(PanelTest, NextAndPreviousStepThroughTheLevels) {
   struct Case {
     int view;
     bool next;
-    int newView;           // 0: the button is dimmed and does nothing
+    int newView;  // 0: the button is dimmed and does nothing
     float duration;
     const char* sceneName;
   };
   const Case cases[] = {
-      {1, true, 2, 1.5f, "P3_MakeUp_View"}, {2, true, 3, 1.5f, "P4_DressUp"}, {3, true, 0, 0, nullptr},
-      {1, false, 0, 0, nullptr},           {2, false, 1, 3.0f, "Spa_View"}, {3, false, 2, 1.5f, "P3_MakeUp_View"},
+      {1, true, 2, 1.5f, "P3_MakeUp_View"},
+      {2, true, 3, 1.5f, "P4_DressUp"},
+      {3, true, 0, 0, nullptr},
+      {1, false, 0, 0, nullptr},
+      {2, false, 1, 3.0f, "Spa_View"},
+      {3, false, 2, 1.5f, "P3_MakeUp_View"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.view) + (c.next ? " next" : " previous"));
@@ -427,8 +431,8 @@ TEST_F(PanelTest, MenuButtonGoesToLevelSelection) {
 
 TEST_F(PanelTest, HideAndShowAllSevenItems) {
   ASSERT_TRUE(startLevel(2));
-  std::vector<MenuItemImage*> items = {panel->shareItem, panel->vocalItem, panel->soundItem, panel->menuItem,
-                                       panel->settingItem, panel->prevItem, panel->nextItem};
+  std::vector<MenuItemImage*> items = {panel->shareItem,   panel->vocalItem, panel->soundItem, panel->menuItem,
+                                       panel->settingItem, panel->prevItem,  panel->nextItem};
   panel->SettingHide();
   for (MenuItemImage* i : items) EXPECT_FALSE(i->isVisible());
   tap(gearPlace());  // a hidden gear takes no tap
@@ -466,8 +470,7 @@ TEST_F(PanelTest, DressupDoneCollapsesOnce) {
   panel->DressupDone();
   EXPECT_EQ(panel->settingItem->getOpacity(), 150);
   EXPECT_TRUE(panel->shareHolder->isEnabled());
-  for (Menu* h : {panel->menuHolder, panel->shareHolder, panel->settingHolder, panel->vocalHolder,
-                  panel->soundHolder})
+  for (Menu* h : {panel->menuHolder, panel->shareHolder, panel->settingHolder, panel->vocalHolder, panel->soundHolder})
     EXPECT_FALSE(h->isVisible());
   EXPECT_TRUE(panel->nextHolder->isVisible());
   EXPECT_TRUE(panel->prevHolder->isVisible());

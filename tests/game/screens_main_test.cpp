@@ -40,9 +40,9 @@ struct TitleCase {
   const char* picture;
   bool animated;
 };
-const TitleCase kTitleCases[] = {{13, "Main_English.png", true},          {7, "Main_English.png", true},
-                                 {54, "Chinese(Simplified).png", false}, {2, "Arabic.png", false},
-                                 {10, "German.png", false},              {0, "Main_English.png", true}};
+const TitleCase kTitleCases[] = {
+    {13, "Main_English.png", true}, {7, "Main_English.png", true}, {54, "Chinese(Simplified).png", false},
+    {2, "Arabic.png", false},       {10, "German.png", false},     {0, "Main_English.png", true}};
 
 class MainScreenTitleTest : public MainScreenTest, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -74,7 +74,8 @@ TEST_F(MainScreenTest, StartClearsChoicesSendsHitAndSchedulesPromotion) {
   open();
   EXPECT_EQ(selectedItam[0], 7) << "entry 0 is not a category";
   for (int i = 1; i <= 14; ++i) EXPECT_EQ(selectedItam[i], 0) << i;
-  EXPECT_EQ(blush + lips + eye_lashes + eye_shadow + selectedHair + select_earRing + select_EyeBall + isHair + def_dress, 0);
+  EXPECT_EQ(
+      blush + lips + eye_lashes + eye_shadow + selectedHair + select_earRing + select_EyeBall + isHair + def_dress, 0);
   EXPECT_EQ(eyeBall, 1);
   EXPECT_TRUE(isMainScreen);
   ASSERT_NE(mainParticle, nullptr);
@@ -258,8 +259,8 @@ TEST_F(MainScreenTest, BackKeyWithoutPopupGoesToHost) {
   advanceTo(1.6);
   h().clearTrace();
   h().back();
-  const std::vector<std::string> want = {"effects stop all", "log \"Open Web View......\"",
-                                         promo("getInstance"), "log \"Back Key Click\""};
+  const std::vector<std::string> want = {"effects stop all", "log \"Open Web View......\"", promo("getInstance"),
+                                         "log \"Back Key Click\""};
   EXPECT_EQ(h().events(), want);
   EXPECT_EQ(runningName(), "Main_Screen");
 }

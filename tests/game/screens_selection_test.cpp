@@ -303,9 +303,7 @@ class LevelSelectionTest : public screentest::ScreenTest {
   void knownSizes(Size s = Size(150, 150)) {
     for (int i = 1; i <= 3; ++i) lvl->levelSprite(i)->setContentSize(s);
   }
-  bool adRequested() const {
-    return traced(java("org/vexel/lib/VexelActivity", "showInterstitialAd", "()V"));
-  }
+  bool adRequested() const { return traced(java("org/vexel/lib/VexelActivity", "showInterstitialAd", "()V")); }
 };
 
 TEST_F(LevelSelectionTest, PicturesFollowTheCharacter) {
@@ -521,7 +519,8 @@ TEST_F(LevelSelectionTest, EveryLevelReturnsWithTheBackKey) {
     Scene* (*scene)();
     const char* name;
     int runningView;
-  } cases[] = {{&Spa_View::scene, "Spa_View", 7}, {&P3_MakeUp_View::scene, "P3_MakeUp_View", 2},
+  } cases[] = {{&Spa_View::scene, "Spa_View", 7},
+               {&P3_MakeUp_View::scene, "P3_MakeUp_View", 2},
                {&P4_DressUp::scene, "P4_DressUp", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

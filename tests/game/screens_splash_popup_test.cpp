@@ -148,7 +148,10 @@ TEST_F(PopupTest, PickStoresChoiceAndRebuildsMainScreenAfterPointTwoSeconds) {
   const double picked = Director::getInstance()->getTotalTime();
   EXPECT_EQ(LanguageID, 54);
   const std::vector<std::string> want = {
-      "store bool IsLocalAppLanguage=true", "store flush", "store int MyMultiLanguageID=54", "store flush",
+      "store bool IsLocalAppLanguage=true",
+      "store flush",
+      "store int MyMultiLanguageID=54",
+      "store flush",
       promo("showMore"),
       java("com/norvane/velmora/velmora", "call_multilang", "(Ljava/lang/String;)V", "\"54\"")};
   std::vector<std::string> got;
@@ -270,7 +273,7 @@ TEST_F(PopupTest, GirlTappedInTheLastPointTwoSecondsLosesToTheNewMainScreen) {
   sel->Multi_language();
   ASSERT_NE(character_select_multi, nullptr);
   tapButton(character_select_multi->languageButton(1));  // French
-  h().tap(Vec2(400, 900));                                 // Rachel
+  h().tap(Vec2(400, 900));                               // Rachel
   EXPECT_EQ(WhichCharacter, 1);
   h().advance(0.5);
   EXPECT_EQ(runningName(), "Main_Screen");

@@ -52,13 +52,38 @@ inline bool writePicture(const std::string& path, int w, int h) {
 
 // Every picture the menu screens name, and the levels' backgrounds.
 inline std::vector<std::string> menuPictures() {
-  std::vector<std::string> v = {
-      "Default.png", "RoundFadeTransition.png", "Main_bg.png", "Main_Play-back.png", "Main_play.png",
-      "Main_multi.png", "Main_soudnon.png", "Main_soudnof.png", "Main_micon.png", "Main_micof.png",
-      "Complete_PopupBg.png", "PopUp_Box.png", "PopUp_Close.png", "Level_BG_Ipad.png", "previous_button.png",
-      "Main_English.png", "Main_English1.png", "Main_English2.png", "Main_English3.png", "Arabic.png",
-      "German.png", "Spanish.png", "French.png", "Hindi.png", "Japanese.png", "Korean.png", "Dutch.png",
-      "Russian.png", "Chinese(Simplified).png", "Spa_View_I_Pad.png", "P3_background.png", "dresss_up_I_Pad.png"};
+  std::vector<std::string> v = {"Default.png",
+                                "RoundFadeTransition.png",
+                                "Main_bg.png",
+                                "Main_Play-back.png",
+                                "Main_play.png",
+                                "Main_multi.png",
+                                "Main_soudnon.png",
+                                "Main_soudnof.png",
+                                "Main_micon.png",
+                                "Main_micof.png",
+                                "Complete_PopupBg.png",
+                                "PopUp_Box.png",
+                                "PopUp_Close.png",
+                                "Level_BG_Ipad.png",
+                                "previous_button.png",
+                                "Main_English.png",
+                                "Main_English1.png",
+                                "Main_English2.png",
+                                "Main_English3.png",
+                                "Arabic.png",
+                                "German.png",
+                                "Spanish.png",
+                                "French.png",
+                                "Hindi.png",
+                                "Japanese.png",
+                                "Korean.png",
+                                "Dutch.png",
+                                "Russian.png",
+                                "Chinese(Simplified).png",
+                                "Spa_View_I_Pad.png",
+                                "P3_background.png",
+                                "dresss_up_I_Pad.png"};
   for (const char* g : {"Rachel", "Kaylee", "Kara", "Sarah"})
     for (int f = 1; f <= 2; ++f) v.push_back(std::string(g) + "_CH" + std::to_string(f) + ".png");
   for (int c = 1; c <= 4; ++c)
@@ -69,8 +94,8 @@ inline std::vector<std::string> menuPictures() {
 
 // Pictures that fill the design area (backgrounds, the popup's touch guard).
 inline bool fullScreenPicture(const std::string& name) {
-  for (const char* f : {"Default.png", "Main_bg.png", "Complete_PopupBg.png", "Level_BG_Ipad.png",
-                        "Spa_View_I_Pad.png", "P3_background.png", "dresss_up_I_Pad.png"})
+  for (const char* f : {"Default.png", "Main_bg.png", "Complete_PopupBg.png", "Level_BG_Ipad.png", "Spa_View_I_Pad.png",
+                        "P3_background.png", "dresss_up_I_Pad.png"})
     if (name == f) return true;
   return false;
 }

@@ -132,7 +132,9 @@ class SpaLastStepTest : public SpaTest, public ::testing::WithParamInterface<Las
  protected:
   void finish(const LastStepCase& c) {
     switch (c.step) {
-      case 16: stickNoseStrip(); break;
+      case 16:
+        stickNoseStrip();
+        break;
       case 12:
         placeSlice(kCucumberA, kLeftEye);
         placeSlice(kCucumberB, kRightEye);

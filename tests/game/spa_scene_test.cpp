@@ -100,11 +100,12 @@ TEST_P(SpaGirlTest, PicturesFollowTheChosenGirl) {
   EXPECT_EQ(spa->closedEyesSprite->getTexture(), cache.addImage(c.closedEyes));
 }
 
-INSTANTIATE_TEST_SUITE_P(Girls, SpaGirlTest,
-                         ::testing::Values(GirlCase{1, "P3_character1.png", "makeup_lips_0.png", "Spa_View_Eye_Blink_1.png"},
-                                           GirlCase{2, "P3_character2.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_2.png"},
-                                           GirlCase{3, "P3_character3.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_3.png"},
-                                           GirlCase{4, "P3_character4.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_4.png"}));
+INSTANTIATE_TEST_SUITE_P(
+    Girls, SpaGirlTest,
+    ::testing::Values(GirlCase{1, "P3_character1.png", "makeup_lips_0.png", "Spa_View_Eye_Blink_1.png"},
+                      GirlCase{2, "P3_character2.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_2.png"},
+                      GirlCase{3, "P3_character3.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_3.png"},
+                      GirlCase{4, "P3_character4.png", "makeup_lips_1.png", "Spa_View_Eye_Blink_4.png"}));
 
 TEST_F(SpaTest, StartClearsTheChoicesOfTheOtherLevels) {
   selectedItam[3] = 4;

@@ -51,16 +51,28 @@ inline const Vec2 kRightEye{487, 620};
 // Where each tool's hit probe sits relative to the finger (design units), by tool id.
 inline Vec2 probeOffset(int tool) {
   switch (tool) {
-    case 1: return {-10, 60};
-    case 2: case 5: case 10: return {-50, 100};
-    case 13: return {-50, 140};
-    case 4: return {-70, 140};
-    case 9: return {-90, 140};
-    case 7: return {110, 190};
-    case 8: return {-70, 97};
-    case 15: return {-90, 220};
-    case 17: return {-140, 150};
-    default: return {0, 0};
+    case 1:
+      return {-10, 60};
+    case 2:
+    case 5:
+    case 10:
+      return {-50, 100};
+    case 13:
+      return {-50, 140};
+    case 4:
+      return {-70, 140};
+    case 9:
+      return {-90, 140};
+    case 7:
+      return {110, 190};
+    case 8:
+      return {-70, 97};
+    case 15:
+      return {-90, 220};
+    case 17:
+      return {-140, 150};
+    default:
+      return {0, 0};
   }
 }
 

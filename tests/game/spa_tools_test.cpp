@@ -19,12 +19,12 @@ struct PickCase {
   int page;
   Vec2 touch;
   int tool;
-  int cucumber;                    // heldCucumber after the pick-up
-  int slot;                        // the panel slot the tool comes back to
-  bool applier;                    // ... as its applier (else its icon)
-  bool iconHiddenWhileHeld;        // the icon leaves the panel at pick-up
-  Sprite* Spa_View::*held;         // the tool in hand (null: a cucumber slice)
-  Vec2 parkedAfter;                // where the release puts it
+  int cucumber;              // heldCucumber after the pick-up
+  int slot;                  // the panel slot the tool comes back to
+  bool applier;              // ... as its applier (else its icon)
+  bool iconHiddenWhileHeld;  // the icon leaves the panel at pick-up
+  Sprite* Spa_View::*held;   // the tool in hand (null: a cucumber slice)
+  Vec2 parkedAfter;          // where the release puts it
 };
 
 void PrintTo(const PickCase& c, std::ostream* os) { *os << c.what; }
@@ -289,9 +289,9 @@ namespace {
 // step flags only ever go up.
 TEST_F(SpaTest, RandomPlayKeepsTheToolsAndThePanelConsistent) {
   ready();
-  const Vec2 starts[] = {kSpongeApplier, kShowerIcon, kTowelIcon, kPurpleApplier, kRemoverIcon, kBudApplier,
-                         kYellowApplier, kCucumberA, kCucumberB, kTweezerIcon, kNoseIcon, kLaserIcon,
-                         kNextArrow, kPrevArrow, Vec2(384, 600), Vec2(100, 900)};
+  const Vec2 starts[] = {kSpongeApplier, kShowerIcon, kTowelIcon,     kPurpleApplier, kRemoverIcon, kBudApplier,
+                         kYellowApplier, kCucumberA,  kCucumberB,     kTweezerIcon,   kNoseIcon,    kLaserIcon,
+                         kNextArrow,     kPrevArrow,  Vec2(384, 600), Vec2(100, 900)};
   std::mt19937 rng(7);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
   int before[Spa_View::kSteps] = {};

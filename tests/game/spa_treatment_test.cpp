@@ -198,8 +198,7 @@ TEST_P(SpaSecondApplyTest, SecondCompletionOnOneVisit) {
 
 // The foam sparkles on its first completion per visit only; the purple mask sparkles again
 // while its shower step is still open.
-INSTANTIATE_TEST_SUITE_P(Reveals, SpaSecondApplyTest,
-                         ::testing::Values(SecondCase{0, 1, 0}, SecondCase{1, 2, 1}));
+INSTANTIATE_TEST_SUITE_P(Reveals, SpaSecondApplyTest, ::testing::Values(SecondCase{0, 1, 0}, SecondCase{1, 2, 1}));
 
 // --- page 3 --------------------------------------------------------------------------------------
 

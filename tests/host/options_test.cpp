@@ -1,11 +1,11 @@
 // The runner's command line: every option's accepted forms and the mistakes that stop it.
 
+#include "host/velmora/options.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include "host/velmora/options.h"
 
 namespace velmora {
 namespace {
@@ -28,10 +28,32 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
   EXPECT_FALSE(d.drawEveryFrame);
   EXPECT_EQ(d.audioOut, "");
 
-  Options o = parse({"--headless", "--script", "s.txt", "--trace", "-", "--shots", "out", "--assets", "a",
-                     "--writable", "w", "--language", "de_DE.UTF-8", "--surface", "1080x1920", "--seed", "42",
-                     "--java-host", "--analytics-endpoint", "http://127.0.0.1:9/collect", "--monkey", "300", "--verbose",
-                     "--draw-every-frame", "--audio-out", "heard.wav"});
+  Options o = parse({"--headless",
+                     "--script",
+                     "s.txt",
+                     "--trace",
+                     "-",
+                     "--shots",
+                     "out",
+                     "--assets",
+                     "a",
+                     "--writable",
+                     "w",
+                     "--language",
+                     "de_DE.UTF-8",
+                     "--surface",
+                     "1080x1920",
+                     "--seed",
+                     "42",
+                     "--java-host",
+                     "--analytics-endpoint",
+                     "http://127.0.0.1:9/collect",
+                     "--monkey",
+                     "300",
+                     "--verbose",
+                     "--draw-every-frame",
+                     "--audio-out",
+                     "heard.wav"});
   EXPECT_TRUE(o.verbose);
   EXPECT_TRUE(o.drawEveryFrame);
   EXPECT_EQ(o.audioOut, "heard.wav");
@@ -115,7 +137,8 @@ TEST(RunnerOptions, AssetFolderDefaultPrefersTheInstalledLayout) {
     std::string exe, want;
   };
   const Case cases[] = {
-      {(root / "installed" / "bin" / "velmora").string(), (root / "installed" / "share" / "velmora" / "assets").string()},
+      {(root / "installed" / "bin" / "velmora").string(),
+       (root / "installed" / "share" / "velmora" / "assets").string()},
       {(root / "build" / "host" / "velmora").string(), build},
       {"", build},
       {"velmora", build},

@@ -1,6 +1,8 @@
 // The script language: every command's accepted form, and the malformed lines a script writer
 // gets wrong, each reported with its file and line.
 
+#include "host/velmora/script.h"
+
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -9,8 +11,6 @@
 
 #include <cstdlib>
 #include <fstream>
-
-#include "host/velmora/script.h"
 
 namespace velmora {
 namespace {
@@ -122,8 +122,7 @@ TEST(ScriptParser, PrintableTextEscapesControlBytesAndCutsLongTexts) {
       {"del\x7f", 160, "del\\x7f"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", 160, "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
       {"c1 \xc2\x9b", 160, "c1 \\xc2\\x9b"},
-      {"bad \xff \xc3 \xe0\x80\x80 \xed\xa0\x80", 160,
-       "bad \\xff \\xc3 \\xe0\\x80\\x80 \\xed\\xa0\\x80"},
+      {"bad \xff \xc3 \xe0\x80\x80 \xed\xa0\x80", 160, "bad \\xff \\xc3 \\xe0\\x80\\x80 \\xed\\xa0\\x80"},
       {std::string(1000, 'x'), 10, "xxxxxxxxxx... (990 more bytes)"},
       {"", 10, ""},
   };
@@ -163,8 +162,8 @@ TEST(ScriptParser, SkipsAByteOrderMarkAtTheStartOnly) {
 struct TempDir {
   std::string path;
   TempDir() {
-    std::string tmpl = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) +
-                       "/script-test-XXXXXX";
+    std::string tmpl =
+        (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/script-test-XXXXXX";
     path = ::mkdtemp(tmpl.data()) ? tmpl : std::string();
   }
   ~TempDir() {

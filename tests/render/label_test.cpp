@@ -1,11 +1,12 @@
 // Labels: stroke and fill, size changes, shaping of the game's eleven languages with
 // fallback fonts, and fonts that do not load.
 
+#include "engine/label/label.h"
+
 #include <filesystem>
 #include <fstream>
 
 #include "engine/base/log.h"
-#include "engine/label/label.h"
 #include "engine/render/render_texture.h"
 #include "tests/render/render_fixture.h"
 

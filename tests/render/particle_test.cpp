@@ -27,17 +27,35 @@ void writePlist(const std::string& path, const std::map<std::string, std::string
 }
 
 std::map<std::string, std::string> burstKeys() {
-  return {{"maxParticles", "40"},          {"duration", "0.5"},          {"emitterType", "0"},
-          {"angle", "90"},                 {"angleVariance", "40"},      {"speed", "120"},
-          {"speedVariance", "30"},         {"gravityx", "0"},            {"gravityy", "-150"},
-          {"particleLifespan", "1"},       {"particleLifespanVariance", "0.2"},
-          {"startParticleSize", "14"},     {"startParticleSizeVariance", "4"},
-          {"finishParticleSize", "4"},     {"rotationStart", "0"},       {"rotationEnd", "180"},
-          {"startColorRed", "1"},          {"startColorGreen", "0.8"},   {"startColorBlue", "0.2"},
-          {"startColorAlpha", "1"},        {"finishColorRed", "1"},      {"finishColorGreen", "0.2"},
-          {"finishColorBlue", "0.6"},      {"finishColorAlpha", "0.3"},  {"blendFuncSource", "770"},
-          {"blendFuncDestination", "1"},   {"sourcePositionVariancex", "6"},
-          {"sourcePositionVariancey", "6"}, {"textureFileName", "spark.png"}};
+  return {{"maxParticles", "40"},
+          {"duration", "0.5"},
+          {"emitterType", "0"},
+          {"angle", "90"},
+          {"angleVariance", "40"},
+          {"speed", "120"},
+          {"speedVariance", "30"},
+          {"gravityx", "0"},
+          {"gravityy", "-150"},
+          {"particleLifespan", "1"},
+          {"particleLifespanVariance", "0.2"},
+          {"startParticleSize", "14"},
+          {"startParticleSizeVariance", "4"},
+          {"finishParticleSize", "4"},
+          {"rotationStart", "0"},
+          {"rotationEnd", "180"},
+          {"startColorRed", "1"},
+          {"startColorGreen", "0.8"},
+          {"startColorBlue", "0.2"},
+          {"startColorAlpha", "1"},
+          {"finishColorRed", "1"},
+          {"finishColorGreen", "0.2"},
+          {"finishColorBlue", "0.6"},
+          {"finishColorAlpha", "0.3"},
+          {"blendFuncSource", "770"},
+          {"blendFuncDestination", "1"},
+          {"sourcePositionVariancex", "6"},
+          {"sourcePositionVariancey", "6"},
+          {"textureFileName", "spark.png"}};
 }
 
 class ParticleTest : public GLTest {
@@ -45,10 +63,10 @@ class ParticleTest : public GLTest {
   void SetUp() override {
     GLTest::SetUp();
     writeFixture(fixtureDir_, "spark.png", makeImage(16, 16, [](int x, int y) {
-      const int dx = x - 8, dy = y - 8;
-      const uint8_t a = uint8_t(std::max(0, 255 - (dx * dx + dy * dy) * 4));
-      return Color4B{255, 255, 255, a};
-    }));
+                   const int dx = x - 8, dy = y - 8;
+                   const uint8_t a = uint8_t(std::max(0, 255 - (dx * dx + dy * dy) * 4));
+                   return Color4B{255, 255, 255, a};
+                 }));
   }
   Image frameOf(Node* root) {
     RenderTexture* rt = RenderTexture::create(160, 160);

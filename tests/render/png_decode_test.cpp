@@ -2,12 +2,13 @@
 // with every filter (libpng's adaptive choice included) and in every colour type, and broken
 // files fail with a message.
 
+#include "engine/texture/png_decode.h"
+
 #include <png.h>
 #include <zlib.h>
 
 #include <cstring>
 
-#include "engine/texture/png_decode.h"
 #include "engine/texture/texture.h"
 #include "tests/render/render_fixture.h"
 
@@ -100,7 +101,10 @@ TEST(PNGDecode, BrokenFilesFailWithAMessage) {
       {"huge size in header", mutate([](auto& b) {
          b[18] = 0x3f;  // width 16k+ with the CRC made right again: only the data is too short
          const uint32_t crc = uint32_t(crc32(0, &b[12], 17));
-         b[29] = uint8_t(crc >> 24); b[30] = uint8_t(crc >> 16); b[31] = uint8_t(crc >> 8); b[32] = uint8_t(crc);
+         b[29] = uint8_t(crc >> 24);
+         b[30] = uint8_t(crc >> 16);
+         b[31] = uint8_t(crc >> 8);
+         b[32] = uint8_t(crc);
        })},
   };
   for (const Case& c : cases) {

@@ -19,9 +19,9 @@ void GLTest::SetUp() {
   harness_ = std::make_unique<Harness>();
   Director::getInstance()->setRenderer(renderer_.get());
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fixtureDir_ = (std::filesystem::temp_directory_path() /
-                 ("vexel-render-" + std::to_string(::getpid()) + "-" + info->name()))
-                    .string();
+  fixtureDir_ =
+      (std::filesystem::temp_directory_path() / ("vexel-render-" + std::to_string(::getpid()) + "-" + info->name()))
+          .string();
   std::filesystem::create_directories(fixtureDir_);
   FileUtils::instance().setAssetRoot(fixtureDir_);
   FileUtils::instance().setWritablePath(fixtureDir_);
@@ -43,7 +43,10 @@ Image makeImage(int w, int h, const std::function<Color4B(int, int)>& f) {
     for (int x = 0; x < w; ++x) {
       const Color4B c = f(x, y);
       uint8_t* p = img.rgba.data() + (size_t(y) * size_t(w) + size_t(x)) * 4;
-      p[0] = c.r; p[1] = c.g; p[2] = c.b; p[3] = c.a;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+      p[3] = c.a;
     }
   return img;
 }
@@ -108,18 +111,17 @@ ImageDiff compareImages(const Image& a, const Image& b) {
   const std::string out = std::filesystem::temp_directory_path().string() + "/" + name + ".actual.png";
   savePNG(out, actual);
   return ::testing::AssertionFailure() << name << ": " << (d.sizeMatches ? "" : "size differs; ")
-                                       << "max channel difference " << d.maxDiff << ", " << over
-                                       << " pixels beyond " << maxTol << " (allowed " << allowed << "), mean "
-                                       << d.meanDiff << " (tolerance " << meanTol << "); actual picture written to "
-                                       << out;
+                                       << "max channel difference " << d.maxDiff << ", " << over << " pixels beyond "
+                                       << maxTol << " (allowed " << allowed << "), mean " << d.meanDiff
+                                       << " (tolerance " << meanTol << "); actual picture written to " << out;
 }
 
 ::testing::AssertionResult colorNear(Color4B a, Color4B e, int tol) {
   const int d = std::max({std::abs(a.r - e.r), std::abs(a.g - e.g), std::abs(a.b - e.b), std::abs(a.a - e.a)});
   if (d <= tol) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "colour (" << int(a.r) << "," << int(a.g) << "," << int(a.b) << ","
-                                       << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << ","
-                                       << int(e.b) << "," << int(e.a) << ") within " << tol;
+                                       << int(a.a) << ") expected (" << int(e.r) << "," << int(e.g) << "," << int(e.b)
+                                       << "," << int(e.a) << ") within " << tol;
 }
 
 }  // namespace vexel::test

@@ -51,9 +51,7 @@ inline Color4B pixel(const Image& img, int x, int y) {
   return Color4B{p[0], p[1], p[2], p[3]};
 }
 // Pixel at a design point of a render texture read top-down (origin bottom left).
-inline Color4B pixelAtDesign(const Image& img, float x, float y) {
-  return pixel(img, int(x), img.height - 1 - int(y));
-}
+inline Color4B pixelAtDesign(const Image& img, float x, float y) { return pixel(img, int(x), img.height - 1 - int(y)); }
 ::testing::AssertionResult colorNear(Color4B actual, Color4B expected, int tolerance = 2);
 
 }  // namespace vexel::test

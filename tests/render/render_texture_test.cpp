@@ -1,6 +1,8 @@
 // Render textures: drawing nodes into them, the alpha-only erase of the Spa's reveal
 // textures, nesting, read-back and PNG saving.
 
+#include "engine/render/render_texture.h"
+
 #include <GLES2/gl2.h>
 
 #include <cmath>
@@ -9,7 +11,6 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/image_io.h"
-#include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "tests/render/render_fixture.h"

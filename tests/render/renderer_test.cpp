@@ -39,11 +39,14 @@ TEST_F(RendererTest, RotatedFlippedSpriteMatchesGoldenAndTransform) {
   // Independent of the golden picture: the centre of each quadrant of the content rectangle,
   // mapped through the node's transform, shows the quadrant's colour with x mirrored.
   const AffineTransform t = s->nodeToParentTransform();
-  struct Probe { Vec2 local; Color4B expected; } probes[] = {
-      {{8, 12}, {0, 255, 0, 255}},      // top-left of the content shows the picture's top-right
-      {{24, 12}, {255, 0, 0, 255}},     // top-right shows top-left
-      {{8, 4}, {255, 255, 255, 255}},   // bottom-left shows bottom-right
-      {{24, 4}, {0, 0, 255, 255}},      // bottom-right shows bottom-left
+  struct Probe {
+    Vec2 local;
+    Color4B expected;
+  } probes[] = {
+      {{8, 12}, {0, 255, 0, 255}},     // top-left of the content shows the picture's top-right
+      {{24, 12}, {255, 0, 0, 255}},    // top-right shows top-left
+      {{8, 4}, {255, 255, 255, 255}},  // bottom-left shows bottom-right
+      {{24, 4}, {0, 0, 255, 255}},     // bottom-right shows bottom-left
   };
   for (const Probe& p : probes) {
     const Vec2 w = t.apply(p.local);
@@ -187,8 +190,8 @@ TEST_F(RendererTest, SurfaceShowsDesignAreaExactFitAndReadsTopDown) {
   ASSERT_TRUE(small->readPixels(shot));
   ASSERT_EQ(shot.width, 384);
   ASSERT_EQ(shot.height, 512);
-  EXPECT_TRUE(colorNear(pixel(shot, 300, 10), {255, 0, 0, 255}));   // first rows are the top
-  EXPECT_TRUE(colorNear(pixel(shot, 300, 60), {0, 0, 0, 255}));     // 100 design units = 50 px
+  EXPECT_TRUE(colorNear(pixel(shot, 300, 10), {255, 0, 0, 255}));  // first rows are the top
+  EXPECT_TRUE(colorNear(pixel(shot, 300, 60), {0, 0, 0, 255}));    // 100 design units = 50 px
   EXPECT_TRUE(colorNear(pixel(shot, 20, 300), {0, 0, 255, 255}));
   EXPECT_TRUE(colorNear(pixel(shot, 60, 300), {0, 0, 0, 255}));
   Director::getInstance()->setRenderer(renderer_.get());

@@ -50,9 +50,9 @@ class SkeletonTest : public GLTest {
   void SetUp() override {
     GLTest::SetUp();
     writeFixture(fixtureDir_, "parts.png", makeImage(40, 40, [](int x, int y) {
-      if (x < 20) return Color4B{255, 0, 0, 255};
-      return y < 10 ? Color4B{0, 255, 0, 255} : Color4B{0, 0, 255, 255};
-    }));
+                   if (x < 20) return Color4B{255, 0, 0, 255};
+                   return y < 10 ? Color4B{0, 255, 0, 255} : Color4B{0, 0, 255, 255};
+                 }));
     std::ofstream(fixtureDir_ + "/girl.json") << kSkeleton;
     std::ofstream(fixtureDir_ + "/girl.atlas") << kAtlas;
   }
@@ -91,9 +91,9 @@ TEST_F(SkeletonTest, AnimationKeysInterpolateHoldAndLoop) {
     float armScaleX;
     float bodyX;
   } steps[] = {
-      {30, 90 - 45, 2, 10},      // t = 0.5
-      {15, 90 - 67.5f, 2, 15},   // t = 0.75: scale key held after its last time
-      {30, 90 - 22.5f, 1.5f, 5}, // t = 1.25 loops to 0.25
+      {30, 90 - 45, 2, 10},       // t = 0.5
+      {15, 90 - 67.5f, 2, 15},    // t = 0.75: scale key held after its last time
+      {30, 90 - 22.5f, 1.5f, 5},  // t = 1.25 loops to 0.25
   };
   for (const Step& st : steps) {
     harness_->frames(st.frames);
@@ -161,9 +161,14 @@ TEST_F(SkeletonTest, UnknownAnimationMissingAndBrokenFilesAreSafe) {
   EXPECT_TRUE(harness_->traced("missing \"none.atlas\""));
   missing->setAnimation(0, "Idle_EB", true);
 
-  const char* broken[] = {"", "{", "[]", "{\"bones\": 5}", "{\"bones\": [{\"name\": 3}]}",
+  const char* broken[] = {"",
+                          "{",
+                          "[]",
+                          "{\"bones\": 5}",
+                          "{\"bones\": [{\"name\": 3}]}",
                           "{\"slots\": [{\"name\": \"a\", \"bone\": \"x\"}]}",
-                          "{\"bones\":[{\"name\":\"r\",\"x\":\"left\"}],\"animations\":{\"A\":{\"bones\":{\"r\":{\"rotate\":[{\"time\":\"x\"},7]}}}}}"};
+                          "{\"bones\":[{\"name\":\"r\",\"x\":\"left\"}],\"animations\":{\"A\":{\"bones\":{\"r\":{"
+                          "\"rotate\":[{\"time\":\"x\"},7]}}}}}"};
   for (const char* text : broken) {
     std::ofstream(fixtureDir_ + "/bad.json") << text;
     SkeletonAnimation* b = SkeletonAnimation::createWithFile("bad.json", "girl.atlas");

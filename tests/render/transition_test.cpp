@@ -1,11 +1,12 @@
 // A transition draws the outgoing scene, then the incoming one, then its own children (the
 // transition picture), and shows the incoming scene alone once it has finished.
 
+#include "engine/scene/transition.h"
+
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
-#include "engine/scene/transition.h"
 #include "tests/render/render_fixture.h"
 
 namespace vexel::test {
@@ -16,7 +17,10 @@ class PictureFade : public TransitionScene {
  public:
   static PictureFade* create(float d, Scene* in) {
     auto* t = new PictureFade();
-    if (!t->initWithDuration(d, in)) { delete t; return nullptr; }
+    if (!t->initWithDuration(d, in)) {
+      delete t;
+      return nullptr;
+    }
     t->autorelease();
     return t;
   }
@@ -42,9 +46,9 @@ class TransitionTest : public GLTest {};
 TEST_F(TransitionTest, DrawsOutInAndPictureInOrder) {
   // A 64x64 picture: opaque white ring border, transparent inside.
   writeFixture(fixtureDir_, "hole.png", makeImage(64, 64, [](int x, int y) {
-    const bool border = x < 8 || y < 8 || x >= 56 || y >= 56;
-    return border ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 0, 0};
-  }));
+                 const bool border = x < 8 || y < 8 || x >= 56 || y >= 56;
+                 return border ? Color4B{255, 255, 255, 255} : Color4B{0, 0, 0, 0};
+               }));
   auto sceneOf = [](Color4B c) {
     Scene* s = Scene::create();
     s->addChild(LayerColor::create(c));

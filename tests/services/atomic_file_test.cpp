@@ -3,6 +3,8 @@
 // written through, a failed write leaves the old file and no temporary behind, and the new
 // file's mode follows the umask.
 
+#include "engine/base/atomic_file.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/atomic_file.h"
 #include "tests/services/test_files.h"
 
 namespace vexel {
@@ -91,7 +92,8 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndCleansUp) {
   test::writeText(target, "old");
 
   // A file size limit makes the write itself fail, also for root.
-  struct sigaction ignore {}, before {};
+  struct sigaction ignore {
+  }, before{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &before);
   rlimit saved{};

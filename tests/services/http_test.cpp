@@ -1,8 +1,8 @@
 // Web client against a local server: the kinds of reply, the target kept alive, the bounded
 // queue, shutdown with transfers in flight, and a soak of 10,000 requests.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>

@@ -159,7 +159,8 @@ TEST_F(StoreTest, AFailedFlushKeepsTheValuesAndTheOldFile) {
   ASSERT_TRUE(s->flush());
   const std::string before = test::readText(storePath());
   // A file size limit makes the write fail (also for root, whom permissions do not stop).
-  struct sigaction ignore {}, oldAction {};
+  struct sigaction ignore {
+  }, oldAction{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGXFSZ, &ignore, &oldAction);
   rlimit saved{};

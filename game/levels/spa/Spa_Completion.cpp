@@ -62,10 +62,11 @@ void Spa_View::celebrate() {
   burst->setPosition(My_ScreenSize.width / 2, My_ScreenSize.height);
   addChild(burst, 9990);
   if (settingPanel && settingPanel->nextItem)
-    settingPanel->nextItem->runAction(RepeatForever::create(
-        Sequence::create(ScaleTo::create(0.2f, 0.9f * M()), ScaleTo::create(0.2f, M()))));
+    settingPanel->nextItem->runAction(
+        RepeatForever::create(Sequence::create(ScaleTo::create(0.2f, 0.9f * M()), ScaleTo::create(0.2f, M()))));
   if (random32() & 1u)
-    runAction(Sequence::create(DelayTime::create(2.3f), SoundAction::create("I FEEL SO GOOD AFTER THE TREATMENT.mp3", 5.0f)));
+    runAction(
+        Sequence::create(DelayTime::create(2.3f), SoundAction::create("I FEEL SO GOOD AFTER THE TREATMENT.mp3", 5.0f)));
   else
     runAction(Sequence::create(DelayTime::create(2.3f),
                                SoundAction::create("I AM SO GRATEFUL FOR THE WONDERFUL TREATMENT YOU GAVE.mp3", 7.0f)));

@@ -235,7 +235,8 @@ void Spa_View::laserMove() {
     Sprite* patch;
     Sprite* ring;
   };
-  for (const Patch& p : {Patch{leftBlackheadSprite, leftBlackheadRing}, Patch{rightBlackheadSprite, rightBlackheadRing}}) {
+  for (const Patch& p :
+       {Patch{leftBlackheadSprite, leftBlackheadRing}, Patch{rightBlackheadSprite, rightBlackheadRing}}) {
     if (!overlaps(hitProbe, p.patch)) continue;
     p.ring->setPosition(designPoint(10000, 10000));
     if (p.patch->getOpacity() > 1) p.patch->setOpacity(uint8_t(p.patch->getOpacity() - 1));

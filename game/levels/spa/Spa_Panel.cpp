@@ -101,8 +101,8 @@ bool Spa_View::turnPage(Sprite* arrow, int delta) {
   if (!arrow->getBoundingBox().containsPoint(touchPoint)) return false;
   if (arrow->getOpacity() == kGreyed || arrow->getNumberOfRunningActions() != 0) return false;
   Tap_Sound();
-  arrow->runAction(Sequence::create(ScaleTo::create(0.2f, 1.1f * M()), ScaleTo::create(0.2f, M()),
-                                    DelayTime::create(0.4f)));
+  arrow->runAction(
+      Sequence::create(ScaleTo::create(0.2f, 1.1f * M()), ScaleTo::create(0.2f, M()), DelayTime::create(0.4f)));
   Hide_All_Tools();
   panelPage += delta;
   if (delta > 0)

@@ -51,11 +51,10 @@ void Spa_View::reset() {
   backgroundSprite->visit();
   overlay->setVisible(false);
   for (Sprite* d : waterDrops) d->setScale(0);  // their falling loop brings the scale back
-  Node* const face[] = {eyeWhiteSprite,    eyeballSprite,     bodySprite,        lipsSprite,
-                        clothSprite,       leftBrowHairs[0],  leftBrowHairs[1],  leftBrowHairs[2],
-                        rightBrowHairs[0], rightBrowHairs[1], rightBrowHairs[2], yellowDirtSprite,
-                        purpleDirtSprite,  faceDirtSprite,    noseDotsSprite,    leftBlackheadSprite,
-                        rightBlackheadSprite};
+  Node* const face[] = {
+      eyeWhiteSprite,   eyeballSprite,    bodySprite,        lipsSprite,          clothSprite,         leftBrowHairs[0],
+      leftBrowHairs[1], leftBrowHairs[2], rightBrowHairs[0], rightBrowHairs[1],   rightBrowHairs[2],   yellowDirtSprite,
+      purpleDirtSprite, faceDirtSprite,   noseDotsSprite,    leftBlackheadSprite, rightBlackheadSprite};
   for (Node* n : face) n->visit();
   for (Sprite* p : pimpleSprites) p->visit();
   headTowelSprite->visit();
@@ -167,8 +166,7 @@ void Spa_View::completeReveal(const spa::RevealStep& r) {
   hitProbe->setPosition(designPoint(-1.5e7f, -1.5e7f));
   log("Check");
   currentTool = 0;
-  const bool sparkleNow =
-      (!r.sparkleOnlyFirstPerVisit || maskApplied[i] == 0) && stepDone[r.showerTool - 1] == 0;
+  const bool sparkleNow = (!r.sparkleOnlyFirstPerVisit || maskApplied[i] == 0) && stepDone[r.showerTool - 1] == 0;
   if (sparkleNow) sparkle();
   restartBlinking();
   maskApplied[i] = 1;
