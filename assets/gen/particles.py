@@ -1,4 +1,4 @@
-"""Particle definitions (XML property lists with the key set of notes/formats.md) and their
+"""Particle definitions (XML property lists with the key set engine/particles/particle_system.h reads) and their
 textures. Bursts have a finite duration; the shower spray and the falling hairs run until
 the level moves the system away."""
 import math

@@ -15,8 +15,8 @@
 // and padding are not counted). The device is never asked whether a voice is still sounding.
 //
 // Effect ids start at 1, are unique for the whole run and are never reused; 0 means "no
-// effect" (missing or undecodable file). Every call made by the game is traced (see
-// docs/architecture.md): `music play "F" loop|once`, `music volume V`, `music pause`,
+// effect" (missing or undecodable file). Every call made by the game is traced (kinds in
+// engine/base/log.h): `music play "F" loop|once`, `music volume V`, `music pause`,
 // `music resume`, `music stop`, `effect play "F" id=N [loop]`, `effect stop id=N`,
 // `effect volume id=N V`, `effects stop all`, `effects pause`, `effects resume`,
 // `effects volume V`; a missing file is a `missing "F"` event.

@@ -3,27 +3,32 @@
 // and dispatches input.
 //
 // A frame (mainLoop) does, in this fixed order:
-//   1. advance the clock and stamp the trace with the new game time;
-//   2. switch to the scene asked for by replaceScene() (old scene exits and is cleaned up);
+//   1. switch to the scene asked for by replaceScene() (old scene exits and is cleaned up;
+//      `scene NAME` trace event), at the boundary between frames;
+//   2. advance the clock and stamp the trace with the new game time;
 //   3. run work posted to the drawing thread (host callbacks, web replies);
 //   4. scheduler: update() callbacks, then timers;
 //   5. actions;
-//   6. draw the running scene (when a renderer is attached and scene drawing is on);
-//   7. drain the autorelease pool; after a scene switch, the texture cache lets go of the
+//   6. frame listeners (addFrameListener: the audio mix follows the game clock here);
+//   7. draw the running scene (when a renderer is attached and scene drawing is on), then the
+//      after-draw hook;
+//   8. drain the autorelease pool; after a scene switch, the texture cache lets go of the
 //      pictures nothing uses any more (TextureCache::removeUnusedTextures).
 // Touches and the back key are dispatched when they arrive, between frames.
 //
 // A touch belongs to the scene it began under. A menu that takes a touch on its press keeps
 // it until the finger lifts; otherwise every running, touch-enabled layer gets its phases.
-// When the running scene is replaced (step 2, also when a transition starts or ends), every
+// When the running scene is replaced (step 1, also when a transition starts or ends), every
 // touch still down is cancelled: its menu gets touchCancelled and the layers it was delivered
 // to get onTouchesCancelled (those still running with touches on), before the old scene
 // exits. Its later moves and lift then go nowhere, so a finger held through a scene change
 // never acts on the next screen. A touch that begins during a transition is not delivered
 // and is dropped the same way when the transition ends.
 //
-// Time comes from a Clock: real time in a window, fixed 1/60 s steps under scripts and tests
-// (FixedClock), so N frames always mean the same game time.
+// Time comes from a Clock: real time in a window (RealClock, one step capped at 0.25 s), fixed
+// 1/60 s steps under scripts and tests (FixedClock), so N frames always mean the same game
+// time. GLView::convertToGL maps view pixels to design units with the exact-fit policy (each
+// axis stretched on its own).
 
 #include <cstdint>
 #include <functional>

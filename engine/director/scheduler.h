@@ -2,11 +2,14 @@
 // The scheduler and the action manager: the per-frame machinery behind Node::schedule*()
 // and Node::runAction().
 //
-// Order within a frame (fixed; see docs/architecture.md):
+// Order within a frame (fixed; the whole frame is in engine/director/director.h):
 //   1. per-frame update() of every node that called scheduleUpdate(), in the order they did;
 //   2. timers (schedule / scheduleOnce), in the order they were scheduled;
 //   3. actions, in the order they were started.
-// Something scheduled or started during a frame first runs in the next frame. A node's
+// Something scheduled or started during a frame first runs in the next frame. A callback
+// scheduled once after d seconds runs on the first frame at which d has passed (0.5 s is the
+// 30th frame at 1/60 s); times are compared with a 1e-5 s tolerance because durations arrive as
+// floats. Scheduling a key that is still pending only updates its interval. A node's
 // callbacks and actions run only while the node is running (in the running scene).
 // Both managers keep flat lists, so the cost per frame is linear in what is scheduled.
 

@@ -1,6 +1,28 @@
 #pragma once
-// Particle systems defined by property-list files (one dictionary of emitter keys; the
-// keys read are listed in docs/architecture.md).
+// Particle systems defined by property-list files (one dictionary of emitter keys).
+//
+// Keys ParticleDef::fromDictionary reads (others are ignored): maxParticles, duration (-1 =
+// for ever), emitterType (0 gravity, 1 radial), angle, angleVariance, speed, speedVariance,
+// gravityx, gravityy, radialAcceleration, radialAccelVariance, tangentialAcceleration,
+// tangentialAccelVariance, sourcePositionVariancex/y, particleLifespan,
+// particleLifespanVariance, startParticleSize, startParticleSizeVariance, finishParticleSize
+// (-1 = keep the start size), finishParticleSizeVariance, rotationStart, rotationStartVariance,
+// rotationEnd, rotationEndVariance, startColor{Red,Green,Blue,Alpha}, startColorVariance{...},
+// finishColor{...}, finishColorVariance{...}, blendFuncSource, blendFuncDestination,
+// maxRadius, maxRadiusVariance, minRadius, minRadiusVariance, rotatePerSecond,
+// rotatePerSecondVariance, textureFileName (a picture in the asset folder; embedded texture
+// data is not read). Emission rate = maxParticles / particleLifespan.
+//
+// Clamping, each with a warning naming file and key: maxParticles to 0..2000, the emission rate
+// to 10,000 a second, lifespans and sizes to >= 0, colours to 0..1, a negative duration other
+// than -1 to -1, non-numbers and infinities to the key's default, blend factors that are not GL
+// blend factors to (SRC_ALPHA, ONE_MINUS_SRC_ALPHA), which is drawn as (ONE,
+// ONE_MINUS_SRC_ALPHA) because pictures are premultiplied. A missing texture draws a built-in
+// soft dot; a missing file gives `missing "F"` and an empty, inactive system (never null).
+// Random values come from the system's own generator seeded from random32() and mapped to
+// floats by the engine itself (engine/base/random.h), so a seed repeats a run on any C++
+// library. A finite system that has stopped and has no particles left removes itself from its
+// parent unless setAutoRemoveOnFinish(false) (default on).
 //
 // A ParticleDef is the plain definition, filled from a file (out-of-range values are clamped
 // and logged) or by code. ParticleSystemQuad runs one: it emits maxParticles / lifespan

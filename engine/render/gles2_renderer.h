@@ -10,9 +10,13 @@
 // colour write mask go out in one draw call. It keeps the GL state it sets (program, bound
 // texture, framebuffer, viewport, projection, blend function, colour mask) in its own fields
 // and changes GL only where that differs, so drawing never asks GL for state: nothing else may
-// change these behind its back (game code sets the colour mask with setColorMask()). Quads arrive in design (world)
-// coordinates; the screen maps the design area onto the whole surface (exact fit), a render texture maps its own size
-// in design units onto its pixels.
+// change these behind its back (game code sets the colour mask with setColorMask()). A batch is
+// also sent when it is full (16,384 quads), at flush() and at every target switch; quads with no
+// texture use a 1x1 white one, so they batch too. Quads arrive in design (world) coordinates;
+// the screen maps the design area onto the whole surface (exact fit), a render texture maps its
+// own size in design units onto its pixels. Blending is always on; depth, stencil, scissor,
+// culling and dithering are off. Pictures and vertex colours are premultiplied, the default
+// blend is (ONE, ONE_MINUS_SRC_ALPHA).
 //
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());

@@ -4,8 +4,12 @@
 // The pixels live in GPU memory (a framebuffer object of W x H) and are premultiplied like
 // every texture. Between begin() and end() every Node::visit() lands in the texture (the
 // node's own transform maps design units 1:1 onto the texture's pixels, origin bottom left);
-// begin/end pairs nest. GL state that game code sets directly in between (the colour write
-// mask, to touch only the alpha channel) applies to what is drawn, as on a device.
+// begin/end pairs nest. The colour write mask set through Renderer::setColorMask in between
+// (to touch only the alpha channel) applies to what is drawn, as on a device: quads keep the
+// mask they were queued under and each batch is drawn with its own. An unbalanced end() is
+// logged and ignored; a begin() left open into a later frame is logged and forgotten.
+// saveToFile() with a relative path writes into the writable folder and traces `save`. The
+// display sprite is flipped in y, because GL keeps the bottom row first.
 //
 //   RenderTexture* rt = RenderTexture::create(768, 1024);
 //   rt->beginWithClear(0, 0, 0, 1);

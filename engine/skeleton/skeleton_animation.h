@@ -1,5 +1,10 @@
 #pragma once
-// Skeletal animation in the project's own small format (docs/architecture.md, "Skeletons"):
+// Skeletal animation in the project's own small format, written by the asset kit
+// (skeleton JSON "vexel-skeleton" version 1: size, bones parent before child, slots in draw
+// order, animations; atlas JSON "vexel-atlas" version 1: image, regions in pixels from the top
+// left). Animation values add to the setup rotation and translation and multiply the setup
+// scale, linearly between keys; region keys are steps; tracks apply in ascending order, later
+// ones overriding the bones they animate. In short:
 // a JSON skeleton of bones, slots showing atlas regions, and named animations with
 // rotate / translate / scale keys per bone and region keys per slot; a JSON atlas naming the
 // picture and its regions.

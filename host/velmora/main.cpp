@@ -1,5 +1,5 @@
 // velmora: plays the game (or, in a build without it, the engine demo) in a window or headless,
-// driven by a script, random events or the mouse. See --help and docs/architecture.md.
+// driven by a script, random events or the mouse. See --help.
 
 #include <sys/stat.h>
 #include <unistd.h>
