@@ -101,12 +101,18 @@ def check_symbols(exported, natives, extra):
     return errors
 
 
-def check_needed(needed):
+# A sanitizer build links its runtimes into every binary; they are not part of what ships.
+SANITIZER_RUNTIMES = {"libasan", "libubsan", "libtsan", "liblsan"}
+
+
+def check_needed(needed, sanitized=False):
     errors = []
     for lib in needed:
         if LOADER.match(lib):
             continue
         base = lib.split(".so")[0]
+        if sanitized and base in SANITIZER_RUNTIMES:
+            continue
         if base not in ALLOWED_NEEDED:
             errors.append("needs a library outside the portable set: %s" % lib)
     return errors
@@ -166,6 +172,10 @@ def selftest():
                     ("libzstd.so.1", False)]:
         needed = good + ([lib] if lib else [])
         assert (not check_needed(needed)) == ok, "%s: %s" % (lib, check_needed(needed))
+    # The sanitizer runtimes pass only in a sanitizer build, and nothing else passes with them.
+    assert check_needed(good + ["libasan.so.8"]), "libasan allowed in a normal build"
+    assert not check_needed(good + ["libasan.so.8", "libubsan.so.1"], sanitized=True)
+    assert check_needed(good + ["libSDL2-2.0.so.0"], sanitized=True), "SDL allowed in a sanitizer build"
     print("selftest: all cases hold")
     return 0
 
@@ -179,10 +189,10 @@ def main(argv):
         exported = parse_nm(run(["nm", "-D", "--defined-only", lib]))
         errors += check_symbols(exported, natives, extra)
         label = "%d exported symbols" % len(exported)
-    elif len(argv) == 3 and argv[1] == "needed":
+    elif len(argv) in (3, 4) and argv[1] == "needed" and argv[3:] in ([], ["--sanitized"]):
         lib = argv[2]
         needed = parse_needed(run(["readelf", "-d", lib]))
-        errors = check_needed(needed)
+        errors = check_needed(needed, sanitized=argv[3:] == ["--sanitized"])
         label = "NEEDED: " + " ".join(needed)
     else:
         sys.stderr.write(__doc__)
