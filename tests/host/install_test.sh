@@ -31,6 +31,7 @@ game=no
 if [ -e "$BUILD/game/libvelmora.so" ]; then
   game=yes
   check "and the library" [ -f prefix/lib/libvelmora.so ]
+  check "and the Java host classes" [ -f prefix/share/velmora/velmora-host.jar ]
 fi
 
 runpath() { readelf -d "$1" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p'; }
@@ -59,6 +60,16 @@ if [ $game = yes ]; then
   check "the game started" grep -q ' scene SplashActivity$' trace.txt
   # The runner carries the game itself; libvelmora.so is what a Java host loads.
   check "and needs nothing from the build tree" bash -c "! LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q '$BUILD/game/'"
+fi
+
+# With the Java host classes installed, the moved runner plays through the Java host too: its
+# embedded JVM takes the jar from share/velmora and loads the library from lib/.
+if [ $game = yes ] && [ -f ../moved/share/velmora/velmora-host.jar ]; then
+  ../moved/bin/velmora --headless --java-host --script tiny.script --trace java.txt --shots java-shots \
+    --writable java-data --seed 1 --language en >java-out.txt 2>java-err.txt
+  check "the moved runner plays under --java-host: exit 0" [ $? -eq 0 ]
+  check "and the game's Java calls reach Java" grep -q -- '-> ok$' java.txt
+  check "with the game started in the library" grep -q ' scene SplashActivity$' java.txt
 fi
 
 if [ $failures -gt 0 ]; then
