@@ -6,6 +6,7 @@
 #include <GLES2/gl2.h>
 
 #include "engine/desktop/desktop.h"
+#include "engine/render/gl_objects.h"
 
 namespace vexel::desktop {
 
@@ -103,21 +104,10 @@ class HeadlessContext : public GLContext {
 
   bool createSurfaceFramebuffer(std::string* error) {
     GLuint tex = 0, fbo = 0;
-    glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width(), height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const bool complete = gl::createTextureFramebuffer(width(), height(), GL_NEAREST, tex, fbo);
     fboTexture_ = tex;
     setSurfaceFramebuffer(fbo);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    if (!complete) {
       setError(error, "GL: the surface framebuffer is incomplete");
       return false;
     }

@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine/desktop/window_fit.h"
+#include "engine/render/gl_objects.h"
 
 namespace vexel::desktop {
 
@@ -26,16 +27,6 @@ const char* kPresentFragment =
     "varying vec2 v_uv;\n"
     "uniform sampler2D u_tex;\n"
     "void main() { gl_FragColor = vec4(texture2D(u_tex, v_uv).rgb, 1.0); }\n";
-
-GLuint compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) warn("window present shader does not compile");
-  return s;
-}
 
 // One vertex attribute array's state, to put it back after presenting.
 struct AttribState {
@@ -143,37 +134,16 @@ bool WindowContext::createContext(std::string* error) {
 bool WindowContext::createPresentObjects(std::string* error) {
   // The surface: a texture-backed framebuffer of the surface size, scaled smoothly when shown.
   GLuint tex = 0, fbo = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width(), height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-  const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  const bool complete = gl::createTextureFramebuffer(width(), height(), GL_LINEAR, tex, fbo);
   fboTexture_ = tex;
   setSurfaceFramebuffer(fbo);
-  if (status != GL_FRAMEBUFFER_COMPLETE) {
+  if (!complete) {
     setError(error, "GL: the surface framebuffer is incomplete");
     return false;
   }
 
-  GLuint vs = compile(GL_VERTEX_SHADER, kPresentVertex);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kPresentFragment);
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glBindAttribLocation(program_, 0, "a_pos");
-  glBindAttribLocation(program_, 1, "a_uv");
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint linked = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+  bool linked = false;
+  program_ = gl::buildProgram(kPresentVertex, kPresentFragment, {"a_pos", "a_uv"}, "window present", &linked);
   if (!linked) {
     setError(error, "GL: the window present program does not link");
     return false;

@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/render/gl_objects.h"
 
 namespace vexel {
 
@@ -39,20 +40,6 @@ void main() {
   gl_FragColor = texture2D(u_tex, v_uv) * v_color;
 }
 )";
-
-GLuint compile(GLenum type, const char* source) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char text[1024] = {0};
-    glGetShaderInfoLog(s, sizeof text - 1, nullptr, text);
-    warn("GL shader does not compile: %s", text);
-  }
-  return s;
-}
 
 // Every live renderer; a texture going away is freed by the one whose context holds it.
 std::vector<GLES2Renderer*>& liveRenderers() {
@@ -95,20 +82,7 @@ GLES2Renderer::~GLES2Renderer() {
 }
 
 void GLES2Renderer::setupGL() {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-  GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glBindAttribLocation(program_, 0, "a_pos");
-  glBindAttribLocation(program_, 1, "a_uv");
-  glBindAttribLocation(program_, 2, "a_color");
-  glLinkProgram(program_);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) warn("GL program does not link");
-  glDeleteShader(vs);
-  glDeleteShader(fs);
+  program_ = gl::buildProgram(kVertexShader, kFragmentShader, {"a_pos", "a_uv", "a_color"}, "renderer");
   projLocation_ = glGetUniformLocation(program_, "u_proj");
   samplerLocation_ = glGetUniformLocation(program_, "u_tex");
 

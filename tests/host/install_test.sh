@@ -3,6 +3,7 @@
 # played headless on a tiny script with its installed assets (found relative to itself).
 # Usage: install_test.sh CMAKE BUILD_DIR WORKDIR
 set -uo pipefail
+TEST_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 CMAKE=$1
 BUILD=$2
 WORK=$3
@@ -11,17 +12,7 @@ mkdir -p "$WORK"
 cd "$WORK" || exit 1
 export SDL_AUDIODRIVER=dummy
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$TEST_DIR/check.sh"
 
 "$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >install.txt 2>&1
 check "cmake --install succeeds" [ $? -eq 0 ]

@@ -3,23 +3,14 @@
 # machine without sudo and as a normal user with sudo. dpkg-query, id, apt-get and sudo are
 # replaced by small fakes on PATH, so nothing is installed. Usage: setup_test.sh SOURCE_DIR WORKDIR
 set -uo pipefail
+TEST_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 SRC=$1
 WORK=$2
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$TEST_DIR/check.sh"
 
 # The README starts with the two commands a newcomer copies: they must run as written for root
 # without sudo, so neither may start with sudo, and both must name the scripts that exist.

@@ -2,6 +2,7 @@
 # Runs the built `velmora` on small scripts and checks exit codes, messages, the trace and the
 # pictures. Usage: velmora_cli_test.sh VELMORA WORKDIR CASE
 set -uo pipefail
+TEST_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 VELMORA=$1
 WORK=$2
 CASE=$3
@@ -12,17 +13,7 @@ export SDL_AUDIODRIVER=dummy  # window runs open SDL's dummy audio device
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
-failures=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then
-    echo "ok: $what"
-  else
-    echo "FAILED: $what"
-    failures=$((failures + 1))
-  fi
-}
+source "$TEST_DIR/check.sh"
 # The trace without resident-memory figures (the one field that differs between runs).
 stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
 is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
