@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "engine/base/log.h"
@@ -113,17 +112,6 @@ bool embeddedJvmRunning() {
   return g_vm != nullptr;
 }
 
-// An installed program (PREFIX/bin) uses the jar installed beside it in PREFIX/share/velmora;
-// a program in the build tree uses the build's jar.
-std::string defaultHostClasspath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed =
-        exe.parent_path().parent_path() / "share" / "velmora" / std::filesystem::path(VELMORA_HOST_JAR).filename();
-    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
-  }
-  return VELMORA_HOST_JAR;
-}
+std::string defaultHostClasspath() { return VELMORA_HOST_JAR; }
 
 }  // namespace vexel::jni

@@ -84,8 +84,8 @@ bool setGameAnalyticsEndpoint(const std::string&) { return false; }
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 
+#include "host/velmora/options.h"
 #include "host/velmora/stats.h"
 
 namespace velmora {
@@ -255,15 +255,7 @@ class JavaHost : public HostSide {
 
 // An installed runner (bin/velmora) loads the library installed beside it (lib/libvelmora.so);
 // a runner in the build tree loads the build's.
-std::string gameLibraryPath() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const std::filesystem::path installed = exe.parent_path().parent_path() / "lib" / "libvelmora.so";
-    if (std::filesystem::is_regular_file(installed, ec)) return installed.string();
-  }
-  return VELMORA_GAME_LIBRARY;
-}
+std::string gameLibraryPath() { return installedOrBuild(executablePath(), "lib/libvelmora.so", VELMORA_GAME_LIBRARY); }
 
 std::unique_ptr<HostSide> makeJavaHost(const JavaHostSettings& settings, std::string* error) {
   auto host = std::make_unique<JavaHost>();

@@ -136,11 +136,7 @@ int main(int argc, char** argv) {
   }
   vexel::seedRandom(seed);
 
-  std::error_code exeError;
-  const std::string assets =
-      o.assets.empty()
-          ? defaultAssetDir(std::filesystem::read_symlink("/proc/self/exe", exeError).string(), VELMORA_ASSET_DIR)
-          : o.assets;
+  const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
   if (!isDirectory(assets)) {
     if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
@@ -173,7 +169,9 @@ int main(int argc, char** argv) {
 #ifdef VELMORA_HAVE_JAVA_HOST
   if (o.javaHost) {
     std::string jvmError;
-    if (!vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &jvmError))
+    if (!vexel::jni::startEmbeddedJvm(
+            installedOrBuild(executablePath(), "share/velmora/velmora-host.jar", vexel::jni::defaultHostClasspath()),
+            &jvmError))
       return fail("--java-host: " + jvmError);
   }
 #endif

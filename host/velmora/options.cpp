@@ -152,14 +152,25 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
   return true;
 }
 
-std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets) {
+std::string installedOrBuild(const std::string& executablePath, const std::string& relative,
+                             const std::string& buildPath) {
   namespace fs = std::filesystem;
   if (!executablePath.empty()) {
     std::error_code ec;
-    const fs::path installed = fs::path(executablePath).parent_path().parent_path() / "share" / "velmora" / "assets";
-    if (fs::is_directory(installed, ec)) return installed.string();
+    const fs::path installed = fs::path(executablePath).parent_path().parent_path() / relative;
+    if (fs::exists(installed, ec)) return installed.string();
   }
-  return buildAssets;
+  return buildPath;
+}
+
+std::string executablePath() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : exe.string();
+}
+
+std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets) {
+  return installedOrBuild(executablePath, "share/velmora/assets", buildAssets);
 }
 
 const char* usageText() {

@@ -44,6 +44,14 @@ std::string languageFromEnvironment(const char* lcAll, const char* lang);
 // else ./velmora-data.
 std::string defaultWritableDir(const char* xdgDataHome, const char* home);
 
+// What an installed runner uses from its own tree (PREFIX/bin/velmora, so PREFIX is two levels
+// up from the executable), falling back to the build tree's copy: `relative` below PREFIX when
+// it exists there, else `buildPath`.
+std::string installedOrBuild(const std::string& executablePath, const std::string& relative,
+                             const std::string& buildPath);
+// This process's executable ("" when unknown).
+std::string executablePath();
+
 // The asset folder when --assets is not given: an installed runner's own
 // (EXE_DIR/../share/velmora/assets) when it exists, else the build's generated folder.
 std::string defaultAssetDir(const std::string& executablePath, const std::string& buildAssets);
