@@ -290,7 +290,8 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
         auto it = touches_.find(t->getID());
         if (it == touches_.end() || it->second.touch.get() != t.get()) continue;
         auto& seen = it->second.layers;
-        if (std::find(seen.begin(), seen.end(), RefPtr<Layer>(l)) == seen.end()) seen.emplace_back(l);
+        if (std::none_of(seen.begin(), seen.end(), [l](const RefPtr<Layer>& s) { return s.get() == l; }))
+          seen.emplace_back(l);
       }
     }
     switch (phase) {
