@@ -121,6 +121,7 @@ int main(int argc, char** argv) {
                                                      [](const Command& c) { return c.kind == Command::Kind::Shot; });
   if (!o.trace.empty() && !checkOutputFile(o.trace, error)) return fail("--trace: " + error);
   if (!o.audioOut.empty() && !checkOutputFile(o.audioOut, error)) return fail("--audio-out: " + error);
+  if (o.trace == "-" && o.audioOut == "-") return fail("--trace and --audio-out cannot both go to stdout (-)");
   if (takesShots && !prepareOutputFolder(o.shots, error)) return fail("--shots: " + error);
   if (!o.writable.empty() && !prepareOutputFolder(o.writable, error)) return fail("--writable: " + error);
 
