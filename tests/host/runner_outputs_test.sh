@@ -55,6 +55,8 @@ T
     check "a trace to /dev/null: exit 0, and /dev/null is still a device" \
       bash -c "[ $? -eq 0 ] && [ -c /dev/null ]"
     if [ "$JAVA" = java ]; then
+      # In a sanitizer build the JVM's own allocations would count as leaks.
+      export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:handle_segv=0:allow_user_segv_handler=1
       "$VELMORA" --headless --java-host --script s.vs --writable data --trace /dev/full >out.txt 2>err.txt
       check "--java-host: a trace to /dev/full exits 1 (got $?)" [ $? -eq 1 ]
       check "--java-host: and says so" grep -qF "velmora: --trace: writing the trace failed" err.txt
@@ -179,7 +181,8 @@ T
       exit 77
     fi
     printf 'wait 0.1\nshot a.png\nshot b.png\nwait 0.5\n' >f.vs
-    strace -f -qq -y -e trace=fsync,fdatasync -o syncs.txt \
+    # A sanitizer build's leak check cannot run under ptrace.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -e trace=fsync,fdatasync -o syncs.txt \
       "$VELMORA" --headless --script f.vs --writable data --shots shots --trace t.txt --audio-out a.wav \
       >out.txt 2>err.txt
     check "the run exits 0 (got $?)" [ $? -eq 0 ]
