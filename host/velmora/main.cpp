@@ -257,8 +257,8 @@ int main(int argc, char** argv) {
   if (player.shotsWritten() > 0)
     std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
                  player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
-    // Outputs that could not be written completely make the run a failure (exit 1).
 #ifdef VELMORA_HAVE_AUDIO
+  // Outputs that could not be written completely make the run a failure (exit 1).
   if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->finishRecording(&error)) {
     std::fprintf(stderr, "velmora: --audio-out: %s\n", printableText(error, 400).c_str());
     rc = 1;
