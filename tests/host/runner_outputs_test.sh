@@ -45,12 +45,19 @@ a trace to a full stdout|"$VELMORA" --headless --script s.vs --writable data --t
 a trace on a full disk|limited --headless --script s.vs --writable data --trace full.txt|velmora: --trace: writing full.txt failed: write temporary file: File too large
 T
     check "a trace cut short is not left behind, nor its temporary" only "data err.txt out.txt s.vs shot.vs w.vs " .
+
     "$VELMORA" --headless --script s.vs --writable data --trace good.txt >out.txt 2>err.txt
     check "a trace that fits: exit 0" [ $? -eq 0 ]
     check "and it is complete" grep -qE '^1\.000 stats ' good.txt
     "$VELMORA" --headless --script s.vs --writable data --trace - >stdout.txt 2>err.txt
     check "a trace to stdout: exit 0" [ $? -eq 0 ]
     check "and it is complete" cmp -s <(sed 's/rss-kb=[0-9]*//' good.txt) <(sed 's/rss-kb=[0-9]*//' stdout.txt)
+    "$VELMORA" --headless --script s.vs --writable data --trace /dev/stdout >devstdout.txt 2>err.txt
+    check "a trace to /dev/stdout, a file: exit 0 (got $?)" [ $? -eq 0 ]
+    check "the trace is in the file, and /dev/stdout is still the system's link" \
+      bash -c "grep -qE '^1\.000 stats ' devstdout.txt && [ -L /dev/stdout ]"
+    "$VELMORA" --headless --script s.vs --writable data --trace /dev/stdout 2>err.txt | cat >devpipe.txt
+    check "a trace to /dev/stdout, a pipe: complete" grep -qE '^1\.000 stats ' devpipe.txt
     "$VELMORA" --headless --script s.vs --writable data --trace /dev/null >out.txt 2>err.txt
     check "a trace to /dev/null: exit 0, and /dev/null is still a device" \
       bash -c "[ $? -eq 0 ] && [ -c /dev/null ]"
