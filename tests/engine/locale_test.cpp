@@ -79,6 +79,7 @@ TEST_F(LocaleTest, TraceStampsAndLogLinesUseAPoint) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "35.533 log \"X==384.500000 ,10.000000\"");
   EXPECT_EQ(lines.back(), "35.533 music volume 0.5");
+  EXPECT_EQ(h.timeOf("music volume 0.5"), 35.533);
   ASSERT_FALSE(t.capturedWarnings().empty());
   EXPECT_EQ(t.capturedWarnings().back(), "clamped 0.75");
 }
@@ -179,7 +180,8 @@ TEST_F(LocaleTest, SkeletonsReadAsInTheCLocale) {
       EXPECT_EQ(here.bones[i].rotation, inC.bones[i].rotation);
     }
     ASSERT_EQ(here.animations.size(), inC.animations.size());
-    for (size_t i = 0; i < here.animations.size(); ++i) EXPECT_EQ(here.animations[i].duration, inC.animations[i].duration);
+    for (size_t i = 0; i < here.animations.size(); ++i)
+      EXPECT_EQ(here.animations[i].duration, inC.animations[i].duration);
   }
 }
 

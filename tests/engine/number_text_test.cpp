@@ -22,26 +22,17 @@ TEST(NumberText, ParsesWholeDecimalTextOnly) {
     double value;
   };
   const Case cases[] = {
-      {"0.6", true, 0.6},
-      {"-0.25", true, -0.25},
-      {"+3", true, 3},
-      {"1e3", true, 1000},
-      {"2.5E-1", true, 0.25},
-      {".5", true, 0.5},
-      {"5.", true, 5},
-      {"1000.008333", true, 1000.008333},
+      {"0.6", true, 0.6},     {"-0.25", true, -0.25},
+      {"+3", true, 3},        {"1e3", true, 1000},
+      {"2.5E-1", true, 0.25}, {".5", true, 0.5},
+      {"5.", true, 5},        {"1000.008333", true, 1000.008333},
       {"0,6", false, 0},  // a decimal comma is not a number anywhere
-      {"1,000", false, 0},
-      {"", false, 0},
-      {"+", false, 0},
-      {"-", false, 0},
-      {"+-1", false, 0},
-      {"++1", false, 0},
+      {"1,000", false, 0},    {"", false, 0},
+      {"+", false, 0},        {"-", false, 0},
+      {"+-1", false, 0},      {"++1", false, 0},
       {" 1", false, 0},  // callers trim what their format allows
-      {"1 ", false, 0},
-      {"1x", false, 0},
-      {"0x10", false, 0},
-      {"1e999", false, 0},  // outside a double's range
+      {"1 ", false, 0},       {"1x", false, 0},
+      {"0x10", false, 0},     {"1e999", false, 0},  // outside a double's range
       {"e5", false, 0},
   };
   for (const Case& c : cases) {
@@ -104,10 +95,31 @@ TEST(NumberText, PrintsAsPrintfDoes) {
     std::snprintf(buf, sizeof buf, fmt, v);
     return std::string(buf);
   };
-  std::vector<double> values = {0,       -0.0,   0.5,     1.5,    2.5,     0.0625, 0.0005, 2.0005, 1000.0625, 0.125,
-                                1e-300,  5e-324, 1e300,   -1e300, 1e21,    0.1,    1.0 / 3, 123456789.0625,
-                                35.5333, 1e-5,   0.00001, 999.9995, std::numeric_limits<double>::max(),
-                                std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  std::vector<double> values = {0,
+                                -0.0,
+                                0.5,
+                                1.5,
+                                2.5,
+                                0.0625,
+                                0.0005,
+                                2.0005,
+                                1000.0625,
+                                0.125,
+                                1e-300,
+                                5e-324,
+                                1e300,
+                                -1e300,
+                                1e21,
+                                0.1,
+                                1.0 / 3,
+                                123456789.0625,
+                                35.5333,
+                                1e-5,
+                                0.00001,
+                                999.9995,
+                                std::numeric_limits<double>::max(),
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity()};
   for (int frame = 0; frame < 200000; frame += 7) values.push_back(frame / 60.0);
   std::mt19937_64 bits(7);
   for (int i = 0; i < 20000; ++i) {
