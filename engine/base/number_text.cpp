@@ -2,15 +2,33 @@
 
 #include <locale.h>
 
+#include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
+#include <cstdlib>
 #include <system_error>
+
+// A C++ library without floating-point from_chars (older libc++, as in Android's NDK) reads
+// reals with strtod_l() under the "C" locale instead; VEXEL_NUMBER_TEXT_STRTOD forces that.
+#if defined(__cpp_lib_to_chars) && !defined(VEXEL_NUMBER_TEXT_STRTOD)
+#define VEXEL_FLOAT_FROM_CHARS 1
+#endif
 
 namespace vexel {
 
 namespace {
+
+locale_t cLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return c;
+}
+
+#ifndef VEXEL_FLOAT_FROM_CHARS
+double cStrto(const char* s, char** end, double) { return strtod_l(s, end, cLocale()); }
+float cStrto(const char* s, char** end, float) { return strtof_l(s, end, cLocale()); }
+#endif
 
 template <typename T>
 bool parseWith(std::string_view text, T& out, std::chars_format fmt) {
@@ -21,9 +39,26 @@ bool parseWith(std::string_view text, T& out, std::chars_format fmt) {
   }
   if (text.empty()) return false;
   T value{};
+#ifdef VEXEL_FLOAT_FROM_CHARS
   const char* end = text.data() + text.size();
   const auto [p, ec] = std::from_chars(text.data(), end, value, fmt);
   if (ec != std::errc() || p != end) return false;
+#else
+  // strtod also skips leading white space and reads hexadecimal: neither is a number here.
+  const std::string_view body = text.front() == '-' ? text.substr(1) : text;
+  if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body.front())) || body.front() == '.' ||
+                        body.front() == 'i' || body.front() == 'I' || body.front() == 'n' || body.front() == 'N'))
+    return false;
+  if (body.size() > 1 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) return false;
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  value = cStrto(copy.c_str(), &end, T{});
+  if (end != copy.c_str() + copy.size()) return false;
+  // Out of range: overflow, or an underflow to zero.
+  if (errno == ERANGE && (std::isinf(value) || value == 0)) return false;
+  (void)fmt;
+#endif
   out = value;
   return true;
 }
@@ -52,11 +87,6 @@ std::string toChars(double v, int precision, std::chars_format fmt) {
   if (ec != std::errc()) return std::string();
   buf.resize(size_t(p - buf.data()));
   return buf;
-}
-
-locale_t cLocale() {
-  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
-  return c;
 }
 
 }  // namespace
