@@ -363,14 +363,17 @@ Node* photoScene() {
   if (scene) return scene.get();
   FileUtils::instance().setAssetRoot(assetDir());
   scene = Node::create();
-  const char* pictures[][3] = {{"Spa_View_I_Pad.png", "384", "512"}, {"P3_character1.png", "384", "510"},
-                               {"Spa_View_Towel.png", "379", "753"}, {"char_Cloth.png", "382", "180"},
-                               {"makeup_lips_0.png", "384", "480"},  {"Spa_View_Dirty_Mask.png", "388", "578"}};
+  const struct {
+    const char* file;
+    float x, y;
+  } pictures[] = {{"Spa_View_I_Pad.png", 384, 512}, {"P3_character1.png", 384, 510},
+                  {"Spa_View_Towel.png", 379, 753}, {"char_Cloth.png", 382, 180},
+                  {"makeup_lips_0.png", 384, 480},  {"Spa_View_Dirty_Mask.png", 388, 578}};
   int found = 0;
   for (auto& p : pictures) {
-    if (!FileUtils::instance().isFileExist(p[0])) continue;
-    Sprite* s = Sprite::create(p[0]);
-    s->setPosition(std::stof(p[1]), std::stof(p[2]));
+    if (!FileUtils::instance().isFileExist(p.file)) continue;
+    Sprite* s = Sprite::create(p.file);
+    s->setPosition(p.x, p.y);
     scene->addChild(s);
     ++found;
   }

@@ -199,6 +199,7 @@ const char* usageText() {
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
   --verbose           echo the game's log lines and each command played to stderr
+                      (numbers as parsed, so the echoed commands replay exactly)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text
