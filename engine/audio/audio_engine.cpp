@@ -12,6 +12,7 @@
 #include "engine/base/atomic_file.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/director/director.h"
 
 namespace vexel {
@@ -47,7 +48,7 @@ float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 // Game time is a sum of 1/60 s steps: a sound of exactly 0.5 s must end on frame 30, not 31.
 constexpr double kTimeEpsilon = 1e-6;
 
-std::string volumeText(float v) { return Trace::format("%g", double(v)); }
+std::string volumeText(float v) { return formatGeneral(double(v)); }
 
 void putLe32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));

@@ -2,22 +2,13 @@
 
 #include <cstdlib>
 
+#include "engine/base/number_text.h"
+
 namespace vexel {
 
 namespace {
-std::string vformat(const char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  if (size_t(n) < sizeof small) return std::string(small, size_t(n));
-  std::string big(size_t(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), fmt, args);
-  big.resize(size_t(n));
-  return big;
-}
+// Numbers in log lines and warnings read the same under every process locale.
+std::string vformat(const char* fmt, va_list args) { return vformatC(fmt, args); }
 }  // namespace
 
 void logv(const char* format, va_list args) {
@@ -105,9 +96,8 @@ double Trace::time() const {
 void Trace::event(std::string_view kind, std::string_view details) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!out_.isOpen() && !capture_) return;
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.3f ", time_);
-  std::string line = stamp;
+  std::string line = formatFixed(time_, 3);
+  line.push_back(' ');
   line.append(kind);
   if (!details.empty()) {
     line.push_back(' ');

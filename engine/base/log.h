@@ -79,7 +79,7 @@ class Trace {
 
   // Double-quoted with C escapes.
   static std::string quote(std::string_view text);
-  // printf into a std::string.
+  // printf into a std::string; numbers as in the "C" locale whatever the process locale (vformatC).
   static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
  private:
