@@ -3,7 +3,7 @@
 
   locale_tour_test.py RUNNER OUT_DIR [--java-host]
 
-Plays the built-in tour headless (seed 7, language en) with LC_ALL=C, then with
+Plays the built-in tour headless (seed 7, language en, a 384x512 surface) with LC_ALL=C, then with
 LC_ALL=de_DE.UTF-8 (and --verbose) on the runner's own path and, given --java-host, under
 --java-host (whose JVM sets the C library's locale from the environment). Each trace must equal
 the C run's line for line (Java call outcomes and resident memory aside) and every picture must
@@ -35,7 +35,9 @@ def play(runner, out, locale, extra):
     os.makedirs(out)
     env = dict(os.environ, LC_ALL=locale, LANG=locale)
     env.pop("LANGUAGE", None)
-    args = [runner, "--headless", "--seed", "7", "--language", "en", "--trace", os.path.join(out, "trace.txt"),
+    # A quarter of the default surface: the same game, a quarter of the pixels to draw.
+    args = [runner, "--headless", "--seed", "7", "--language", "en", "--surface", "384x512",
+            "--trace", os.path.join(out, "trace.txt"),
             "--shots", out, "--writable", os.path.join(out, "data")] + extra
     r = subprocess.run(args, capture_output=True, text=True, env=env)
     if r.returncode != 0:
