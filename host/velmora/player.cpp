@@ -32,6 +32,7 @@ bool HostSide::frame(bool drawScene) {
 }
 bool HostSide::lastFrameDrewScene() { return Director::getInstance()->lastFrameDrewScene(); }
 uint64_t HostSide::framesRun() { return Director::getInstance()->getFrameCount(); }
+double HostSide::gameTime() { return vexel::Trace::instance().time(); }
 bool HostSide::drawNow() { return Director::getInstance()->drawScene(); }
 void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleTouchesBegin(t); }
 void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
@@ -44,9 +45,11 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 
 void Player::frame(bool read) {
   // Outside run() nothing is known about what comes next: every frame draws.
-  if (host_.frame(read || !drawOnlyWhenRead_ || !inRun_)) surfaceFresh_ = false;
-  if (frames_) frames_->afterFrame();
-  if (progress_) progress_->frame(vexel::Trace::instance().time());
+  // The host says whether the frame drew: its engine may not be this program's director.
+  const bool drew = host_.frame(read || !drawOnlyWhenRead_ || !inRun_);
+  if (drew) surfaceFresh_ = false;
+  if (frames_) frames_->afterFrame(drew);
+  if (progress_) progress_->frame(host_.gameTime());
 }
 
 void Player::frames(int n, bool readLast) {
@@ -93,7 +96,7 @@ void Player::run(const std::vector<Command>& commands) {
   }
   inRun_ = false;
   readsLastFrame_ = true;
-  if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
+  if (progress_) progress_->finish(host_.gameTime(), shotsWritten_);
 }
 
 void Player::execute(const Command& c) {
@@ -102,7 +105,7 @@ void Player::execute(const Command& c) {
   // down, move and up inject their event without a frame, so several fingers can change in one
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
-  if (echo_) std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
+  if (echo_) std::fprintf(stderr, "velmora: %.3f %s\n", host_.gameTime(), formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait:
       frames(framesFor(c.seconds), readsLastFrame_);
