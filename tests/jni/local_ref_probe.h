@@ -76,38 +76,82 @@ class LocalRefProbe {
 
   // Replacements of every function the JNI specification lists as returning a new local
   // reference; they run on the caller's return address, so each is a plain function.
-  static jclass JNICALL wDefineClass(JNIEnv* e, const char* n, jobject l, const jbyte* b, jsize s) { return VELMORA_PROBE_MADE(vm()->DefineClass(e, n, l, b, s)); }
+  static jclass JNICALL wDefineClass(JNIEnv* e, const char* n, jobject l, const jbyte* b, jsize s) {
+    return VELMORA_PROBE_MADE(vm()->DefineClass(e, n, l, b, s));
+  }
   static jclass JNICALL wFindClass(JNIEnv* e, const char* n) { return VELMORA_PROBE_MADE(vm()->FindClass(e, n)); }
   static jclass JNICALL wGetSuperclass(JNIEnv* e, jclass c) { return VELMORA_PROBE_MADE(vm()->GetSuperclass(e, c)); }
-  static jobject JNICALL wToReflectedMethod(JNIEnv* e, jclass c, jmethodID m, jboolean s) { return VELMORA_PROBE_MADE(vm()->ToReflectedMethod(e, c, m, s)); }
-  static jobject JNICALL wToReflectedField(JNIEnv* e, jclass c, jfieldID f, jboolean s) { return VELMORA_PROBE_MADE(vm()->ToReflectedField(e, c, f, s)); }
+  static jobject JNICALL wToReflectedMethod(JNIEnv* e, jclass c, jmethodID m, jboolean s) {
+    return VELMORA_PROBE_MADE(vm()->ToReflectedMethod(e, c, m, s));
+  }
+  static jobject JNICALL wToReflectedField(JNIEnv* e, jclass c, jfieldID f, jboolean s) {
+    return VELMORA_PROBE_MADE(vm()->ToReflectedField(e, c, f, s));
+  }
   static jthrowable JNICALL wExceptionOccurred(JNIEnv* e) { return VELMORA_PROBE_MADE(vm()->ExceptionOccurred(e)); }
   static jobject JNICALL wNewLocalRef(JNIEnv* e, jobject o) { return VELMORA_PROBE_MADE(vm()->NewLocalRef(e, o)); }
   static jobject JNICALL wAllocObject(JNIEnv* e, jclass c) { return VELMORA_PROBE_MADE(vm()->AllocObject(e, c)); }
-  static jobject JNICALL wNewObjectV(JNIEnv* e, jclass c, jmethodID m, va_list a) { return VELMORA_PROBE_MADE(vm()->NewObjectV(e, c, m, a)); }
-  static jobject JNICALL wNewObjectA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) { return VELMORA_PROBE_MADE(vm()->NewObjectA(e, c, m, a)); }
+  static jobject JNICALL wNewObjectV(JNIEnv* e, jclass c, jmethodID m, va_list a) {
+    return VELMORA_PROBE_MADE(vm()->NewObjectV(e, c, m, a));
+  }
+  static jobject JNICALL wNewObjectA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) {
+    return VELMORA_PROBE_MADE(vm()->NewObjectA(e, c, m, a));
+  }
   static jclass JNICALL wGetObjectClass(JNIEnv* e, jobject o) { return VELMORA_PROBE_MADE(vm()->GetObjectClass(e, o)); }
-  static jobject JNICALL wCallObjectMethodV(JNIEnv* e, jobject o, jmethodID m, va_list a) { return VELMORA_PROBE_MADE(vm()->CallObjectMethodV(e, o, m, a)); }
-  static jobject JNICALL wCallObjectMethodA(JNIEnv* e, jobject o, jmethodID m, const jvalue* a) { return VELMORA_PROBE_MADE(vm()->CallObjectMethodA(e, o, m, a)); }
-  static jobject JNICALL wCallNonvirtualObjectMethodV(JNIEnv* e, jobject o, jclass c, jmethodID m, va_list a) { return VELMORA_PROBE_MADE(vm()->CallNonvirtualObjectMethodV(e, o, c, m, a)); }
-  static jobject JNICALL wCallNonvirtualObjectMethodA(JNIEnv* e, jobject o, jclass c, jmethodID m, const jvalue* a) { return VELMORA_PROBE_MADE(vm()->CallNonvirtualObjectMethodA(e, o, c, m, a)); }
-  static jobject JNICALL wGetObjectField(JNIEnv* e, jobject o, jfieldID f) { return VELMORA_PROBE_MADE(vm()->GetObjectField(e, o, f)); }
-  static jobject JNICALL wCallStaticObjectMethodV(JNIEnv* e, jclass c, jmethodID m, va_list a) { return VELMORA_PROBE_MADE(vm()->CallStaticObjectMethodV(e, c, m, a)); }
-  static jobject JNICALL wCallStaticObjectMethodA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) { return VELMORA_PROBE_MADE(vm()->CallStaticObjectMethodA(e, c, m, a)); }
-  static jobject JNICALL wGetStaticObjectField(JNIEnv* e, jclass c, jfieldID f) { return VELMORA_PROBE_MADE(vm()->GetStaticObjectField(e, c, f)); }
-  static jstring JNICALL wNewString(JNIEnv* e, const jchar* u, jsize n) { return VELMORA_PROBE_MADE(vm()->NewString(e, u, n)); }
-  static jstring JNICALL wNewStringUTF(JNIEnv* e, const char* u) { return VELMORA_PROBE_MADE(vm()->NewStringUTF(e, u)); }
-  static jobjectArray JNICALL wNewObjectArray(JNIEnv* e, jsize n, jclass c, jobject i) { return VELMORA_PROBE_MADE(vm()->NewObjectArray(e, n, c, i)); }
-  static jobject JNICALL wGetObjectArrayElement(JNIEnv* e, jobjectArray a, jsize i) { return VELMORA_PROBE_MADE(vm()->GetObjectArrayElement(e, a, i)); }
-  static jbooleanArray JNICALL wNewBooleanArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewBooleanArray(e, n)); }
+  static jobject JNICALL wCallObjectMethodV(JNIEnv* e, jobject o, jmethodID m, va_list a) {
+    return VELMORA_PROBE_MADE(vm()->CallObjectMethodV(e, o, m, a));
+  }
+  static jobject JNICALL wCallObjectMethodA(JNIEnv* e, jobject o, jmethodID m, const jvalue* a) {
+    return VELMORA_PROBE_MADE(vm()->CallObjectMethodA(e, o, m, a));
+  }
+  static jobject JNICALL wCallNonvirtualObjectMethodV(JNIEnv* e, jobject o, jclass c, jmethodID m, va_list a) {
+    return VELMORA_PROBE_MADE(vm()->CallNonvirtualObjectMethodV(e, o, c, m, a));
+  }
+  static jobject JNICALL wCallNonvirtualObjectMethodA(JNIEnv* e, jobject o, jclass c, jmethodID m, const jvalue* a) {
+    return VELMORA_PROBE_MADE(vm()->CallNonvirtualObjectMethodA(e, o, c, m, a));
+  }
+  static jobject JNICALL wGetObjectField(JNIEnv* e, jobject o, jfieldID f) {
+    return VELMORA_PROBE_MADE(vm()->GetObjectField(e, o, f));
+  }
+  static jobject JNICALL wCallStaticObjectMethodV(JNIEnv* e, jclass c, jmethodID m, va_list a) {
+    return VELMORA_PROBE_MADE(vm()->CallStaticObjectMethodV(e, c, m, a));
+  }
+  static jobject JNICALL wCallStaticObjectMethodA(JNIEnv* e, jclass c, jmethodID m, const jvalue* a) {
+    return VELMORA_PROBE_MADE(vm()->CallStaticObjectMethodA(e, c, m, a));
+  }
+  static jobject JNICALL wGetStaticObjectField(JNIEnv* e, jclass c, jfieldID f) {
+    return VELMORA_PROBE_MADE(vm()->GetStaticObjectField(e, c, f));
+  }
+  static jstring JNICALL wNewString(JNIEnv* e, const jchar* u, jsize n) {
+    return VELMORA_PROBE_MADE(vm()->NewString(e, u, n));
+  }
+  static jstring JNICALL wNewStringUTF(JNIEnv* e, const char* u) {
+    return VELMORA_PROBE_MADE(vm()->NewStringUTF(e, u));
+  }
+  static jobjectArray JNICALL wNewObjectArray(JNIEnv* e, jsize n, jclass c, jobject i) {
+    return VELMORA_PROBE_MADE(vm()->NewObjectArray(e, n, c, i));
+  }
+  static jobject JNICALL wGetObjectArrayElement(JNIEnv* e, jobjectArray a, jsize i) {
+    return VELMORA_PROBE_MADE(vm()->GetObjectArrayElement(e, a, i));
+  }
+  static jbooleanArray JNICALL wNewBooleanArray(JNIEnv* e, jsize n) {
+    return VELMORA_PROBE_MADE(vm()->NewBooleanArray(e, n));
+  }
   static jbyteArray JNICALL wNewByteArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewByteArray(e, n)); }
   static jcharArray JNICALL wNewCharArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewCharArray(e, n)); }
-  static jshortArray JNICALL wNewShortArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewShortArray(e, n)); }
+  static jshortArray JNICALL wNewShortArray(JNIEnv* e, jsize n) {
+    return VELMORA_PROBE_MADE(vm()->NewShortArray(e, n));
+  }
   static jintArray JNICALL wNewIntArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewIntArray(e, n)); }
   static jlongArray JNICALL wNewLongArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewLongArray(e, n)); }
-  static jfloatArray JNICALL wNewFloatArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewFloatArray(e, n)); }
-  static jdoubleArray JNICALL wNewDoubleArray(JNIEnv* e, jsize n) { return VELMORA_PROBE_MADE(vm()->NewDoubleArray(e, n)); }
-  static jobject JNICALL wNewDirectByteBuffer(JNIEnv* e, void* p, jlong n) { return VELMORA_PROBE_MADE(vm()->NewDirectByteBuffer(e, p, n)); }
+  static jfloatArray JNICALL wNewFloatArray(JNIEnv* e, jsize n) {
+    return VELMORA_PROBE_MADE(vm()->NewFloatArray(e, n));
+  }
+  static jdoubleArray JNICALL wNewDoubleArray(JNIEnv* e, jsize n) {
+    return VELMORA_PROBE_MADE(vm()->NewDoubleArray(e, n));
+  }
+  static jobject JNICALL wNewDirectByteBuffer(JNIEnv* e, void* p, jlong n) {
+    return VELMORA_PROBE_MADE(vm()->NewDirectByteBuffer(e, p, n));
+  }
 #if defined(JNI_VERSION_9)
   static jobject JNICALL wGetModule(JNIEnv* e, jclass c) { return VELMORA_PROBE_MADE(vm()->GetModule(e, c)); }
 #endif
