@@ -172,3 +172,41 @@ TEST_F(HostSurface, ANewContextGetsEverythingRestored) {
 }
 
 }  // namespace
+
+extern "C" {
+void Java_org_vexel_lib_VexelRenderer_nativeSetDrawScene(JNIEnv*, jclass, jboolean);
+jboolean Java_org_vexel_lib_VexelRenderer_nativeLastFrameDrewScene(JNIEnv*, jclass);
+jboolean Java_org_vexel_lib_VexelRenderer_nativeDrawScene(JNIEnv*, jclass);
+jdouble Java_org_vexel_lib_VexelRenderer_nativeGameTime(JNIEnv*, jclass);
+}
+
+namespace {
+
+TEST_F(HostSurface, TheDrawSwitchSkipsOnlyThePicture) {
+  created();
+  paintTarget();
+  frame();
+  ASSERT_TRUE(Java_org_vexel_lib_VexelRenderer_nativeLastFrameDrewScene(nullptr, nullptr));
+  const std::string before = picture();
+
+  // Frames that skip the picture still run time and render textures.
+  Java_org_vexel_lib_VexelRenderer_nativeSetDrawScene(nullptr, nullptr, JNI_FALSE);
+  const double t0 = Java_org_vexel_lib_VexelRenderer_nativeGameTime(nullptr, nullptr);
+  target_->beginWithClear(0, 1, 0, 1);
+  target_->end();
+  for (int i = 0; i < 6; ++i) frame();
+  EXPECT_FALSE(Java_org_vexel_lib_VexelRenderer_nativeLastFrameDrewScene(nullptr, nullptr));
+  EXPECT_DOUBLE_EQ(Java_org_vexel_lib_VexelRenderer_nativeGameTime(nullptr, nullptr) - t0, 6.0 / 60.0);
+  EXPECT_EQ(picture(), before) << "the surface keeps the last picture drawn";
+
+  // A draw alone shows the current scene without moving time.
+  EXPECT_TRUE(Java_org_vexel_lib_VexelRenderer_nativeDrawScene(nullptr, nullptr));
+  EXPECT_EQ(picture(), "255,0,0,255 0,255,0,255");
+  EXPECT_DOUBLE_EQ(Java_org_vexel_lib_VexelRenderer_nativeGameTime(nullptr, nullptr) - t0, 6.0 / 60.0);
+
+  Java_org_vexel_lib_VexelRenderer_nativeSetDrawScene(nullptr, nullptr, JNI_TRUE);
+  frame();
+  EXPECT_TRUE(Java_org_vexel_lib_VexelRenderer_nativeLastFrameDrewScene(nullptr, nullptr));
+}
+
+}  // namespace
