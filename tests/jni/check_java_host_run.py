@@ -51,8 +51,12 @@ def base_args(runner, out, script):
 def check_memory(runner, out, failures):
     script = write(os.path.join(out, "idle.vscript"), "wait 2\nstats\nwait 10\nstats\n")
     trace = os.path.join(out, "trace.txt")
+    # Under AddressSanitizer freed memory waits in a quarantine of up to 256 MiB, which would
+    # read as growth here.
+    asan = os.environ.get("ASAN_OPTIONS", "")
     r = run(base_args(runner, out, script) + ["--java-host", "--draw-every-frame", "--surface", "384x512",
-                                              "--trace", trace])
+                                              "--trace", trace],
+            {"ASAN_OPTIONS": (asan + ":" if asan else "") + "quarantine_size_mb=0"})
     if r.returncode != 0:
         failures.append("the run exited %d:\n%s" % (r.returncode, r.stderr))
         return
