@@ -18,6 +18,10 @@
 #include "engine/scene/sprite.h"
 #include "tests/support/harness.h"
 
+// Mesa's software rasteriser threads synchronise in ways ThreadSanitizer cannot see (the driver
+// is not instrumented); only reports with a frame inside it are dropped.
+extern "C" const char* __tsan_default_suppressions() { return "race:swrast_dri.so\n"; }
+
 extern "C" {
 void Java_org_vexel_lib_VexelRenderer_nativeSurfaceCreated(JNIEnv*, jclass, jint, jint);
 void Java_org_vexel_lib_VexelRenderer_nativeSurfaceDestroyed(JNIEnv*, jclass);
