@@ -202,7 +202,8 @@ const char* usageText() {
                       second finger held), back keys, background/foreground,
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
-                      as a 44100 Hz stereo 16-bit WAV (also headless)
+                      as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
+                      stdout, with the sizes in its header left open)
   --verbose           echo the game's log lines and each command played to stderr
                       (numbers as parsed, so the echoed commands replay exactly)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
