@@ -50,8 +50,9 @@ class ZipSource : public AssetSource {
       const std::string name = st.name;
       if (!name.empty() && name.back() == '/') continue;  // a folder entry
       if (!isSafeAssetName(name)) {
-        if (refused++ < 5) warn("asset kit %s: entry \"%s\" names a file outside the kit; ignored", label_.c_str(),
-                                Trace::quote(name).c_str());
+        if (refused++ < 5)
+          warn("asset kit %s: entry %s names a file outside the kit; ignored", label_.c_str(),
+               Trace::quote(name).c_str());
         continue;
       }
       Entry e;
@@ -156,6 +157,10 @@ std::shared_ptr<AssetSource> openZipAssets(const std::string& file, std::string*
 
 std::shared_ptr<AssetSource> openZipAssetsFromMemory(std::vector<uint8_t> archiveBytes, const std::string& label,
                                                      std::string* error) {
+  if (archiveBytes.empty()) {
+    setError(error, "asset kit " + label + " is not a readable zip archive: the file is empty");
+    return nullptr;
+  }
   zip_error_t e;
   zip_error_init(&e);
   // The buffer is the vector's, which moves into the source object: its data pointer stays put.
