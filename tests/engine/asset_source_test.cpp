@@ -2,6 +2,8 @@
 // streams; names that would leave the kit are refused by both; damaged, cut or foreign
 // archives do not open; a damaged entry fails its own read only; FileUtils over a zip.
 
+#include "engine/platform/asset_source.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -10,7 +12,6 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
-#include "engine/platform/asset_source.h"
 #include "tests/support/log_sink.h"
 #include "tests/support/temp_dir.h"
 
@@ -149,15 +150,17 @@ TEST_F(AssetSourceTest, NamesLeavingTheKitAreRefusedByEveryBackend) {
   // A file beside the kit folder, and entries in the archive named to reach it.
   std::ofstream(dir_.file("outside.txt")) << "secret";
   const std::string bad = dir_.file("bad.zip");
-  writeZip(bad, {{"ok.txt", "fine"}, {"../outside.txt", "from the zip"}, {"/abs.txt", "abs"},
-                 {"sub/../../outside.txt", "deep"}});
+  writeZip(
+      bad,
+      {{"ok.txt", "fine"}, {"../outside.txt", "from the zip"}, {"/abs.txt", "abs"}, {"sub/../../outside.txt", "deep"}});
   CapturingLogSink::Scope capture;
   std::string error;
   auto zipped = platform::openZipAssets(bad, &error);
   ASSERT_TRUE(zipped) << error;
   auto folder = platform::openFolderAssets(kit_);
-  const std::vector<std::string> refused = {"../outside.txt", "/abs.txt", "sub/../../outside.txt",
-                                            "/" + dir_.file("outside.txt"), "", std::string("a.txt\0x", 7)};
+  const std::vector<std::string> refused = {
+      "../outside.txt",          "/abs.txt", "sub/../../outside.txt", "/" + dir_.file("outside.txt"), "",
+      std::string("a.txt\0x", 7)};
   for (const auto& source : {zipped, folder}) {
     for (const std::string& name : refused) {
       SCOPED_TRACE(source->describe() + " " + name);

@@ -1,6 +1,8 @@
 // The log sink of the platform seam: what log() and warn() hand it, what stays in the trace,
 // the stderr default's exact bytes, and lines from several threads.
 
+#include "engine/platform/log_sink.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,7 +12,6 @@
 #include <thread>
 
 #include "engine/base/log.h"
-#include "engine/platform/log_sink.h"
 #include "engine/platform/message_box.h"
 #include "tests/support/log_sink.h"
 #include "tests/support/temp_dir.h"
@@ -49,8 +50,8 @@ TEST_F(LogSinkTest, WarningsAndVerboseLogLinesReachTheSinkWhileTheTraceKeepsItsL
   EXPECT_EQ(capture.sink->texts(LogLevel::Warning),
             (std::vector<std::string>{"bad value 2", "message box \"Title\": \"Body\""}));
   // The trace records every log line, verbose or not, and no warning.
-  EXPECT_EQ(Trace::instance().captured(),
-            (std::vector<std::string>{"0.000 log \"quiet 1\"", "0.000 log \"loud line\"", "0.000 msgbox \"Title\" \"Body\""}));
+  EXPECT_EQ(Trace::instance().captured(), (std::vector<std::string>{"0.000 log \"quiet 1\"", "0.000 log \"loud line\"",
+                                                                    "0.000 msgbox \"Title\" \"Body\""}));
   EXPECT_EQ(Trace::instance().capturedWarnings(), std::vector<std::string>{"bad value 2"});
 }
 
