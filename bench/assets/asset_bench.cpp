@@ -52,7 +52,8 @@ bool endsWith(const std::string& s, const char* tail) {
 // The kit as a zip archive in a temporary folder, made once (removed at exit).
 const std::string& zipPath() {
   static std::string path = [] {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("velmora-asset-bench-" + std::to_string(::getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("velmora-asset-bench-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(dir);
     const std::string file = dir + "/kit.zip";
     int err = 0;
@@ -74,7 +75,8 @@ const std::string& zipPath() {
 
 std::shared_ptr<platform::AssetSource> open(benchmark::State& state) {
   std::string error;
-  auto source = state.range(0) == 0 ? platform::openFolderAssets(assetDir()) : platform::openZipAssets(zipPath(), &error);
+  auto source =
+      state.range(0) == 0 ? platform::openFolderAssets(assetDir()) : platform::openZipAssets(zipPath(), &error);
   if (!source) state.SkipWithError(("the kit does not open: " + error).c_str());
   if (names().size() < 2) state.SkipWithError("no manifest in the asset folder (set VELMORA_ASSET_DIR)");
   return source;
