@@ -16,6 +16,9 @@ PY=/usr/bin/python3
 source "$TEST_DIR/check.sh"
 # The trace without resident-memory figures (the one field that differs between runs).
 stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
+# Runs with an embedded JVM: the JVM's own allocations are not ours to report under
+# LeakSanitizer, and it handles SIGSEGV itself (ignored by builds without sanitizers).
+JVM_ASAN="detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"
 is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
 
 case $CASE in
@@ -158,7 +161,7 @@ S
     # --java-host: an embedded JVM with the host classes; the game's Java calls reach Java and
     # the host callbacks go through the JNI exports with a real jstring.
     printf 'wait 0.2\nbanner 89\nshare-done\nwait 0.1\nstats\n' >j.script
-    "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
+    ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
     check "the run exits 0" [ $? -eq 0 ]
     if grep -q "scene SplashActivity" trace.txt; then
       check "the launch's Java call reaches Java" grep -q 'call_multilang (Ljava/lang/String;)V "13" -> ok' trace.txt
@@ -481,7 +484,7 @@ P
       check "$(basename "$f") is byte-identical" cmp "$f" "zip/$(basename "$f")"
     done
     if [ -n "${VELMORA_JAVA_HOST:-}" ]; then
-      "$VELMORA" --headless --java-host --shots jzip --trace jzip.txt --seed 7 --writable w3 --assets kit.zip \
+      ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --shots jzip --trace jzip.txt --seed 7 --writable w3 --assets kit.zip \
         >out.txt 2>err.txt
       check "the tour from kit.zip under --java-host exits 0" [ $? -eq 0 ]
       # Java calls reach Java there (-> ok); everything else is the same.
