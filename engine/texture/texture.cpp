@@ -141,8 +141,7 @@ TextureCache& TextureCache::instance() {
 Texture2D* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
-  const std::string path = FileUtils::instance().fullPathForFilename(name);
-  if (path.empty()) {
+  if (!FileUtils::instance().isFileExist(name)) {
     Trace::instance().missing(name);
     warn("picture \"%s\" not found", name.c_str());
     return nullptr;
@@ -150,7 +149,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
   std::vector<uint8_t> bytes;
   Image image;
   std::string error;
-  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), image, &error)) {
+  if (!FileUtils::instance().readAsset(name, bytes, &error) || !decodePNG(bytes.data(), bytes.size(), image, &error)) {
     warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
     return nullptr;
   }

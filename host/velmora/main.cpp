@@ -150,8 +150,13 @@ int main(int argc, char** argv) {
   vexel::seedRandom(seed);
 
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
-  if (!isDirectory(assets)) {
-    if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
+  // A kit named on the command line must open (a zip's directory is read and checked now); the
+  // build's default folder may not have been generated yet.
+  std::shared_ptr<vexel::platform::AssetSource> kit;
+  if (!o.assets.empty()) {
+    kit = vexel::platform::openAssetSource(assets, &error);
+    if (!kit) return fail(error);
+  } else if (!isDirectory(assets)) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
@@ -163,7 +168,10 @@ int main(int argc, char** argv) {
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
   const std::string language =
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
-  vexel::FileUtils::instance().setAssetRoot(assets);
+  if (kit)
+    vexel::FileUtils::instance().setAssetSource(kit, assets);
+  else
+    vexel::FileUtils::instance().setAssetRoot(assets);
   vexel::FileUtils::instance().setWritablePath(writable);
   vexel::Application::setCurrentLanguageCode(language);
 

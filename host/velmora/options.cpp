@@ -115,7 +115,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.shots.empty()) return error = "--shots needs a folder", false;
     } else if (name == "--assets") {
       if (!value(o.assets)) return false;
-      if (o.assets.empty()) return error = "--assets needs a folder", false;
+      if (o.assets.empty()) return error = "--assets needs a folder or a zip archive", false;
     } else if (name == "--writable") {
       if (!value(o.writable)) return false;
       if (o.writable.empty()) return error = "--writable needs a folder", false;
@@ -181,7 +181,9 @@ const char* usageText() {
                       FILE that is not a readable regular file of at most 64 MiB
   --trace FILE        write the trace to FILE ("-" for stdout)
   --shots DIR         folder for the script's `shot` pictures (default .)
-  --assets DIR        asset folder (default: the build's generated assets)
+  --assets PATH       the asset kit: a folder, or a zip archive of one (entries
+                      at the archive's top level); a kit that does not open
+                      stops with exit 2 (default: the build's generated folder)
   --writable DIR      writable folder: store file, Image_Save.png
                       (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
   --language CODE     device language the host reports (default: from LC_ALL or

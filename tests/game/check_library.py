@@ -8,7 +8,7 @@
       one dies with UnsatisfiedLinkError).
   check_library.py needed LIB
       Every NEEDED entry of LIB must be a library an Android build can bundle or the system
-      has (GLES2, the text, image, XML, JSON and MP3 libraries, the C and C++ runtime); desktop
+      has (GLES2, the text, image, zip, XML, JSON and MP3 libraries, the C and C++ runtime); desktop
       libraries (SDL, curl, X11, Wayland, EGL) fail.
   check_library.py selftest
       The checks above on made-up tool output.
@@ -23,7 +23,7 @@ import sys
 # NEEDED entries a portable build may have: the name before ".so".
 ALLOWED_NEEDED = {
     "libGLESv2", "libfreetype", "libharfbuzz", "libpng16", "libdeflate", "libz", "libpugixml",
-    "libsimdjson", "libmpg123", "libstdc++", "libm", "libgcc_s", "libc",
+    "libsimdjson", "libmpg123", "libzip", "libstdc++", "libm", "libgcc_s", "libc",
     # parts of the C library on glibc systems
     "libdl", "libpthread", "librt",
 }
