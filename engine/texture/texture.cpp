@@ -19,17 +19,19 @@ std::function<void(Texture2D*)>& releaseHook() {
   return hook;
 }
 
-bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error) {
+bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error, bool premultiply) {
   out = Image();
   // The common case (8-bit RGBA or RGB) directly; anything else, or anything the fast path
   // rejects, through libpng, which also gives the error message.
-  const png_detail::FastResult fast = png_detail::decodeFast(data, size, out, error);
+  const png_detail::FastResult fast = png_detail::decodeFast(data, size, out, error, premultiply);
   if (fast == png_detail::FastResult::Decoded) return true;
   if (fast == png_detail::FastResult::Rejected) {
     out = Image();
     return false;
   }
-  return png_detail::decodeLibpng(data, size, out, error);
+  if (!png_detail::decodeLibpng(data, size, out, error)) return false;
+  if (premultiply) premultiplyAlpha(out);
+  return true;
 }
 }  // namespace
 
@@ -71,17 +73,7 @@ bool decodeLibpng(const uint8_t* data, size_t size, Image& out, std::string* err
 }
 }  // namespace png_detail
 
-void premultiplyAlpha(Image& image) {
-  uint8_t* p = image.rgba.data();
-  const size_t n = image.rgba.size() / 4;
-  for (size_t i = 0; i < n; ++i, p += 4) {
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    p[0] = uint8_t((p[0] * a + 127) / 255);
-    p[1] = uint8_t((p[1] * a + 127) / 255);
-    p[2] = uint8_t((p[2] * a + 127) / 255);
-  }
-}
+void premultiplyAlpha(Image& image) { png_detail::premultiplyRow(image.rgba.data(), image.rgba.size() / 4); }
 
 void flipRows(Image& image) {
   const size_t row = size_t(image.width) * 4;
@@ -96,13 +88,11 @@ void flipRows(Image& image) {
 }
 
 bool decodePNGStraight(const uint8_t* data, size_t size, Image& out, std::string* error) {
-  return decodeWith(data, size, out, error);
+  return decodeWith(data, size, out, error, false);
 }
 
 bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error) {
-  if (!decodeWith(data, size, out, error)) return false;
-  premultiplyAlpha(out);
-  return true;
+  return decodeWith(data, size, out, error, true);
 }
 
 Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
