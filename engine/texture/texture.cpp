@@ -113,6 +113,29 @@ void Texture2D::setImage(Image image) {
   ++version_;
 }
 
+bool Texture2D::restorePixels() {
+  if (hasPixels()) return true;
+  if (!source_) return false;
+  Image again;
+  if (!source_(again)) {
+    warn("picture \"%s\" cannot be made again; it shows nothing", key_.c_str());
+    return false;
+  }
+  // The size is fixed (sprites and the byte counts rely on it): a changed file is not taken.
+  if (again.width != image_.width || again.height != image_.height) {
+    warn("picture \"%s\" is now %dx%d instead of %dx%d; it shows nothing", key_.c_str(), again.width, again.height,
+         image_.width, image_.height);
+    return false;
+  }
+  image_.rgba = std::move(again.rgba);
+  return true;
+}
+
+void Texture2D::releasePixels() {
+  if (!source_ && !gpuOnly) return;
+  std::vector<uint8_t>().swap(image_.rgba);
+}
+
 Texture2D::~Texture2D() {
   if (gpuName != 0 && releaseHook()) releaseHook()(this);
   --g_liveTextures;
@@ -128,23 +151,32 @@ TextureCache& TextureCache::instance() {
   return *c;
 }
 
+namespace {
+bool decodeAsset(const std::string& name, Image& out, bool restore) {
+  const std::string path = FileUtils::instance().fullPathForFilename(name);
+  if (path.empty()) {
+    if (!restore) Trace::instance().missing(name);
+    warn("picture \"%s\" not found", name.c_str());
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), out, &error)) {
+    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+}  // namespace
+
 Texture2D* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
-  const std::string path = FileUtils::instance().fullPathForFilename(name);
-  if (path.empty()) {
-    Trace::instance().missing(name);
-    warn("picture \"%s\" not found", name.c_str());
-    return nullptr;
-  }
-  std::vector<uint8_t> bytes;
   Image image;
-  std::string error;
-  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), image, &error)) {
-    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
-    return nullptr;
-  }
+  if (!decodeAsset(name, image, false)) return nullptr;
   Texture2D* t = Texture2D::createWithImage(std::move(image), name);
+  if (!t) return nullptr;
+  t->setPixelSource([name](Image& out) { return decodeAsset(name, out, true); });
   textures_[name] = t;
   return t;
 }

@@ -49,9 +49,27 @@ class Texture2D : public Ref {
   int getPixelsHigh() const { return image_.height; }
   Size getContentSize() const { return Size(float(image_.width), float(image_.height)); }
   const std::string& key() const { return key_; }
+  // The CPU copy of the pixels. Empty (rgba without bytes, the size kept) once the renderer has
+  // uploaded a texture that can make its pixels again (see setPixelSource), and for render
+  // textures, whose picture lives on the GPU.
   const Image& image() const { return image_; }
+  bool hasPixels() const { return !image_.rgba.empty(); }
   // Replace the pixels (render textures, labels); marks the GPU copy stale.
   void setImage(Image image);
+
+  // Where the pixels come from again (the asset the cache decoded them from). A texture with a
+  // source gives up its CPU copy after upload and makes it again when a new GL context needs it
+  // (surface loss); one without (labels, generated pictures) keeps its copy. The source must
+  // give the same pixels at the same size every time.
+  using PixelSource = std::function<bool(Image& out)>;
+  void setPixelSource(PixelSource source) { source_ = std::move(source); }
+  bool hasPixelSource() const { return bool(source_); }
+  // The renderer's calls around an upload. restorePixels() makes the CPU copy again from the
+  // source (true if the copy is there afterwards; a source giving another size is refused).
+  // releasePixels() drops the copy if it can be had again: from the source, or, for a GPU-only
+  // texture, from the GL object itself (the renderer reads it back before a context goes).
+  bool restorePixels();
+  void releasePixels();
   // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
   // textures count although their pixels live on the GPU only.
   size_t byteSize() const { return size_t(image_.width) * size_t(image_.height) * 4; }
@@ -80,6 +98,7 @@ class Texture2D : public Ref {
  private:
   Image image_;
   std::string key_;
+  PixelSource source_;
   uint64_t version_ = 1;
 };
 

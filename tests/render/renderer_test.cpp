@@ -223,6 +223,10 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   Image before;
   ASSERT_TRUE(ctx->readPixels(before));
   const uint64_t oldGeneration = ctx->generation();
+  // Once uploaded, neither keeps a CPU copy: the picture can be decoded again, the render
+  // texture's lives in its GL object.
+  EXPECT_FALSE(s->getTexture()->hasPixels());
+  EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
 
   ASSERT_TRUE(ctx->recreateSurface());
   EXPECT_NE(ctx->generation(), oldGeneration);
@@ -232,6 +236,9 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   ASSERT_TRUE(ctx->readPixels(after));
   const ImageDiff d = compareImages(before, after);
   EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  // Both copies went again after the upload into the new context.
+  EXPECT_FALSE(s->getTexture()->hasPixels());
+  EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
   EXPECT_TRUE(colorNear(pixel(before, 100, 27), {0, 200, 0, 255}));
 
   Director::getInstance()->setRenderer(renderer_.get());

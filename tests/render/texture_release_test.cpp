@@ -1,10 +1,13 @@
 // The texture cache after a scene switch: pictures still held (by the new scene, a node kept
 // outside the tree, an animation) stay cached and shared, the rest go; render textures count
-// in the live texture bytes; a sprite whose picture survived a switch is still drawn after a
-// surface loss.
+// in the live texture bytes; a sprite whose picture survived a switch is still drawn after a surface
+// loss, and a picture that cannot be decoded again then shows nothing.
+
+#include <filesystem>
 
 #include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
+#include "engine/render/image_io.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/layer.h"
@@ -130,6 +133,60 @@ TEST_F(TextureReleaseTest, SpriteKeptAcrossSwitchIsDrawnAfterSurfaceLoss) {
 
   moving = RefPtr<Sprite>();
   Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();
+  sharedContext(nullptr)->makeCurrent();
+}
+
+TEST_F(TextureReleaseTest, PictureThatCannotBeDecodedAgainShowsNothingAfterSurfaceLoss) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+  } cases[] = {
+      {"file gone", [](const std::string& path) { std::filesystem::remove(path); }},
+      {"file now another size",
+       [](const std::string& path) {
+         ASSERT_TRUE(savePNG(path, makeImage(8, 8, [](int, int) { return Color4B{0, 255, 0, 255}; })));
+       }},
+      {"file now garbage",
+       [](const std::string& path) {
+         FILE* f = std::fopen(path.c_str(), "wb");
+         ASSERT_NE(f, nullptr);
+         std::fputs("not a picture", f);
+         std::fclose(f);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    auto ctx = desktop::createHeadlessContext(64, 64, &error);
+    ASSERT_NE(ctx, nullptr) << error;
+    GLES2Renderer r(ctx.get());
+    Director::getInstance()->setRenderer(&r);
+    Director::getInstance()->getOpenGLView()->setDesignResolutionSize(64, 64, ResolutionPolicy::EXACT_FIT);
+    writeFixture(fixtureDir_, "red.png", makeImage(16, 16, [](int, int) { return Color4B{255, 0, 0, 255}; }));
+    Scene* scene = Scene::create();
+    Sprite* sprite = Sprite::create("red.png");
+    sprite->setPosition(32, 32);
+    scene->addChild(sprite);
+    harness_->run(scene);
+    Image before;
+    ASSERT_TRUE(ctx->readPixels(before));
+    ASSERT_TRUE(colorNear(pixel(before, 32, 32), {255, 0, 0, 255}));
+
+    c.change(fixtureDir_ + "/red.png");
+    ASSERT_TRUE(ctx->recreateSurface());
+    harness_->frames(1);
+    Image after;
+    ASSERT_TRUE(ctx->readPixels(after));
+    // Drawn as a blank picture of its own size; the sprite and the byte counts keep that size.
+    EXPECT_TRUE(colorNear(pixel(after, 32, 32), pixel(before, 2, 2)));
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 16);
+    EXPECT_EQ(sprite->getTexture()->byteSize(), 16u * 16u * 4u);
+
+    harness_->run(Scene::create());
+    TextureCache::instance().removeAllTextures();
+    Director::getInstance()->setRenderer(renderer_.get());
+  }
   harness_.reset();
   sharedContext(nullptr)->makeCurrent();
 }
