@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include "engine/base/file_utils.h"
@@ -14,6 +15,8 @@ namespace vexel {
 namespace {
 std::atomic<size_t> g_liveTextures{0};
 std::atomic<size_t> g_liveBytes{0};
+std::atomic<size_t> g_reserveTextures{0};
+std::atomic<size_t> g_reserveBytes{0};
 std::function<void(Texture2D*)>& releaseHook() {
   static std::function<void(Texture2D*)> hook;
   return hook;
@@ -107,10 +110,27 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
 }
 
 void Texture2D::setImage(Image image) {
-  g_liveBytes -= byteSize();
+  std::atomic<size_t>& bytes = reserved_ ? g_reserveBytes : g_liveBytes;
+  bytes -= byteSize();
   image_ = std::move(image);
-  g_liveBytes += byteSize();
+  bytes += byteSize();
   ++version_;
+}
+
+void Texture2D::setReserved(bool reserved) {
+  if (reserved == reserved_) return;
+  reserved_ = reserved;
+  if (reserved) {
+    --g_liveTextures;
+    g_liveBytes -= byteSize();
+    ++g_reserveTextures;
+    g_reserveBytes += byteSize();
+  } else {
+    --g_reserveTextures;
+    g_reserveBytes -= byteSize();
+    ++g_liveTextures;
+    g_liveBytes += byteSize();
+  }
 }
 
 bool Texture2D::restorePixels() {
@@ -138,21 +158,22 @@ void Texture2D::releasePixels() {
 
 Texture2D::~Texture2D() {
   if (gpuName != 0 && releaseHook()) releaseHook()(this);
-  --g_liveTextures;
-  g_liveBytes -= byteSize();
+  --(reserved_ ? g_reserveTextures : g_liveTextures);
+  (reserved_ ? g_reserveBytes : g_liveBytes) -= byteSize();
 }
 
 void Texture2D::setReleaseHook(std::function<void(Texture2D*)> hook) { releaseHook() = std::move(hook); }
 size_t Texture2D::liveCount() { return g_liveTextures.load(); }
 size_t Texture2D::liveBytes() { return g_liveBytes.load(); }
+size_t Texture2D::reserveCount() { return g_reserveTextures.load(); }
+size_t Texture2D::reserveBytes() { return g_reserveBytes.load(); }
 
 TextureCache& TextureCache::instance() {
   static TextureCache* c = new TextureCache();
   return *c;
 }
 
-namespace {
-bool decodeAsset(const std::string& name, Image& out, bool restore) {
+bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore) {
   const std::string path = FileUtils::instance().fullPathForFilename(name);
   if (path.empty()) {
     if (!restore) Trace::instance().missing(name);
@@ -161,23 +182,44 @@ bool decodeAsset(const std::string& name, Image& out, bool restore) {
   }
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), out, &error)) {
+  if (!FileUtils::readFile(path, bytes)) {
+    warn("picture \"%s\" cannot be read; showing nothing", name.c_str());
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = decodePNG(bytes.data(), bytes.size(), out, &error);
+  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) {
     warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
     return false;
   }
+  ++(restore ? stats_.restores : stats_.decodes);
+  if (decoded_.insert(name).second) ++stats_.distinct;
   return true;
 }
-}  // namespace
 
 Texture2D* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
+  auto parked = reserveIndex_.find(name);
+  if (parked != reserveIndex_.end()) {
+    RefPtr<Texture2D> t = std::move(parked->second->second);
+    reserve_.erase(parked->second);
+    reserveIndex_.erase(parked);
+    t->setReserved(false);
+    ++stats_.reserveHits;
+    Texture2D* raw = t.get();
+    textures_[name] = std::move(t);
+    trimReserve();
+    return raw;
+  }
   Image image;
   if (!decodeAsset(name, image, false)) return nullptr;
   Texture2D* t = Texture2D::createWithImage(std::move(image), name);
   if (!t) return nullptr;
-  t->setPixelSource([name](Image& out) { return decodeAsset(name, out, true); });
+  t->setPixelSource([name](Image& out) { return TextureCache::instance().decodeAsset(name, out, true); });
   textures_[name] = t;
+  trimReserve();
   return t;
 }
 
@@ -186,21 +228,57 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  textures_.clear();
+  reserveIndex_.clear();
+  while (!reserve_.empty()) {
+    // Out of the reserve's figures before the last reference goes.
+    reserve_.front().second->setReserved(false);
+    reserve_.pop_front();
+  }
+}
+
 size_t TextureCache::removeUnusedTextures() {
   size_t removed = 0;
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second->getReferenceCount() == 1) {
+      if (budget_ > 0) {
+        it->second->setReserved(true);
+        reserve_.emplace_back(it->first, std::move(it->second));
+        reserveIndex_[it->first] = std::prev(reserve_.end());
+      }
       it = textures_.erase(it);
       ++removed;
     } else {
       ++it;
     }
   }
+  trimReserve();
   return removed;
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+  textures_.erase(name);
+  auto parked = reserveIndex_.find(name);
+  if (parked != reserveIndex_.end()) {
+    parked->second->second->setReserved(false);
+    reserve_.erase(parked->second);
+    reserveIndex_.erase(parked);
+  }
+}
+
+void TextureCache::setBudget(size_t bytes) {
+  budget_ = bytes;
+  trimReserve();
+}
+
+void TextureCache::trimReserve() {
+  while (!reserve_.empty() && Texture2D::liveBytes() + Texture2D::reserveBytes() > budget_) {
+    reserve_.front().second->setReserved(false);
+    reserveIndex_.erase(reserve_.front().first);
+    reserve_.pop_front();
+  }
+}
 
 Size TextureCache::imageSize(const std::string& name) {
   Texture2D* t = addImage(name);

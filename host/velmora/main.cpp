@@ -14,6 +14,7 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/director/director.h"
+#include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
@@ -235,6 +236,16 @@ int main(int argc, char** argv) {
   if (!commands.empty()) player.setProgress(&progress);
   player.run(commands);
 
+  if (o.verbose && !javaGame) {
+    // With --java-host the game's engine lives in the loaded library, out of this program's sight.
+    const vexel::TextureCache& cache = vexel::TextureCache::instance();
+    const vexel::TextureCache::DecodeStats& d = cache.decodeStats();
+    std::fprintf(stderr,
+                 "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu decoded again after a surface loss, "
+                 "%zu taken back from the reserve; reserve now %zu pictures, %zu bytes\n",
+                 d.decodes, d.distinct, d.seconds * 1000.0, d.restores, d.reserveHits, cache.reserveCount(),
+                 cache.reserveBytes());
+  }
   int rc = 0;
   if (interactive) {
     if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))

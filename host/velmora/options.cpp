@@ -198,7 +198,9 @@ const char* usageText() {
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
-  --verbose           echo the game's log lines and each command played to stderr
+  --verbose           echo the game's log lines and each command played to stderr;
+                      at the end, how many pictures were decoded (not with
+                      --java-host, whose engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text

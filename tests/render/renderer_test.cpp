@@ -227,6 +227,7 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   // texture's lives in its GL object.
   EXPECT_FALSE(s->getTexture()->hasPixels());
   EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
+  const size_t restoresBefore = TextureCache::instance().decodeStats().restores;
 
   ASSERT_TRUE(ctx->recreateSurface());
   EXPECT_NE(ctx->generation(), oldGeneration);
@@ -236,7 +237,8 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   ASSERT_TRUE(ctx->readPixels(after));
   const ImageDiff d = compareImages(before, after);
   EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
-  // Both copies went again after the upload into the new context.
+  // The picture was decoded again (once) for the new context, and both copies went again.
+  EXPECT_EQ(TextureCache::instance().decodeStats().restores, restoresBefore + 1);
   EXPECT_FALSE(s->getTexture()->hasPixels());
   EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
   EXPECT_TRUE(colorNear(pixel(before, 100, 27), {0, 200, 0, 255}));
