@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,12 +89,27 @@ bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restric
 
 }  // namespace
 
+static_assert(std::endian::native == std::endian::little, "premultiplyRow reads a pixel as one little-endian word");
+
 void premultiplyRow(uint8_t* p, size_t pixels) {
+  // Two channels at a time in one 32-bit word (red and blue, then green and alpha), each lane
+  // rounded as mulAlpha() does. Opaque pixels stay as they are, transparent ones become zero:
+  // most of a picture is one or the other.
   for (size_t i = 0; i < pixels; ++i, p += 4) {
-    const unsigned a = p[3];
-    p[0] = mulAlpha(p[0], a);
-    p[1] = mulAlpha(p[1], a);
-    p[2] = mulAlpha(p[2], a);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const uint32_t a = v >> 24;
+    if (a == 255) continue;
+    if (a == 0) {
+      std::memset(p, 0, 4);
+      continue;
+    }
+    uint32_t rb = (v & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t g = ((v >> 8) & 0xffu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    v = rb | (g << 8) | (a << 24);
+    std::memcpy(p, &v, 4);
   }
 }
 

@@ -116,6 +116,20 @@ std::vector<uint8_t> splitData(const std::vector<uint8_t>& file, size_t piece) {
 }
 
 TEST(PNGDecode, AlphaProductIsExactlyRounded) {
+  // Every colour value with every alpha, in each channel: one pixel per pair.
+  std::vector<uint8_t> row(256 * 256 * 4);
+  for (unsigned i = 0; i < 256 * 256; ++i) {
+    const unsigned c = i & 255, a = i >> 8;
+    row[i * 4 + 0] = uint8_t(c);
+    row[i * 4 + 1] = uint8_t(255 - c);
+    row[i * 4 + 2] = uint8_t(c * 7);
+    row[i * 4 + 3] = uint8_t(a);
+  }
+  std::vector<uint8_t> expected = row;
+  for (size_t i = 0; i < expected.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k) expected[i + k] = uint8_t((unsigned(row[i + k]) * row[i + 3] + 127) / 255);
+  png_detail::premultiplyRow(row.data(), 256 * 256);
+  for (size_t i = 0; i < row.size(); ++i) ASSERT_EQ(row[i], expected[i]) << "byte " << i;
   for (unsigned c = 0; c < 256; ++c)
     for (unsigned a = 0; a < 256; ++a) ASSERT_EQ(png_detail::mulAlpha(c, a), (c * a + 127) / 255) << c << " " << a;
 }
