@@ -103,6 +103,7 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
   auto* t = new Texture2D();
   t->key_ = key;
   t->image_ = std::move(image);
+  t->noteBlank();
   ++g_liveTextures;
   g_liveBytes += t->byteSize();
   t->autorelease();
@@ -114,7 +115,17 @@ void Texture2D::setImage(Image image) {
   bytes -= byteSize();
   image_ = std::move(image);
   bytes += byteSize();
+  noteBlank();
   ++version_;
+}
+
+void Texture2D::noteBlank() {
+  blank_ = false;
+  if (gpuOnly || image_.rgba.empty()) return;
+  // Stops at the first pixel that shows: cheap for everything but the (rare) blank picture.
+  for (size_t i = 3; i < image_.rgba.size(); i += 4)
+    if (image_.rgba[i] != 0) return;
+  blank_ = true;
 }
 
 void Texture2D::setReserved(bool reserved) {

@@ -74,6 +74,10 @@ class Texture2D : public Ref {
   // texture, from the GL object itself (the renderer reads it back before a context goes).
   bool restorePixels();
   void releasePixels();
+  // True when every pixel is fully transparent (known from the pixels it was made with; never
+  // for GPU-only textures, whose pictures change on the GPU). Drawing it with a blend that keeps
+  // the destination where the source is zero changes nothing, so sprites skip it.
+  bool isBlank() const { return blank_; }
   // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
   // textures count although their pixels live on the GPU only.
   size_t byteSize() const { return size_t(image_.width) * size_t(image_.height) * 4; }
@@ -110,6 +114,8 @@ class Texture2D : public Ref {
   Image image_;
   std::string key_;
   PixelSource source_;
+  bool blank_ = false;
+  void noteBlank();
   uint64_t version_ = 1;
 };
 
