@@ -71,7 +71,8 @@ TEST(PNGStripLayout, BytesAreTheSameForEveryThreadCountAndAffinity) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " alpha " << c.alpha << " strips " << c.strips);
     const Image img = busyPicture(c.w, c.h);
     const std::vector<uint8_t> reference = encode(img, {4, PNGFilter::Up, c.alpha, c.strips, 1});
-    for (int threads : {2, 3, 4, 8, 15, 0}) EXPECT_EQ(encode(img, {4, PNGFilter::Up, c.alpha, c.strips, threads}), reference) << threads << " threads";
+    for (int threads : {2, 3, 4, 8, 15, 0})
+      EXPECT_EQ(encode(img, {4, PNGFilter::Up, c.alpha, c.strips, threads}), reference) << threads << " threads";
     for (int cpus : {1, 2, 4}) {
       PinnedToCpus pin(cpus);
       ASSERT_TRUE(pin.pinned());

@@ -48,10 +48,13 @@ public final class BridgeStress {
                 workersDone = true;
                 for (Thread w : workers) workersDone &= !w.isAlive();
             }
-            // Drain what the last frame may have left queued.
-            long deadline = System.nanoTime() + 10_000_000_000L;
-            while (Probe.deliveredCount < (long) threads * calls && System.nanoTime() < deadline) {
+            // Drain what the last frame may have left queued, for as long as frames still
+            // deliver: a slow machine (or a sanitizer build) takes more frames, not a deadline.
+            int idleFrames = 0;
+            while (Probe.deliveredCount < (long) threads * calls && idleFrames < 100) {
+                long before = Probe.deliveredCount;
                 renderer.onDrawFrame();
+                idleFrames = Probe.deliveredCount == before ? idleFrames + 1 : 0;
             }
         }, "draw");
 
