@@ -33,6 +33,7 @@ public final class BridgeStress {
         final int threads = 8;
         final VexelRenderer renderer = new VexelRenderer();
         final CountDownLatch surface = new CountDownLatch(1);
+        final CountDownLatch finished = new CountDownLatch(threads);
         final Thread[] workers = new Thread[threads];
         final long[] directFailures = new long[threads];
         final List<Throwable> errors = new ArrayList<>();
@@ -41,13 +42,12 @@ public final class BridgeStress {
             renderer.onSurfaceCreated();
             renderer.onSurfaceChanged(768, 1024);
             surface.countDown();
-            boolean workersDone = false;
-            while (true) {
+            // Frames until every worker has made its last call (a latch, not isAlive(): a
+            // worker not started yet is not alive either), then one more.
+            while (finished.getCount() > 0) {
                 renderer.onDrawFrame();
-                if (workersDone) break;  // one more frame after the workers finished
-                workersDone = true;
-                for (Thread w : workers) workersDone &= !w.isAlive();
             }
+            renderer.onDrawFrame();
             // Drain what the last frame may have left queued, for as long as frames still
             // deliver: a slow machine (or a sanitizer build) takes more frames, not a deadline.
             int idleFrames = 0;
@@ -81,6 +81,8 @@ public final class BridgeStress {
                     synchronized (errors) {
                         errors.add(e);
                     }
+                } finally {
+                    finished.countDown();
                 }
             }, "worker-" + t);
         }
