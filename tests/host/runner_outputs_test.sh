@@ -167,8 +167,11 @@ T
     for round in 1 2 3; do
       "$VELMORA" --headless --script long.vs --writable data --trace k.txt >/dev/null 2>&1 &
       pid=$!
-      for _ in $(seq 600); do
+      # Until the run has its temporary (or has ended, which the check below reports): however
+      # long a busy machine takes to start it. The limit only turns a hang into a failure.
+      for _ in $(seq 4800); do
         compgen -G "k.txt.tmp-$pid-*" >/dev/null && break
+        kill -0 $pid 2>/dev/null || break
         sleep 0.05
       done
       kill -9 $pid

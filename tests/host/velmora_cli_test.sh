@@ -246,31 +246,32 @@ P
       --analytics-endpoint http://127.0.0.1:9/collect >/dev/null 2>&1
     check "--analytics-endpoint is where the hit goes" grep -q 'http GET http://127.0.0.1:9/collect?v=1&' ga.txt
     # `stats` counts a request in flight: a local server that accepts and never answers holds
-    # the main screen's hit; the run still ends promptly.
+    # the main screen's hit; the run still ends, without its reply. The server holds every
+    # connection until it is killed. That the client does not wait for the transfers when it
+    # shuts down is checked where their timeout can be set longer than the test may run
+    # (services_http_tests); the limit here only turns a hang into a failure.
     "$PY" - >port.txt <<'P' &
-import socket, sys, time
+import socket
 s = socket.socket()
 s.bind(("127.0.0.1", 0))
 s.listen(4)
 print(s.getsockname()[1], flush=True)
 conns = []
-s.settimeout(20)
-try:
-    while True:
-        conns.append(s.accept()[0])
-except Exception:
-    pass
+while True:
+    conns.append(s.accept()[0])
 P
     server=$!
-    for i in $(seq 1 50); do [ -s port.txt ] && break; sleep 0.1; done
+    # until the server listens (or has died, which the checks below then report)
+    for i in $(seq 1 2400); do [ -s port.txt ] && break; kill -0 $server 2>/dev/null || break; sleep 0.1; done
     printf 'wait 0.5\nstats\n' >held.script
-    start=$(date +%s)
-    "$VELMORA" --headless --script held.script --trace held.txt --writable held \
+    timeout 240 "$VELMORA" --headless --script held.script --trace held.txt --writable held \
       --analytics-endpoint "http://127.0.0.1:$(cat port.txt)/collect" >/dev/null 2>&1
-    check "a held request ends nothing: exit 0" [ $? -eq 0 ]
-    check "and promptly" [ $(( $(date +%s) - start )) -lt 10 ]
+    rc=$?
+    check "a held request ends nothing: exit 0 (got $rc)" [ $rc -eq 0 ]
     check "stats counts it in flight" grep -qE '^0.500 stats .* requests=1 ' held.txt
+    check "and its reply was not waited for" bash -c "! grep -q ' http reply ' held.txt"
     kill $server 2>/dev/null
+    wait $server 2>/dev/null
     # effects: the play button's sound is playing right after the tap
     printf 'wait 3\ntap 385 195\nstats\n' >fx.script
     "$VELMORA" --headless --script fx.script --trace fx.txt --writable fx >/dev/null 2>&1

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/base/log.h"
+#include "engine/base/thread_queue.h"
 #include "engine/network/http_client.h"
 #include "tests/services/test_files.h"
 #include "tests/services/test_http_server.h"
@@ -57,8 +58,15 @@ class Target : public Ref {
 };
 int Target::alive = 0;
 
-// A timeout that a reply from the local test server never reaches, however busy the machine.
-constexpr std::chrono::milliseconds kGenerous(30000);
+// A transfer timeout that a reply from the local test server never reaches, however busy the
+// machine: longer than ctest's own limit for one test, so only a timeout a test sets itself
+// can end a transfer early.
+constexpr std::chrono::milliseconds kGenerous(std::chrono::minutes(10));
+
+// How long a wait for the worker threads may take before it is reported as a hang. No check
+// of speed: a wait ends on the event it waits for, this only turns a hang into a failure with
+// a message before ctest's 300 s limit kills the test without one.
+constexpr std::chrono::seconds kHangLimit(240);
 
 class HttpTest : public ::testing::Test {
  protected:
@@ -98,17 +106,22 @@ class HttpTest : public ::testing::Test {
     request->release();
   }
 
-  // Runs frames (real time passes between them: the worker must be waited for) until `done`.
-  // The deadline only keeps a broken client from hanging the test; it is no speed check.
+  // Runs frames until `done`. Replies come from worker threads through the drawing-thread
+  // queue, so between frames this waits for the queue to hold work (a reply, or the refusal a
+  // full queue posts) rather than for a time; `done` is checked after every frame.
   template <class F>
-  bool pumpUntil(F done, double seconds = 120) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+  ::testing::AssertionResult pumpUntil(F done) {
+    const auto limit = Clock::now() + kHangLimit;
     while (!done()) {
-      if (Clock::now() > deadline) return false;
+      if (Clock::now() > limit)
+        return ::testing::AssertionFailure()
+               << "hang: still waiting after " << kHangLimit.count() << " s with " << replies_.size() << " replies, "
+               << HttpClient::requestsInFlight() << " requests in flight";
+      while (DrawThreadQueue::instance().pending() == 0 && !done() && Clock::now() <= limit)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
       h_->frames(1);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    return true;
+    return ::testing::AssertionSuccess();
   }
   const Reply* reply(const std::string& tag) const {
     for (const auto& r : replies_)
@@ -208,15 +221,28 @@ TEST_F(HttpTest, AFullQueueRefusesAtOnceWithoutBlocking) {
   s.totalTimeout = std::chrono::milliseconds(300);
   client_->setSettings(s);
   for (int i = 0; i < 10; ++i) get(server_.url("/stall"), "s" + std::to_string(i));
-  // A send that waited for room would only return once a stalled request timed out, so a
-  // blocking client shows up here as timeouts among the first replies, not as six refusals.
+  // A send that waited for room would only return once a stalled request timed out, and would
+  // then take the request: a blocking client shows up here as requests s4..s9 missing from the
+  // first frame's replies, or answered with a timeout instead of a refusal.
   h_->frames(1);
-  ASSERT_EQ(replies_.size(), 6u) << "the refused requests are answered at the next frame";
-  for (const auto& r : replies_) {
-    EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.error.find("request queue full"), std::string::npos) << r.error;
+  // On a busy machine an accepted request's short timeout may already have run out before
+  // this frame: it is then answered in the same frame, as a timeout. Whatever the timing, the
+  // six refusals are all there, and the accepted ones still in flight make up the rest.
+  int early = 0;
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE("s" + std::to_string(i));
+    const Reply* r = reply("s" + std::to_string(i));
+    if (i >= 4) {
+      ASSERT_NE(r, nullptr) << "the refused requests are answered at the next frame";
+      EXPECT_NE(r->error.find("request queue full"), std::string::npos) << r->error;
+    } else if (r) {
+      ++early;
+      EXPECT_NE(r->error.find("timed out"), std::string::npos) << r->error;
+    }
+    if (r) EXPECT_EQ(r->code, 0);
   }
-  EXPECT_EQ(HttpClient::requestsInFlight(), 4u);
+  EXPECT_EQ(replies_.size(), std::size_t(6 + early));
+  EXPECT_EQ(HttpClient::requestsInFlight(), std::size_t(4 - early));
   ASSERT_TRUE(pumpUntil([&] { return replies_.size() == 10; }));
   for (int i = 0; i < 4; ++i) EXPECT_NE(reply("s" + std::to_string(i))->error.find("timed out"), std::string::npos);
   // Room again once the stalled ones are answered.
@@ -229,7 +255,7 @@ TEST_F(HttpTest, AFullQueueRefusesAtOnceWithoutBlocking) {
 
 TEST_F(HttpTest, ShutdownWithTransfersInFlightIsPromptAndReleasesEverything) {
   HttpClientSettings s = client_->getSettings();
-  s.totalTimeout = std::chrono::milliseconds(30000);
+  s.totalTimeout = kGenerous;
   s.maxParallel = 8;
   client_->setSettings(s);
   for (int i = 0; i < 30; ++i) {
@@ -239,12 +265,15 @@ TEST_F(HttpTest, ShutdownWithTransfersInFlightIsPromptAndReleasesEverything) {
   }
   ASSERT_TRUE(pumpUntil([&] { return server_.openConnections() >= 8; }));
   EXPECT_EQ(Target::alive, 30);
+  // Prompt means not waiting for the transfers: their timeout is longer than ctest lets the
+  // test run, so a shutdown that waited for them ends as a timeout of this test. The time
+  // taken is printed, not asserted: it depends on the machine's load.
+  std::printf("[ shutdown ] destroying the client with 30 requests in flight\n");
+  std::fflush(stdout);
   const auto t0 = Clock::now();
   HttpClient::destroyInstance();
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
   std::printf("[ shutdown ] 30 requests in flight (8 transferring): %.1f ms\n", ms);
-  // Prompt means not waiting for the transfers' 30 s timeout; the margin is for a busy machine.
-  EXPECT_LT(ms, 15000);
   EXPECT_EQ(Target::alive, 0);
   EXPECT_TRUE(replies_.empty());
   EXPECT_EQ(HttpClient::requestsInFlight(), 0u);
@@ -282,7 +311,10 @@ class TlsServer {
         "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
         "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
         key + "' -out '" + cert_ + "' >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return;
+    if (std::system(cmd.c_str()) != 0) {
+      noCert_ = true;
+      return;
+    }
     const std::string script = dir.file("tls_server.py");
     test::writeText(script,
                     "import http.server, ssl, sys\n"
@@ -312,11 +344,27 @@ class TlsServer {
                static_cast<char*>(nullptr));
       ::_exit(127);
     }
-    // The port file appears once the server listens (python needs about 0.1 s to start).
-    for (int i = 0; i < 1000 && port_ == 0; ++i) {
+    // The port file appears once the server listens. Waited for without a time limit of its
+    // own: the wait ends when the file is written or when the server exits (a missing python3,
+    // a certificate it cannot load); only a hang is cut short.
+    const auto limit = Clock::now() + kHangLimit;
+    while (port_ == 0) {
       const std::string text = test::readText(portFile);
-      if (!text.empty() && text.back() == '\n') port_ = std::atoi(text.c_str());
-      if (port_ == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (!text.empty() && text.back() == '\n') {
+        port_ = std::atoi(text.c_str());
+        break;
+      }
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        exitedWith_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      if (Clock::now() > limit) {
+        exitedWith_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   ~TlsServer() {
@@ -326,6 +374,12 @@ class TlsServer {
     }
   }
   bool ok() const { return port_ > 0; }
+  // No server: openssl or python3 is missing (skip), or the server failed to start (a fault).
+  bool toolsMissing() const { return noCert_ || exitedWith_ == 127; }
+  std::string why() const {
+    return exitedWith_ == -1 ? "the server did not listen within " + std::to_string(kHangLimit.count()) + " s"
+                             : "the server exited with " + std::to_string(exitedWith_) + ": " + log();
+  }
   std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port_) + path; }
   const std::string& cert() const { return cert_; }
   std::string log() const { return test::readText(log_); }
@@ -335,12 +389,15 @@ class TlsServer {
   std::string log_;
   pid_t pid_ = -1;
   int port_ = 0;
+  bool noCert_ = false;
+  int exitedWith_ = 0;
 };
 
 TEST_F(HttpTest, TlsPeersAreVerified) {
   test::TempDir dir;
   TlsServer tls(dir);
-  if (!tls.ok()) GTEST_SKIP() << "needs openssl and python3";
+  if (tls.toolsMissing()) GTEST_SKIP() << "needs openssl and python3";
+  ASSERT_TRUE(tls.ok()) << tls.why();
   HttpClientSettings s = client_->getSettings();
   client_->setSettings(s);
   get(tls.url("/a"), "untrusted");
@@ -418,7 +475,7 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   int sent = 0, frame = 0;
   const auto start = Clock::now();
   while (delivered < kTotal) {
-    ASSERT_LT(Clock::now() - start, std::chrono::seconds(kSanitized ? 600 : 180)) << "delivered " << delivered;
+    ASSERT_LT(Clock::now() - start, kHangLimit) << "hang: only " << delivered << " of " << kTotal << " replies";
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMs();
     ++frame;
