@@ -83,7 +83,10 @@ Trace& Trace::instance() {
 
 bool Trace::open(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  out_.discard();
+  // A trace opened before is finished, as close() would.
+  std::string previous;
+  if (out_.isOpen() && !out_.commit(&previous))
+    platform::logSink()->write(platform::LogLevel::Warning, "writing the trace failed (" + previous + ")");
   warnedFailure_ = false;
   AtomicWriteOptions options;
   options.durable = false;
