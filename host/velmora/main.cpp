@@ -12,8 +12,10 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/base/random.h"
 #include "engine/director/director.h"
+#include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
@@ -256,6 +258,17 @@ int main(int argc, char** argv) {
   if (!commands.empty()) player.setProgress(&progress);
   player.run(commands);
 
+  if (o.verbose && !javaGame) {
+    // With --java-host the game's engine lives in the loaded library, out of this program's sight.
+    const vexel::TextureCache& cache = vexel::TextureCache::instance();
+    const vexel::TextureCache::DecodeStats& d = cache.decodeStats();
+    const std::string line = vexel::formatC(
+        "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu decoded again after a surface loss, "
+        "%zu taken back from the reserve; reserve now %zu pictures, %zu bytes\n",
+        d.decodes, d.distinct, d.seconds * 1000.0, d.restores, d.reserveHits, cache.reserveCount(),
+        cache.reserveBytes());
+    std::fputs(line.c_str(), stderr);
+  }
   int rc = 0;
   if (interactive) {
     if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))

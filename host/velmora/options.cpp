@@ -207,7 +207,9 @@ const char* usageText() {
                       as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
                       stdout, with the sizes in its header left open)
   --verbose           echo the game's log lines and each command played to stderr
-                      (numbers as parsed, so the echoed commands replay exactly)
+                      (numbers as parsed, so the echoed commands replay exactly);
+                      at the end, how many pictures were decoded (not with
+                      --java-host, whose engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text
