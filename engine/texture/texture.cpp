@@ -185,16 +185,15 @@ TextureCache& TextureCache::instance() {
 }
 
 bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore) {
-  const std::string path = FileUtils::instance().fullPathForFilename(name);
-  if (path.empty()) {
+  if (!FileUtils::instance().isFileExist(name)) {
     if (!restore) Trace::instance().missing(name);
     warn("picture \"%s\" not found", name.c_str());
     return false;
   }
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!FileUtils::readFile(path, bytes)) {
-    warn("picture \"%s\" cannot be read; showing nothing", name.c_str());
+  if (!FileUtils::instance().readAsset(name, bytes, &error)) {
+    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
     return false;
   }
   const auto start = std::chrono::steady_clock::now();

@@ -123,6 +123,7 @@ int main(int argc, char** argv) {
                                                      [](const Command& c) { return c.kind == Command::Kind::Shot; });
   if (!o.trace.empty() && !checkOutputFile(o.trace, error)) return fail("--trace: " + error);
   if (!o.audioOut.empty() && !checkOutputFile(o.audioOut, error)) return fail("--audio-out: " + error);
+  if (o.trace == "-" && o.audioOut == "-") return fail("--trace and --audio-out cannot both go to stdout (-)");
   if (takesShots && !prepareOutputFolder(o.shots, error)) return fail("--shots: " + error);
   if (!o.writable.empty() && !prepareOutputFolder(o.writable, error)) return fail("--writable: " + error);
 
@@ -151,8 +152,13 @@ int main(int argc, char** argv) {
   vexel::seedRandom(seed);
 
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
-  if (!isDirectory(assets)) {
-    if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
+  // A kit named on the command line must open (a zip's directory is read and checked now); the
+  // build's default folder may not have been generated yet.
+  std::shared_ptr<vexel::platform::AssetSource> kit;
+  if (!o.assets.empty()) {
+    kit = vexel::platform::openAssetSource(assets, &error);
+    if (!kit) return fail(error);
+  } else if (!isDirectory(assets)) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
@@ -164,7 +170,10 @@ int main(int argc, char** argv) {
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
   const std::string language =
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
-  vexel::FileUtils::instance().setAssetRoot(assets);
+  if (kit)
+    vexel::FileUtils::instance().setAssetSource(kit, assets);
+  else
+    vexel::FileUtils::instance().setAssetRoot(assets);
   vexel::FileUtils::instance().setWritablePath(writable);
   vexel::Application::setCurrentLanguageCode(language);
 
@@ -269,8 +278,8 @@ int main(int argc, char** argv) {
   if (player.shotsWritten() > 0)
     std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
                  player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
-    // Outputs that could not be written completely make the run a failure (exit 1).
 #ifdef VELMORA_HAVE_AUDIO
+  // Outputs that could not be written completely make the run a failure (exit 1).
   if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->finishRecording(&error)) {
     std::fprintf(stderr, "velmora: --audio-out: %s\n", printableText(error, 400).c_str());
     rc = 1;

@@ -115,7 +115,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.shots.empty()) return error = "--shots needs a folder", false;
     } else if (name == "--assets") {
       if (!value(o.assets)) return false;
-      if (o.assets.empty()) return error = "--assets needs a folder", false;
+      if (o.assets.empty()) return error = "--assets needs a folder or a zip archive", false;
     } else if (name == "--writable") {
       if (!value(o.writable)) return false;
       if (o.writable.empty()) return error = "--writable needs a folder", false;
@@ -181,15 +181,22 @@ const char* usageText() {
                       FILE that is not a readable regular file of at most 64 MiB
   --trace FILE        write the trace to FILE ("-" for stdout)
   --shots DIR         folder for the script's `shot` pictures (default .)
-  --assets DIR        asset folder (default: the build's generated assets)
+  --assets PATH       the asset kit: a folder, or a zip archive of one (entries
+                      at the archive's top level); a kit that does not open
+                      stops with exit 2 (default: the build's generated folder)
   --writable DIR      writable folder: store file, Image_Save.png
                       (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
   --language CODE     device language the host reports (default: from LC_ALL or
                       LANG, else en)
   --surface WxH       drawing surface in pixels (default 768x1024)
   --seed N            seed the game's random source (default: random)
-  --java-host         start an embedded JVM with the Java host classes, so Java
-                      calls reach real Java methods
+  --java-host         play the game as a Java host does: an embedded JVM loads the
+                      game library and the Java host classes drive it, so Java
+                      calls reach real Java methods. Needs --headless and a JDK
+                      at run time (libjvm.so from $JAVA_HOME, the build's JDK or
+                      /usr/lib/jvm; $VELMORA_JVM_DIRS replaces the last two);
+                      exits 2 when none is found. Refuses --audio-out; ignores
+                      --analytics-endpoint (the library keeps its build setting)
   --analytics-endpoint URL   where the screens' analytics hits go (default: the
                       build setting; empty = built and traced, not sent)
   --monkey N          after the script (or from the start), N random events from
@@ -197,7 +204,8 @@ const char* usageText() {
                       second finger held), back keys, background/foreground,
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
-                      as a 44100 Hz stereo 16-bit WAV (also headless)
+                      as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
+                      stdout, with the sizes in its header left open)
   --verbose           echo the game's log lines and each command played to stderr
                       (numbers as parsed, so the echoed commands replay exactly);
                       at the end, how many pictures were decoded (not with
