@@ -106,12 +106,15 @@ ParticleDef ParticleDef::fromDictionary(const ValueMap& dict, std::vector<std::s
   d.angleVariance = r.num("angleVariance", 0);
   d.speed = r.num("speed", 0);
   d.speedVariance = r.num("speedVariance", 0);
-  d.gravity = Vec2(r.num("gravityx", 0), r.num("gravityy", 0));
+  // Members are set one by one, so the problems list keeps the keys' order on every compiler.
+  d.gravity.x = r.num("gravityx", 0);
+  d.gravity.y = r.num("gravityy", 0);
   d.radialAcceleration = r.num("radialAcceleration", 0);
   d.radialAccelVariance = r.num("radialAccelVariance", 0);
   d.tangentialAcceleration = r.num("tangentialAcceleration", 0);
   d.tangentialAccelVariance = r.num("tangentialAccelVariance", 0);
-  d.sourcePositionVariance = Vec2(r.num("sourcePositionVariancex", 0), r.num("sourcePositionVariancey", 0));
+  d.sourcePositionVariance.x = r.num("sourcePositionVariancex", 0);
+  d.sourcePositionVariance.y = r.num("sourcePositionVariancey", 0);
   d.particleLifespan = r.num("particleLifespan", 1, 0, 1e4f);
   d.particleLifespanVariance = r.num("particleLifespanVariance", 0, 0, 1e4f);
   d.startParticleSize = r.num("startParticleSize", 16, 0, 4096);
@@ -232,7 +235,12 @@ void ParticleSystemQuad::emitOne() {
   const ParticleDef& d = def_;
   Particle p{};
   p.timeToLive = std::max(0.0f, d.particleLifespan + d.particleLifespanVariance * random11());
-  p.pos = Vec2(d.sourcePositionVariance.x * random11(), d.sourcePositionVariance.y * random11());
+  // One draw per statement: the order in which a call's arguments are evaluated is up to the
+  // compiler (x86-64 gcc goes right to left, aarch64 gcc left to right). y takes the earlier draw,
+  // as the first builds did, so the pictures made with them stay the same.
+  const float offsetY = d.sourcePositionVariance.y * random11();
+  const float offsetX = d.sourcePositionVariance.x * random11();
+  p.pos = Vec2(offsetX, offsetY);
   p.startPos = getPosition();
   auto col = [&](const Color4F& base, const Color4F& var) {
     return Color4F{clamp01(base.r + var.r * random11()), clamp01(base.g + var.g * random11()),
