@@ -2,22 +2,13 @@
 
 #include <cstdlib>
 
+#include "engine/base/number_text.h"
+
 namespace vexel {
 
 namespace {
-std::string vformat(const char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  if (size_t(n) < sizeof small) return std::string(small, size_t(n));
-  std::string big(size_t(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), fmt, args);
-  big.resize(size_t(n));
-  return big;
-}
+// Numbers in log lines and warnings read the same under every process locale.
+std::string vformat(const char* fmt, va_list args) { return vformatC(fmt, args); }
 }  // namespace
 
 void logv(const char* format, va_list args) {
@@ -48,26 +39,24 @@ Trace& Trace::instance() {
   return *trace;
 }
 
-bool Trace::open(const std::string& path) {
+bool Trace::open(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (out_ && ownsOut_) std::fclose(out_);
-  out_ = nullptr;
-  ownsOut_ = false;
-  if (path == "-") {
-    out_ = stdout;
-    return true;
-  }
-  out_ = std::fopen(path.c_str(), "w");
-  ownsOut_ = out_ != nullptr;
-  return out_ != nullptr;
+  out_.discard();
+  warnedFailure_ = false;
+  AtomicWriteOptions options;
+  options.durable = false;
+  return out_.open(path, options, error);
 }
 
-void Trace::close() {
+bool Trace::close(std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (out_) std::fflush(out_);
-  if (out_ && ownsOut_) std::fclose(out_);
-  out_ = nullptr;
-  ownsOut_ = false;
+  if (!out_.isOpen() && !out_.failed()) return true;
+  return out_.commit(error);
+}
+
+void Trace::discard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  out_.discard();
 }
 
 void Trace::setCapture(bool on) {
@@ -103,20 +92,23 @@ double Trace::time() const {
 
 void Trace::event(std::string_view kind, std::string_view details) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!out_ && !capture_) return;
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.3f ", time_);
-  std::string line = stamp;
+  if (!out_.isOpen() && !capture_) return;
+  std::string line = formatFixed(time_, 3);
+  line.push_back(' ');
   line.append(kind);
   if (!details.empty()) {
     line.push_back(' ');
     line.append(details);
   }
   if (capture_) lines_.push_back(line);
-  if (out_) {
-    std::fputs(line.c_str(), out_);
-    std::fputc('\n', out_);
-    if (out_ == stdout) std::fflush(out_);
+  if (!out_.isOpen() || out_.failed()) return;
+  line.push_back('\n');
+  // A stream's reader sees each line as it happens; a file is written in large blocks.
+  const bool ok = out_.write(line) && (!out_.streaming() || out_.flush());
+  if (!ok && !warnedFailure_) {
+    warnedFailure_ = true;
+    // Not through warn(): it takes this lock. close() reports the failure to the caller.
+    std::fprintf(stderr, "vexel: writing the trace failed (%s); later events are lost\n", out_.error().c_str());
   }
 }
 

@@ -24,7 +24,7 @@
 //                          game clock by exactly that much (repeatable runs); otherwise the
 //                          real clock
 //   static native boolean  nativeOpenTrace(String path, boolean verbose)  the trace file
-//   static native void     nativeCloseTrace()
+//   static native boolean  nativeCloseTrace()                 false: a trace write failed
 //   static native void     nativeTraceEvent(String kind, String details)  one trace line at
 //                          the current game time (the host's own events)
 //   static native long[]   nativeStats()   {live nodes, live textures, texture bytes, playing
@@ -127,8 +127,11 @@ JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelEngine_nativeOpenTrace(JNIEnv
   return vexel::Trace::instance().open(file) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) {
-  vexel::Trace::instance().close();
+JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) {
+  std::string why;
+  if (vexel::Trace::instance().close(&why)) return JNI_TRUE;
+  vexel::warn("writing the trace failed: %s", why.c_str());
+  return JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeTraceEvent(JNIEnv* env, jclass, jstring kind,

@@ -99,8 +99,19 @@ class JavaHost : public HostSide {
  public:
   ~JavaHost() override {
     if (!class_) return;
-    call("finish", "()V");
+    if (!finished_) finish(nullptr);
     if (JNIEnv* env = vexel::JniHelper::getEnv()) env->DeleteGlobalRef(class_);
+  }
+
+  bool finish(std::string* error) override {
+    finished_ = true;
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method("finish", "()Z");
+    if (!env || !id) return setError(error, "DesktopHost.finish is missing: the trace may be incomplete");
+    const jboolean ok = env->CallStaticBooleanMethod(class_, id);
+    if (clearException("finish") || !ok)
+      return setError(error, "writing the trace failed (the library's message is above)");
+    return true;
   }
 
   bool init(const JavaHostSettings& s, std::string* error) {
@@ -179,6 +190,7 @@ class JavaHost : public HostSide {
 
  private:
   uint64_t frames_ = 0;
+  bool finished_ = false;
 
   static bool setError(std::string* error, const std::string& text) {
     if (error) *error = text;

@@ -1,5 +1,6 @@
 #include "host/velmora/graphics.h"
 
+#include "engine/base/atomic_file.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 
@@ -76,7 +77,22 @@ void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 
 vexel::desktop::WindowContext* Graphics::window() const { return impl_->window; }
 
-bool writePng(const std::string& path, const vexel::Image& image) { return vexel::savePNG(path, image); }
+// A shot is an output of the run, not saved state: replaced atomically, but not fsynced.
+bool writePng(const std::string& path, const vexel::Image& image) {
+  std::vector<uint8_t> bytes;
+  if (!vexel::encodePNG(image, bytes)) {
+    vexel::warn("shot %s: empty or inconsistent picture", path.c_str());
+    return false;
+  }
+  vexel::AtomicWriteOptions options;
+  options.durable = false;
+  std::string why;
+  if (!vexel::writeFileAtomically(path, bytes.data(), bytes.size(), &why, options)) {
+    vexel::warn("shot %s: %s", path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
 
 #else
 

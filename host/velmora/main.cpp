@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "engine/base/file_utils.h"
@@ -19,6 +19,7 @@
 #include "host/velmora/graphics.h"
 #include "host/velmora/monkey.h"
 #include "host/velmora/options.h"
+#include "host/velmora/outputs.h"
 #include "host/velmora/player.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/script.h"
@@ -117,17 +118,28 @@ int main(int argc, char** argv) {
   if (interactive && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     return fail("no display to open a window on: use --headless (or set SDL_VIDEODRIVER=offscreen)");
 
-  const bool drawShots = !o.shots.empty();
-  if (drawShots && !isDirectory(o.shots)) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.shots, ec);
-    if (ec) return fail("cannot create the shots folder " + o.shots + ": " + ec.message());
-  }
+  // Every output path follows one rule, checked here (host/velmora/outputs.h). The shots
+  // folder matters only to a run that takes pictures: the built-in demo, or a `shot` command.
+  const bool builtInDemo = o.script.empty() && o.headless && o.monkey == 0;
+  const bool takesShots = builtInDemo || std::any_of(commands.begin(), commands.end(),
+                                                     [](const Command& c) { return c.kind == Command::Kind::Shot; });
+  if (!o.trace.empty() && !checkOutputFile(o.trace, error)) return fail("--trace: " + error);
+  if (!o.audioOut.empty() && !checkOutputFile(o.audioOut, error)) return fail("--audio-out: " + error);
+  if (takesShots && !prepareOutputFolder(o.shots, error)) return fail("--shots: " + error);
+  if (!o.writable.empty() && !prepareOutputFolder(o.writable, error)) return fail("--writable: " + error);
+
   vexel::Trace::instance().setVerbose(o.verbose);
   // With --java-host the engine inside the library writes the trace (see game_host.h).
   const bool javaGame = o.javaHost && haveGame();
-  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace))
-    return fail("cannot write the trace to " + o.trace);
+  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error))
+    return fail("cannot write the trace to " + o.trace + ": " + error);
+  // A run that stops before it has played leaves no trace file behind.
+  struct TraceDiscard {
+    bool armed = true;
+    ~TraceDiscard() {
+      if (armed) vexel::Trace::instance().discard();
+    }
+  } traceDiscard;
 
   uint64_t seed = 0;
   if (o.seed) {
@@ -226,7 +238,7 @@ int main(int argc, char** argv) {
     player.setPngWriter(&writePng);
   }
 
-  if (o.script.empty() && o.headless && o.monkey == 0) {
+  if (builtInDemo) {
     ScriptError se;
     const std::string builtIn = haveGame() ? gameDemoScript() : std::string(kDemoScript);
     if (!parseScript(builtIn, "<built-in demo>", commands, se)) return fail(se.describe());
@@ -248,9 +260,25 @@ int main(int argc, char** argv) {
   if (player.shotsWritten() > 0)
     std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
                  player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
+    // Outputs that could not be written completely make the run a failure (exit 1).
+#ifdef VELMORA_HAVE_AUDIO
+  if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->finishRecording(&error)) {
+    std::fprintf(stderr, "velmora: --audio-out: %s\n", printableText(error, 400).c_str());
+    rc = 1;
+  }
+#endif
+  if (!host->finish(&error)) {
+    std::fprintf(stderr, "velmora: --trace: %s\n", printableText(error, 400).c_str());
+    rc = 1;
+  }
   host.reset();
   shutdown();
   graphics.reset();
-  vexel::Trace::instance().close();
+  traceDiscard.armed = false;
+  if (!vexel::Trace::instance().close(&error)) {
+    std::fprintf(stderr, "velmora: --trace: writing %s failed: %s\n", printableText(o.trace, 400).c_str(),
+                 error.c_str());
+    rc = 1;
+  }
   return rc;
 }

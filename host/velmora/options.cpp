@@ -199,6 +199,7 @@ const char* usageText() {
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
   --verbose           echo the game's log lines and each command played to stderr
+                      (numbers as parsed, so the echoed commands replay exactly)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text
@@ -206,7 +207,14 @@ const char* usageText() {
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =
 back key, window focus loss = background); with --headless and no script it
 runs the built-in demo script and writes its pictures to --shots.
-Exit status: 0 done, 1 a picture could not be written, 2 bad options or script.
+Outputs: --trace and --audio-out files (and pictures) are written under a
+temporary name and renamed into place when complete, replacing a symlink rather
+than writing through it; a terminal, pipe or device such as /dev/null is written
+straight. Their folder must exist. --shots and --writable must be writable
+folders; a missing one is created when its parent exists.
+Exit status: 0 done; 1 an output could not be written completely (a picture,
+the trace, the --audio-out WAV: a full disk, say); 2 bad options, script or
+output path (checked before anything is played).
 A headless script run shows its progress on stderr when that is a terminal, and
 always ends with a one-line summary there.
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/director/director.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
@@ -102,7 +103,9 @@ void Player::execute(const Command& c) {
   // down, move and up inject their event without a frame, so several fingers can change in one
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
-  if (echo_) std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
+  if (echo_)
+    std::fprintf(stderr, "velmora: %s %s\n", vexel::formatFixed(vexel::Trace::instance().time(), 3).c_str(),
+                 formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait:
       frames(framesFor(c.seconds), readsLastFrame_);

@@ -61,6 +61,12 @@ class HostSide {
   virtual void traceStats();
   // The surface is about to be recreated (its context is still current).
   virtual void beforeSurfaceLoss() {}
+  // The run is over: outputs the host writes itself (the trace of the engine inside a library a
+  // Java host loaded) are finished. False, with the reason, when one could not be written.
+  virtual bool finish(std::string* error) {
+    (void)error;
+    return true;
+  }
 };
 
 // Reads back the frame last drawn. Absent when the build or the run draws nothing.

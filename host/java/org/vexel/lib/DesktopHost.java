@@ -104,7 +104,8 @@ public final class DesktopHost {
         return VexelEngine.nativeStats();
     }
 
-    public static void finish() {
-        VexelEngine.nativeCloseTrace();
+    // False when the trace could not be written completely.
+    public static boolean finish() {
+        return VexelEngine.nativeCloseTrace();
     }
 }

@@ -25,7 +25,7 @@ public final class VexelEngine {
     /** Opens the trace file (one line per event); false when it cannot be written. */
     public static native boolean nativeOpenTrace(String path, boolean verbose);
 
-    public static native void nativeCloseTrace();
+    public static native boolean nativeCloseTrace();
 
     /** One trace line "TIME KIND DETAILS" at the current game time. */
     public static native void nativeTraceEvent(String kind, String details);
