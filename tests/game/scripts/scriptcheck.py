@@ -11,8 +11,9 @@ import subprocess
 EMULATOR = shlex.split(os.environ.get('VELMORA_EMULATOR', ''))
 
 # Every frame is drawn on the software renderer: a long script takes minutes on a small
-# machine. The ctest timeout of these tests is a little longer.
-RUN_TIMEOUT = 1100
+# machine. The ctest timeout of these tests is a little longer (both ten times as long under an
+# emulator).
+RUN_TIMEOUT = 1100 * (10 if EMULATOR else 1)
 
 
 def play(velmora, script, work, extra=()):
