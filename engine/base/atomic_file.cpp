@@ -145,10 +145,32 @@ int removeStaleTemporaries(const std::string& target) {
   return removed;
 }
 
+namespace {
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A name for one of this process's open descriptors: /dev/stdout, /dev/stderr, /dev/fd/N,
+// /proc/self/fd/N. Whatever the descriptor is (a file the shell redirected it to, a pipe), the
+// caller means that descriptor, so the path is written into, never replaced: renaming over
+// /dev/stdout would replace the system's link.
+bool isDescriptorName(const std::string& path) {
+  if (startsWith(path, "/dev/fd/") || startsWith(path, "/proc/self/fd/") || startsWith(path, "/proc/thread-self/fd/"))
+    return true;
+  char link[64];
+  const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+  if (n <= 0) return false;
+  link[n] = '\0';
+  return startsWith(path, "/dev/") && startsWith(link, "/proc/");
+}
+
+bool isStreamMode(mode_t mode) { return S_ISCHR(mode) || S_ISFIFO(mode); }
+
+}  // namespace
+
 bool isStreamTarget(const std::string& path) {
-  if (path == "-") return true;
+  if (path == "-" || isDescriptorName(path)) return true;
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode));
+  return ::stat(path.c_str(), &st) == 0 && isStreamMode(st.st_mode);
 }
 
 bool writeFileAtomically(const std::string& path, const void* data, std::size_t size, std::string* error,
@@ -204,20 +226,32 @@ bool OutputFile::open(const std::string& path, const AtomicWriteOptions& options
     return true;
   }
   if (isStreamTarget(path)) {
-    // No O_CREAT: it exists. Checked again once open, in case it was swapped for a file.
+    // No O_CREAT: it exists. What was opened is checked again, in case it was swapped for a
+    // file; a descriptor name may stand for a file, which starts empty as a plain create would.
+    const bool descriptor = isDescriptorName(path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      if (error) *error = describe("open", errno);
+      return false;
+    }
     struct stat st {};
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    const bool ok = ::fstat(fd, &st) == 0 && (isStreamMode(st.st_mode) || (descriptor && S_ISREG(st.st_mode)));
+    if (ok && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+      if (error) *error = describe("truncate", errno);
+      ::close(fd);
+      return false;
+    }
+    if (ok) {
       fd_ = fd;
       ownsFd_ = true;
       stream_ = true;
       return true;
     }
-    if (fd < 0) {
-      if (error) *error = describe("open", errno);
+    ::close(fd);
+    if (descriptor) {
+      if (error) *error = describe("open", EINVAL);
       return false;
     }
-    ::close(fd);
   }
   stream_ = false;
   std::string why;

@@ -26,8 +26,9 @@
 //
 // OutputFile does the same for a file written in pieces over a run (a trace, a recording): the
 // target appears, complete, only at commit(). It also streams into outputs that cannot be
-// replaced: "-" (standard output), and an existing character device or FIFO (a terminal,
-// /dev/null, a pipe), where each write goes straight through.
+// replaced: "-" (standard output), an existing character device or FIFO (a terminal,
+// /dev/null, a pipe), and names of this process's descriptors (/dev/stdout, /dev/fd/N), where
+// each write goes straight through.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,8 +54,9 @@ inline bool writeFileAtomically(const std::string& path, const std::string& text
 // how many were removed. Every write calls it; exposed for tests and tools.
 int removeStaleTemporaries(const std::string& target);
 
-// Whether `path` would be streamed into rather than replaced: "-", or an existing character
-// device or FIFO (after following links).
+// Whether `path` would be streamed into rather than replaced: "-", an existing character
+// device or FIFO (after following links), or a descriptor name (/dev/stdout, /dev/fd/N,
+// /proc/self/fd/N).
 bool isStreamTarget(const std::string& path);
 
 class OutputFile {

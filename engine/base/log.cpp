@@ -41,7 +41,10 @@ Trace& Trace::instance() {
 
 bool Trace::open(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  out_.discard();
+  // A trace opened before is finished, as close() would.
+  std::string previous;
+  if (out_.isOpen() && !out_.commit(&previous))
+    std::fprintf(stderr, "vexel: writing the trace failed (%s)\n", previous.c_str());
   warnedFailure_ = false;
   AtomicWriteOptions options;
   options.durable = false;

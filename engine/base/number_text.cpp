@@ -110,7 +110,7 @@ std::string formatShortest(double v) {
 }
 
 std::string vformatC(const char* fmt, va_list args) {
-  // uselocale() changes only this thread's locale, and only until the scope ends.
+  // uselocale() changes only this thread's locale, and it is put back before returning.
   const locale_t c = cLocale();
   const locale_t previous = c != locale_t(0) ? uselocale(c) : locale_t(0);
   va_list copy;

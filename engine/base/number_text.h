@@ -1,11 +1,13 @@
 #pragma once
 // Numbers as text, the same in every process locale.
 //
-// Everything the engine reads or writes as text (property lists, skeletons, the trace, the
-// store file, scripts, web queries) goes through these: a host that calls setlocale() (an
+// Real numbers the engine and its programs read or write as text (property lists, the trace,
+// log lines, the runner's scripts) go through these: a host that calls setlocale() (an
 // embedded JVM does, from the environment) must not turn "0.5" into "0,5" or make "0.6"
 // unreadable. Parsing and printing never look at the locale; printing gives the digits the
-// C library's printf gives in the "C" locale.
+// C library's printf gives in the "C" locale. (Whole numbers printed with %d or
+// std::to_string and read with from_chars are locale-free already; the skeleton reader's JSON
+// parser reads its numbers itself.)
 //
 //   double v;
 //   if (vexel::parseNumber("0.6", v)) ...           // true, v == 0.6

@@ -53,11 +53,13 @@ bool Graphics::readFrame(vexel::Image& out) {
   return true;
 }
 
-void Graphics::afterFrame() {
+void Graphics::afterFrame(bool drewScene) {
   vexel::GLContext& ctx = *impl_->context;
   // Headless, swap() only waits for the GPU: a frame that drew nothing onto the surface need not
-  // wait for the work it left for render textures (reading pixels waits for that anyway).
-  if (ctx.isHeadless() && !vexel::Director::getInstance()->lastFrameDrewScene()) return;
+  // wait for the work it left for render textures (reading pixels waits for that anyway). A
+  // frame that drew is always finished, whichever engine drew it (this program's director or
+  // the one inside a library a Java host loaded): unfinished frames pile up in the driver.
+  if (ctx.isHeadless() && !drewScene) return;
   ctx.swap();
   if (ctx.isHeadless()) return;
   // A window shows about 60 frames a second even when the swap does not wait for the display,
@@ -107,7 +109,7 @@ std::unique_ptr<Graphics> Graphics::create(bool, int, int, std::string* error) {
 
 Graphics::~Graphics() = default;
 bool Graphics::readFrame(vexel::Image&) { return false; }
-void Graphics::afterFrame() {}
+void Graphics::afterFrame(bool) {}
 void Graphics::recreateSurface() {}
 vexel::desktop::WindowContext* Graphics::window() const { return nullptr; }
 bool writePng(const std::string&, const vexel::Image&) { return false; }

@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
                                                      [](const Command& c) { return c.kind == Command::Kind::Shot; });
   if (!o.trace.empty() && !checkOutputFile(o.trace, error)) return fail("--trace: " + error);
   if (!o.audioOut.empty() && !checkOutputFile(o.audioOut, error)) return fail("--audio-out: " + error);
+  if (o.trace == "-" && o.audioOut == "-") return fail("--trace and --audio-out cannot both go to stdout (-)");
   if (takesShots && !prepareOutputFolder(o.shots, error)) return fail("--shots: " + error);
   if (!o.writable.empty() && !prepareOutputFolder(o.writable, error)) return fail("--writable: " + error);
 
@@ -260,8 +261,8 @@ int main(int argc, char** argv) {
   if (player.shotsWritten() > 0)
     std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
                  player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
-    // Outputs that could not be written completely make the run a failure (exit 1).
 #ifdef VELMORA_HAVE_AUDIO
+  // Outputs that could not be written completely make the run a failure (exit 1).
   if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->finishRecording(&error)) {
     std::fprintf(stderr, "velmora: --audio-out: %s\n", printableText(error, 400).c_str());
     rc = 1;

@@ -188,8 +188,13 @@ const char* usageText() {
                       LANG, else en)
   --surface WxH       drawing surface in pixels (default 768x1024)
   --seed N            seed the game's random source (default: random)
-  --java-host         start an embedded JVM with the Java host classes, so Java
-                      calls reach real Java methods
+  --java-host         play the game as a Java host does: an embedded JVM loads the
+                      game library and the Java host classes drive it, so Java
+                      calls reach real Java methods. Needs --headless and a JDK
+                      at run time (libjvm.so from $JAVA_HOME, the build's JDK or
+                      /usr/lib/jvm; $VELMORA_JVM_DIRS replaces the last two);
+                      exits 2 when none is found. Refuses --audio-out; ignores
+                      --analytics-endpoint (the library keeps its build setting)
   --analytics-endpoint URL   where the screens' analytics hits go (default: the
                       build setting; empty = built and traced, not sent)
   --monkey N          after the script (or from the start), N random events from
@@ -197,7 +202,8 @@ const char* usageText() {
                       second finger held), back keys, background/foreground,
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
-                      as a 44100 Hz stereo 16-bit WAV (also headless)
+                      as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
+                      stdout, with the sizes in its header left open)
   --verbose           echo the game's log lines and each command played to stderr
                       (numbers as parsed, so the echoed commands replay exactly)
   --draw-every-frame  headless: draw the scene on every frame (by default only the

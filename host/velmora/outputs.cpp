@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/base/atomic_file.h"
+
 namespace velmora {
 
 namespace {
@@ -54,7 +56,8 @@ bool checkOutputFile(const std::string& path, std::string& error) {
   if (path == "-") return true;
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
-    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return true;  // streamed into
+    if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return true;         // streamed into
+    if (vexel::isStreamTarget(path) && S_ISREG(st.st_mode)) return true;  // /dev/stdout to a file
     if (!S_ISREG(st.st_mode)) {
       error = path + " is " + kindOf(st.st_mode) + ", not a file";
       return false;

@@ -6,7 +6,8 @@
 //   folder and renamed over F when it is complete (engine/base/atomic_file.h), as pictures are:
 //   a symlink at F is replaced, not written through. F's folder must exist and be writable,
 //   and F must not be a folder. An existing terminal, /dev/null-like device or pipe (F itself
-//   or what a link at F points to) is streamed into instead, as "-" (stdout) is for the trace.
+//   or what a link at F points to) is streamed into instead, as "-" (stdout) is, and so is a
+//   name of one of the runner's descriptors (/dev/stdout, /dev/fd/N), whatever it stands for.
 // - An output folder ("--shots D", "--writable D") must be a writable folder; a missing D is
 //   created, but only D itself: its parent must exist, so a typo does not grow a tree of
 //   folders somewhere else.

@@ -33,6 +33,7 @@ bool HostSide::frame(bool drawScene) {
 }
 bool HostSide::lastFrameDrewScene() { return Director::getInstance()->lastFrameDrewScene(); }
 uint64_t HostSide::framesRun() { return Director::getInstance()->getFrameCount(); }
+double HostSide::gameTime() { return vexel::Trace::instance().time(); }
 bool HostSide::drawNow() { return Director::getInstance()->drawScene(); }
 void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleTouchesBegin(t); }
 void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
@@ -45,9 +46,11 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 
 void Player::frame(bool read) {
   // Outside run() nothing is known about what comes next: every frame draws.
-  if (host_.frame(read || !drawOnlyWhenRead_ || !inRun_)) surfaceFresh_ = false;
-  if (frames_) frames_->afterFrame();
-  if (progress_) progress_->frame(vexel::Trace::instance().time());
+  // The host says whether the frame drew: its engine may not be this program's director.
+  const bool drew = host_.frame(read || !drawOnlyWhenRead_ || !inRun_);
+  if (drew) surfaceFresh_ = false;
+  if (frames_) frames_->afterFrame(drew);
+  if (progress_) progress_->frame(host_.gameTime());
 }
 
 void Player::frames(int n, bool readLast) {
@@ -94,7 +97,7 @@ void Player::run(const std::vector<Command>& commands) {
   }
   inRun_ = false;
   readsLastFrame_ = true;
-  if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
+  if (progress_) progress_->finish(host_.gameTime(), shotsWritten_);
 }
 
 void Player::execute(const Command& c) {
@@ -104,8 +107,7 @@ void Player::execute(const Command& c) {
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
   if (echo_)
-    std::fprintf(stderr, "velmora: %s %s\n", vexel::formatFixed(vexel::Trace::instance().time(), 3).c_str(),
-                 formatCommand(c).c_str());
+    std::fprintf(stderr, "velmora: %s %s\n", vexel::formatFixed(host_.gameTime(), 3).c_str(), formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait:
       frames(framesFor(c.seconds), readsLastFrame_);

@@ -51,6 +51,8 @@ class HostSide {
   // Whether the last frame drew the scene, and how many frames have run.
   virtual bool lastFrameDrewScene();
   virtual uint64_t framesRun();
+  // Game seconds played so far by the engine the game runs in.
+  virtual double gameTime();
   // Draws the current scene without moving time; false when it cannot.
   virtual bool drawNow();
   virtual void touchesBegin(const Touches& touches);
@@ -78,8 +80,9 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // Straight-alpha RGBA, rows top first.
   virtual bool readFrame(vexel::Image& out) = 0;
-  // Called after every frame (a window swaps and pumps its events here).
-  virtual void afterFrame() {}
+  // Called after every frame with whether that frame drew the scene (a window swaps and pumps
+  // its events here; headless, a frame that drew is finished so the driver queues none).
+  virtual void afterFrame(bool drewScene) { (void)drewScene; }
   // Rebuilds the drawing surface and its GL state (surface-lost).
   virtual void recreateSurface() {}
 };

@@ -70,7 +70,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
       }
     }
     d->mainLoop();
-    graphics.afterFrame();  // shows the frame and paces the loop to about 60 a second
+    graphics.afterFrame(d->lastFrameDrewScene());  // shows the frame and paces the loop to about 60 a second
   }
   return true;
 }

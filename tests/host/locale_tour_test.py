@@ -3,13 +3,13 @@
 
   locale_tour_test.py RUNNER OUT_DIR [--java-host]
 
-Plays the built-in tour headless (seed 7, language en) with LC_ALL=C, then with
-LC_ALL=de_DE.UTF-8 on the runner's own path (with --verbose) and, given --java-host, under
+Plays the built-in tour headless (seed 7, language en, a 384x512 surface) with LC_ALL=C, then with
+LC_ALL=de_DE.UTF-8 (and --verbose) on the runner's own path and, given --java-host, under
 --java-host (whose JVM sets the C library's locale from the environment). Each trace must equal
 the C run's line for line (Java call outcomes and resident memory aside) and every picture must
 be byte-identical. The --verbose echo of the de_DE tour, and of a short script with numbers of
 more than six digits, is then played back as a script: it must give the same trace and pictures
-again, so echoed numbers replay exactly.
+again, so echoed numbers replay exactly; the --java-host echo must be the runner's.
 Exit 0 when all holds, 77 (skipped) when the de_DE.UTF-8 locale is not installed.
 """
 import os
@@ -38,7 +38,9 @@ def play(runner, out, locale, extra):
     os.makedirs(out)
     env = dict(os.environ, LC_ALL=locale, LANG=locale)
     env.pop("LANGUAGE", None)
-    args = [*EMULATOR, runner, "--headless", "--seed", "7", "--language", "en", "--trace", os.path.join(out, "trace.txt"),
+    # A quarter of the default surface: the same game, a quarter of the pixels to draw.
+    args = [*EMULATOR, runner, "--headless", "--seed", "7", "--language", "en", "--surface", "384x512",
+            "--trace", os.path.join(out, "trace.txt"),
             "--shots", out, "--writable", os.path.join(out, "data")] + extra
     r = subprocess.run(args, capture_output=True, text=True, env=env)
     if r.returncode != 0:
@@ -99,7 +101,8 @@ def main(argv):
         print("FAILED: the C-locale tour gave no trace or no pictures")
         return 1
     failures = []
-    runs = [("runner", ["--verbose"])] + ([("java-host", ["--java-host"])] if java_host else [])
+    runs = [("runner", ["--verbose"])] + ([("java-host", ["--java-host", "--verbose"])] if java_host else [])
+    echoes = {}
     for name, extra in runs:
         d = os.path.join(out_dir, name)
         lines, err = play(runner, d, LOCALE, extra)
@@ -107,6 +110,11 @@ def main(argv):
             failures.append("%s: the run failed" % name)
             continue
         failures += compare("%s under %s" % (name, LOCALE), c_dir, ref, d, lines)
+        # The commands only: under --java-host the game's clock runs inside the library.
+        echoes[name] = [m.group(1) for m in map(ECHO.match, err.splitlines()) if m]
+        if name != "runner" and echoes[name] != echoes["runner"]:
+            failures.append("%s: the --verbose echo differs from the runner's (%d and %d commands)"
+                            % (name, len(echoes[name]), len(echoes["runner"])))
         if name == "runner":
             failures += replay_echo(runner, out_dir, "tour", err, c_dir, ref)
     # Numbers that six significant digits would change: a wait of 15.5000004 frames (16, where

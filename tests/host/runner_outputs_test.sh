@@ -46,16 +46,25 @@ a trace to a full stdout|"$VELMORA" --headless --script s.vs --writable data --t
 a trace on a full disk|limited --headless --script s.vs --writable data --trace full.txt|velmora: --trace: writing full.txt failed: write temporary file: File too large
 T
     check "a trace cut short is not left behind, nor its temporary" only "data err.txt out.txt s.vs shot.vs w.vs " .
+
     "$VELMORA" --headless --script s.vs --writable data --trace good.txt >out.txt 2>err.txt
     check "a trace that fits: exit 0" [ $? -eq 0 ]
     check "and it is complete" grep -qE '^1\.000 stats ' good.txt
     "$VELMORA" --headless --script s.vs --writable data --trace - >stdout.txt 2>err.txt
     check "a trace to stdout: exit 0" [ $? -eq 0 ]
     check "and it is complete" cmp -s <(sed 's/rss-kb=[0-9]*//' good.txt) <(sed 's/rss-kb=[0-9]*//' stdout.txt)
+    "$VELMORA" --headless --script s.vs --writable data --trace /dev/stdout >devstdout.txt 2>err.txt
+    check "a trace to /dev/stdout, a file: exit 0 (got $?)" [ $? -eq 0 ]
+    check "the trace is in the file, and /dev/stdout is still the system's link" \
+      bash -c "grep -qE '^1\.000 stats ' devstdout.txt && [ -L /dev/stdout ]"
+    "$VELMORA" --headless --script s.vs --writable data --trace /dev/stdout 2>err.txt | cat >devpipe.txt
+    check "a trace to /dev/stdout, a pipe: complete" grep -qE '^1\.000 stats ' devpipe.txt
     "$VELMORA" --headless --script s.vs --writable data --trace /dev/null >out.txt 2>err.txt
     check "a trace to /dev/null: exit 0, and /dev/null is still a device" \
       bash -c "[ $? -eq 0 ] && [ -c /dev/null ]"
     if [ "$JAVA" = java ]; then
+      # In a sanitizer build the JVM's own allocations would count as leaks.
+      export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:handle_segv=0:allow_user_segv_handler=1
       "$VELMORA" --headless --java-host --script s.vs --writable data --trace /dev/full >out.txt 2>err.txt
       check "--java-host: a trace to /dev/full exits 1 (got $?)" [ $? -eq 1 ]
       check "--java-host: and says so" grep -qF "velmora: --trace: writing the trace failed" err.txt
@@ -180,7 +189,8 @@ T
       exit 77
     fi
     printf 'wait 0.1\nshot a.png\nshot b.png\nwait 0.5\n' >f.vs
-    strace -f -qq -y -e trace=fsync,fdatasync -o syncs.txt \
+    # A sanitizer build's leak check cannot run under ptrace.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -y -e trace=fsync,fdatasync -o syncs.txt \
       "$VELMORA" --headless --script f.vs --writable data --shots shots --trace t.txt --audio-out a.wav \
       >out.txt 2>err.txt
     check "the run exits 0 (got $?)" [ $? -eq 0 ]
