@@ -10,7 +10,9 @@
 //   PhotoSave     render + read back + save a 768x1024 RGBA capture: our writer vs libpng at
 //                 its default settings (bytes reported as a counter);
 //   DecodeKit     decoding every PNG of the asset kit (premultiplied): libpng's simplified
-//                 API, libspng, and the engine's decodePNG (libdeflate fast path).
+//                 API, libspng, the engine's decodePNG (libdeflate fast path, premultiplied row
+//                 by row as it unfilters), and the same fast path straight followed by a
+//                 separate premultiplying pass over the picture (how decodePNG worked before).
 // Headless on Mesa's llvmpipe. The asset kit is read from VELMORA_ASSET_DIR (or the
 // environment variable of the same name); the photo uses its pictures when present.
 
@@ -529,13 +531,27 @@ bool decodeSpng(const std::vector<uint8_t>& data, Image& out) {
   return ok;
 }
 
+// The separate pass decodePNG used to make after a straight decode.
+void premultiplySeparately(Image& image) {
+  uint8_t* p = image.rgba.data();
+  const size_t n = image.rgba.size() / 4;
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    p[0] = uint8_t((p[0] * a + 127) / 255);
+    p[1] = uint8_t((p[1] * a + 127) / 255);
+    p[2] = uint8_t((p[2] * a + 127) / 255);
+  }
+}
+
 void BM_DecodeKit(benchmark::State& state) {
   const auto& files = kitFiles();
   if (files.empty()) {
     state.SkipWithError("no PNG files in the asset folder (set VELMORA_ASSET_DIR)");
     return;
   }
-  const int decoder = int(state.range(0));  // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified
+  // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified, 3 straight then a separate pass
+  const int decoder = int(state.range(0));
   size_t pixels = 0;
   for (auto _ : state) {
     pixels = 0;
@@ -547,6 +563,9 @@ void BM_DecodeKit(benchmark::State& state) {
       } else if (decoder == 2) {
         ok = png_detail::decodeLibpng(f.data(), f.size(), img, nullptr);
         if (ok) premultiplyAlpha(img);
+      } else if (decoder == 3) {
+        ok = decodePNGStraight(f.data(), f.size(), img);
+        if (ok) premultiplySeparately(img);
       } else {
         ok = decodePNG(f.data(), f.size(), img);
       }
@@ -562,6 +581,7 @@ BENCHMARK(BM_DecodeKit)
     ->UseRealTime()
     ->Arg(2)
     ->Arg(1)
+    ->Arg(3)
     ->Arg(0)
     ->ArgNames({"decoder"})
     ->Unit(benchmark::kMillisecond)

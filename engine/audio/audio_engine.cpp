@@ -259,14 +259,15 @@ struct AudioEngine::Impl {
   Sound* sound(const std::string& file) {
     for (Sound& s : cache)
       if (s.file == file) return &s;
-    const std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (path.empty()) {
+    // The one place sound bytes come in from the kit.
+    if (!FileUtils::instance().isFileExist(file)) {
       Trace::instance().missing(file);
       return nullptr;
     }
     std::vector<unsigned char> bytes;
-    if (!FileUtils::readFile(path, bytes)) {
-      warn("audio: cannot decode %s: cannot be read", file.c_str());
+    std::string readError;
+    if (!FileUtils::instance().readAsset(file, bytes, &readError)) {
+      warn("audio: cannot decode %s: cannot be read (%s)", file.c_str(), readError.c_str());
       return nullptr;
     }
     auto pcm = std::make_shared<detail::Pcm>();

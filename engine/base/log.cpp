@@ -1,10 +1,52 @@
 #include "engine/base/log.h"
 
 #include <cstdlib>
+#include <memory>
 
 #include "engine/base/number_text.h"
+#include "engine/platform/log_sink.h"
 
 namespace vexel {
+
+namespace platform {
+
+namespace {
+class StderrSink : public LogSink {
+ public:
+  void write(LogLevel level, std::string_view line) override {
+    // One fprintf a line: stdio locks the stream, so lines from two threads never interleave.
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Warning ? "vexel: " : "", int(line.size()), line.data());
+  }
+};
+
+std::mutex& sinkMutex() {
+  static std::mutex* m = new std::mutex();  // never destroyed: static destructors may warn
+  return *m;
+}
+std::shared_ptr<LogSink>& installedSink() {
+  static auto* sink = new std::shared_ptr<LogSink>(stderrLogSink());
+  return *sink;
+}
+}  // namespace
+
+std::shared_ptr<LogSink> stderrLogSink() {
+  static auto* sink = new std::shared_ptr<LogSink>(std::make_shared<StderrSink>());
+  return *sink;
+}
+
+std::shared_ptr<LogSink> setLogSink(std::shared_ptr<LogSink> sink) {
+  if (!sink) sink = stderrLogSink();
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  std::swap(installedSink(), sink);
+  return sink;
+}
+
+std::shared_ptr<LogSink> logSink() {
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  return installedSink();
+}
+
+}  // namespace platform
 
 namespace {
 // Numbers in log lines and warnings read the same under every process locale.
@@ -14,7 +56,7 @@ std::string vformat(const char* fmt, va_list args) { return vformatC(fmt, args);
 void logv(const char* format, va_list args) {
   const std::string text = vformat(format, args);
   Trace& t = Trace::instance();
-  if (t.verbose()) std::fprintf(stderr, "%s\n", text.c_str());
+  if (t.verbose()) platform::logSink()->write(platform::LogLevel::Debug, text);
   t.event("log", Trace::quote(text));
 }
 
@@ -30,7 +72,7 @@ void warn(const char* format, ...) {
   va_start(args, format);
   const std::string text = vformat(format, args);
   va_end(args);
-  std::fprintf(stderr, "vexel: %s\n", text.c_str());
+  platform::logSink()->write(platform::LogLevel::Warning, text);
   Trace::instance().recordWarning(text);
 }
 
@@ -110,8 +152,10 @@ void Trace::event(std::string_view kind, std::string_view details) {
   const bool ok = out_.write(line) && (!out_.streaming() || out_.flush());
   if (!ok && !warnedFailure_) {
     warnedFailure_ = true;
-    // Not through warn(): it takes this lock. close() reports the failure to the caller.
-    std::fprintf(stderr, "vexel: writing the trace failed (%s); later events are lost\n", out_.error().c_str());
+    // Straight to the sink, not through warn(), which takes this lock. close() reports the
+    // failure to the caller.
+    platform::logSink()->write(platform::LogLevel::Warning,
+                               "writing the trace failed (" + out_.error() + "); later events are lost");
   }
 }
 

@@ -12,8 +12,8 @@
 //   6. frame listeners (addFrameListener: the audio mix follows the game clock here);
 //   7. draw the running scene (when a renderer is attached and scene drawing is on), then the
 //      after-draw hook;
-//   8. drain the autorelease pool; after a scene switch, the texture cache lets go of the
-//      pictures nothing uses any more (TextureCache::removeUnusedTextures).
+//   8. drain the autorelease pool; after a scene switch, the texture cache moves the pictures
+//      nothing uses any more into its reserve (TextureCache::removeUnusedTextures).
 // Touches and the back key are dispatched when they arrive, between frames.
 //
 // A touch belongs to the scene it began under. A menu that takes a touch on its press keeps

@@ -19,7 +19,7 @@
 //       pauses); without it render textures come back empty after a loss.
 //
 // org.vexel.lib.VexelEngine (before the start hook, on the drawing thread):
-//   static native void     nativeSetAssetRoot(String folder)     where assets are read
+//   static native void     nativeSetAssetRoot(String folder)     the asset kit: a folder or a zip archive
 //   static native void     nativeSetWritablePath(String folder)  the store, photos
 //   static native void     nativeSetLanguage(String code)        two-letter device language
 //   static native void     nativeSeedRandom(long seed)           the random source's seed

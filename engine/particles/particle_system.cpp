@@ -235,9 +235,8 @@ void ParticleSystemQuad::emitOne() {
   const ParticleDef& d = def_;
   Particle p{};
   p.timeToLive = std::max(0.0f, d.particleLifespan + d.particleLifespanVariance * random11());
-  // One draw per statement: the order in which a call's arguments are evaluated is up to the
-  // compiler (x86-64 gcc goes right to left, aarch64 gcc left to right). y takes the earlier draw,
-  // as the first builds did, so the pictures made with them stay the same.
+  // One draw per statement: the order of a call's arguments is up to the compiler, and the
+  // pictures must not change with it. y is drawn first, as the first builds did.
   const float offsetY = d.sourcePositionVariance.y * random11();
   const float offsetX = d.sourcePositionVariance.x * random11();
   p.pos = Vec2(offsetX, offsetY);

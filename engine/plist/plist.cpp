@@ -471,17 +471,17 @@ bool parsePlist(const char* data, std::size_t size, Value& out, std::string* err
 
 bool loadPlistFile(const std::string& assetName, Value& out, std::string* error) {
   out = Value();
-  const std::string path = FileUtils::instance().fullPathForFilename(assetName);
-  if (path.empty()) {
+  if (!FileUtils::instance().isFileExist(assetName)) {
     if (error) *error = assetName + ": not found";
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!FileUtils::readFile(path, bytes)) {
-    if (error) *error = assetName + ": cannot be read";
+  std::string why;
+  if (!FileUtils::instance().readAsset(assetName, bytes, &why)) {
+    if (error) *error = assetName + ": cannot be read (" + why + ")";
     return false;
   }
-  std::string why;
+  why.clear();
   if (!parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), out, &why)) {
     if (error) *error = assetName + ": " + why;
     return false;

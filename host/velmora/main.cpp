@@ -12,8 +12,10 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/base/random.h"
 #include "engine/director/director.h"
+#include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
@@ -154,8 +156,13 @@ int main(int argc, char** argv) {
   vexel::seedRandom(seed);
 
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
-  if (!isDirectory(assets)) {
-    if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
+  // A kit named on the command line must open (a zip's directory is read and checked now); the
+  // build's default folder may not have been generated yet.
+  std::shared_ptr<vexel::platform::AssetSource> kit;
+  if (!o.assets.empty()) {
+    kit = vexel::platform::openAssetSource(assets, &error);
+    if (!kit) return fail(error);
+  } else if (!isDirectory(assets)) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
@@ -167,7 +174,10 @@ int main(int argc, char** argv) {
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
   const std::string language =
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
-  vexel::FileUtils::instance().setAssetRoot(assets);
+  if (kit)
+    vexel::FileUtils::instance().setAssetSource(kit, assets);
+  else
+    vexel::FileUtils::instance().setAssetRoot(assets);
   vexel::FileUtils::instance().setWritablePath(writable);
   vexel::Application::setCurrentLanguageCode(language);
 
@@ -252,6 +262,17 @@ int main(int argc, char** argv) {
   if (!commands.empty()) player.setProgress(&progress);
   player.run(commands);
 
+  if (o.verbose && !javaGame) {
+    // With --java-host the game's engine lives in the loaded library, out of this program's sight.
+    const vexel::TextureCache& cache = vexel::TextureCache::instance();
+    const vexel::TextureCache::DecodeStats& d = cache.decodeStats();
+    const std::string line = vexel::formatC(
+        "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu decoded again after a surface loss, "
+        "%zu taken back from the reserve; reserve now %zu pictures, %zu bytes\n",
+        d.decodes, d.distinct, d.seconds * 1000.0, d.restores, d.reserveHits, cache.reserveCount(),
+        cache.reserveBytes());
+    std::fputs(line.c_str(), stderr);
+  }
   int rc = 0;
   if (interactive) {
     if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))

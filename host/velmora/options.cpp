@@ -115,7 +115,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.shots.empty()) return error = "--shots needs a folder", false;
     } else if (name == "--assets") {
       if (!value(o.assets)) return false;
-      if (o.assets.empty()) return error = "--assets needs a folder", false;
+      if (o.assets.empty()) return error = "--assets needs a folder or a zip archive", false;
     } else if (name == "--writable") {
       if (!value(o.writable)) return false;
       if (o.writable.empty()) return error = "--writable needs a folder", false;
@@ -181,7 +181,9 @@ const char* usageText() {
                       FILE that is not a readable regular file of at most 64 MiB
   --trace FILE        write the trace to FILE ("-" for stdout)
   --shots DIR         folder for the script's `shot` pictures (default .)
-  --assets DIR        asset folder (default: the build's generated assets)
+  --assets PATH       the asset kit: a folder, or a zip archive of one (entries
+                      at the archive's top level); a kit that does not open
+                      stops with exit 2 (default: the build's generated folder)
   --writable DIR      writable folder: store file, Image_Save.png
                       (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
   --language CODE     device language the host reports (default: from LC_ALL or
@@ -205,7 +207,9 @@ const char* usageText() {
                       as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
                       stdout, with the sizes in its header left open)
   --verbose           echo the game's log lines and each command played to stderr
-                      (numbers as parsed, so the echoed commands replay exactly)
+                      (numbers as parsed, so the echoed commands replay exactly);
+                      at the end, how many pictures were decoded (not with
+                      --java-host, whose engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text

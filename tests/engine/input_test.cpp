@@ -107,6 +107,44 @@ TEST(Input, MenusTakeTouchesBeforeLayersAndReleaseInsideActivates) {
   EXPECT_EQ(l->phases.size(), 6u);
 }
 
+TEST(Input, ASecondFingerBesideAHeldButtonLeavesItHeld) {
+  Harness h(600, 800);
+  TouchLayer* l = TouchLayer::create();
+  l->setTouchEnabled(true);
+  int presses = 0, otherPresses = 0;
+  MenuItem* item = button(100, 50, &presses);
+  MenuItem* other = button(100, 50, &otherPresses);
+  other->setPosition(0, 200);
+  Menu* menu = Menu::createWithArray({item, other});
+  menu->setPosition(200, 300);
+  l->addChild(menu);
+  h.run(l);
+
+  // Finger 0 holds the button; finger 1 presses beside it and lifts: the layer has it, the
+  // button stays held and finger 0's release presses it.
+  h.touchDown(Vec2(200, 300), 0);
+  h.touchDown(Vec2(600, 600), 1);
+  EXPECT_TRUE(item->isSelected());
+  h.touchUp(Vec2(600, 600), 1);
+  EXPECT_EQ(l->phases, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_TRUE(item->isSelected());
+  h.touchUp(Vec2(200, 300), 0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_FALSE(item->isSelected());
+
+  // A second finger on the menu's other button takes the menu over: the first button is shown
+  // released, and only the other one is pressed.
+  h.touchDown(Vec2(200, 300), 0);
+  h.touchDown(Vec2(200, 500), 1);
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_TRUE(other->isSelected());
+  h.touchUp(Vec2(200, 500), 1);
+  h.touchUp(Vec2(200, 300), 0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(otherPresses, 1);
+  EXPECT_FALSE(other->isSelected());
+}
+
 TEST(Input, TheTopmostMenuWins) {
   Harness h;
   Layer* l = Layer::create();

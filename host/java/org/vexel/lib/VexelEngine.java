@@ -10,6 +10,7 @@ package org.vexel.lib;
 public final class VexelEngine {
     private VexelEngine() {}
 
+    /** The asset kit: a folder, or a zip archive holding the kit's files at its top level. */
     public static native void nativeSetAssetRoot(String folder);
 
     public static native void nativeSetWritablePath(String folder);
