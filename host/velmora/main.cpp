@@ -84,6 +84,9 @@ int main(int argc, char** argv) {
   if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) return fail(error);
   if (o.help) {
     std::fputs(usageText(), stdout);
+#ifndef VELMORA_HAVE_JAVA_HOST
+    std::fputs("\n--java-host is not in this build (configured with VELMORA_EMBEDDED_JVM=OFF).\n", stdout);
+#endif
     return 0;
   }
 
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
     }
   }
 #ifndef VELMORA_HAVE_JAVA_HOST
-  if (o.javaHost) return fail("--java-host: this build has no embedded Java VM support (engine/jni)");
+  if (o.javaHost)
+    return fail("--java-host: this build has no embedded Java VM (configured with VELMORA_EMBEDDED_JVM=OFF)");
 #endif
   // The window's event loop and its picture read-back drive this program's own engine; the
   // game inside the library a Java host loads is played headless only.

@@ -14,6 +14,7 @@ PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
 source "$TEST_DIR/check.sh"
+VELMORA=$(target_program "$VELMORA")
 # The trace without resident-memory figures (the one field that differs between runs).
 stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
 # Runs with an embedded JVM: the JVM's own allocations are not ours to report under
@@ -169,6 +170,18 @@ S
       check "share-done too" grep -q '^0.200 log "Sharing Done"' trace.txt
     fi
     check "the stats line is there" grep -q '^0.300 stats ' trace.txt
+    ;;
+
+  java-host-off)
+    # A build without the embedded JVM (VELMORA_EMBEDDED_JVM=OFF) refuses --java-host before it
+    # plays anything, and says how to get it.
+    printf 'wait 0.2\nstats\n' >j.script
+    "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
+    check "--java-host exits 2" [ $? -eq 2 ]
+    check "naming the build option" grep -q 'VELMORA_EMBEDDED_JVM' err.txt
+    check "nothing was played" [ ! -s trace.txt ]
+    "$VELMORA" --help >help.txt 2>&1
+    check "--help says this build has no --java-host" grep -q 'not in this build' help.txt
     ;;
 
   surface-lost)
