@@ -106,6 +106,7 @@ class JavaHost : public HostSide {
   bool init(const JavaHostSettings& s, std::string* error) {
     JNIEnv* env = vexel::JniHelper::getEnv();
     if (!env) return setError(error, "no Java VM is running");
+    step_ = s.fixedStep;
     jclass local = vexel::JniHelper::findClass(env, kDesktopHost);
     if (!local) return setError(error, std::string("class ") + kDesktopHost + " not on the class path");
     class_ = static_cast<jclass>(env->NewGlobalRef(local));
@@ -142,6 +143,8 @@ class JavaHost : public HostSide {
   }
   bool lastFrameDrewScene() override { return frames_ > 0; }
   uint64_t framesRun() override { return frames_; }
+  // The library's clock is its own: frames run at the fixed step (frames in the background too).
+  double gameTime() override { return double(frames_) * step_; }
   bool drawNow() override { return false; }
   void touchesBegin(const Touches& t) override { touches("touchBegin", t); }
   void touchesMove(const Touches& t) override { touches("touchMove", t); }
@@ -179,6 +182,7 @@ class JavaHost : public HostSide {
 
  private:
   uint64_t frames_ = 0;
+  double step_ = 1.0 / 60.0;
 
   static bool setError(std::string* error, const std::string& text) {
     if (error) *error = text;

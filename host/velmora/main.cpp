@@ -15,6 +15,7 @@
 #include "engine/base/random.h"
 #include "engine/director/director.h"
 #include "host/velmora/demo.h"
+#include "host/velmora/frame_times.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
 #include "host/velmora/monkey.h"
@@ -136,6 +137,9 @@ int main(int argc, char** argv) {
   }
   vexel::seedRandom(seed);
 
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && !frameTimes.open(o.frameTimes, &error)) return fail("--frame-times: " + error);
+
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
   if (!isDirectory(assets)) {
     if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
@@ -233,11 +237,12 @@ int main(int argc, char** argv) {
   }
   Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
   if (!commands.empty()) player.setProgress(&progress);
+  if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
   player.run(commands);
 
   int rc = 0;
   if (interactive) {
-    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))
+    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight, frameTimes.isOpen() ? &frameTimes : nullptr))
       rc = fail("the window loop is not available");
   }
   if (player.shotsFailed() > 0) rc = 1;
@@ -248,5 +253,6 @@ int main(int argc, char** argv) {
   shutdown();
   graphics.reset();
   vexel::Trace::instance().close();
+  frameTimes.close();
   return rc;
 }

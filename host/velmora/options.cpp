@@ -135,6 +135,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--audio-out") {
       if (!value(o.audioOut)) return false;
       if (o.audioOut.empty()) return error = "--audio-out needs a file name", false;
+    } else if (name == "--frame-times") {
+      if (!value(o.frameTimes)) return false;
+      if (o.frameTimes.empty()) return error = "--frame-times needs a file name", false;
     } else if (name == "--analytics-endpoint") {
       if (!value(v)) return false;
       o.analyticsEndpoint = v;
@@ -198,6 +201,10 @@ const char* usageText() {
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless)
+  --frame-times FILE  write one line per frame to FILE: the game time (s) after the
+                      frame and the wall-clock ms it took (events, the engine's
+                      frame, showing the picture; not a window's wait for the next
+                      1/60 s), e.g. "1.017 15.250", '.' as the decimal point
   --verbose           echo the game's log lines and each command played to stderr
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)

@@ -1,9 +1,11 @@
 #include "host/velmora/player.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "host/velmora/frame_times.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 
@@ -37,15 +39,21 @@ void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleT
 void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
 void HostSide::touchesEnd(const Touches& t) { Director::getInstance()->handleTouchesEnd(t); }
 void HostSide::backKey() { Director::getInstance()->handleBackKey(); }
+double HostSide::gameTime() { return Director::getInstance()->getTotalTime(); }
 void HostSide::traceStats() { vexel::Trace::instance().event("stats", formatStats(collectStats())); }
 
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
 void Player::frame(bool read) {
+  const auto start = std::chrono::steady_clock::now();
   // Outside run() nothing is known about what comes next: every frame draws.
   if (host_.frame(read || !drawOnlyWhenRead_ || !inRun_)) surfaceFresh_ = false;
   if (frames_) frames_->afterFrame();
+  if (times_)
+    times_->add(host_.gameTime(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  if (frames_) frames_->pace();
   if (progress_) progress_->frame(vexel::Trace::instance().time());
 }
 

@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class FrameTimes;
 class Progress;
 
 // The design resolution every script coordinate is written in.
@@ -59,6 +60,9 @@ class HostSide {
   virtual void backKey();
   // Writes the `stats` trace line.
   virtual void traceStats();
+  // Game time in seconds (default: the director's; a host whose engine lives elsewhere counts
+  // the frames it ran at the fixed step).
+  virtual double gameTime();
   // The surface is about to be recreated (its context is still current).
   virtual void beforeSurfaceLoss() {}
 };
@@ -74,6 +78,8 @@ class FrameSource {
   virtual bool readFrame(vexel::Image& out) = 0;
   // Called after every frame (a window swaps and pumps its events here).
   virtual void afterFrame() {}
+  // Then, outside the frame's measured time: a window waits here for the next 1/60 s.
+  virtual void pace() {}
   // Rebuilds the drawing surface and its GL state (surface-lost).
   virtual void recreateSurface() {}
 };
@@ -103,6 +109,8 @@ class Player {
   static bool shotReadsFrameBefore(const std::vector<Command>& commands, std::size_t from, bool animating);
   // Report the progress of run() (host/velmora/progress.h); null for none.
   void setProgress(Progress* progress) { progress_ = progress; }
+  // Record each frame's game time and wall time (host/velmora/frame_times.h); null for none.
+  void setFrameTimes(FrameTimes* times) { times_ = times; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
@@ -125,6 +133,7 @@ class Player {
   std::string shotsDir_;
   FrameSource* frames_ = nullptr;
   Progress* progress_ = nullptr;
+  FrameTimes* times_ = nullptr;
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
   bool echo_ = false;
