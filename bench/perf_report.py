@@ -10,9 +10,9 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
     script of one frame), the game without pictures (the tour with its `shot` lines left out:
     game logic, sound, decoding pictures; no frame is drawn), and the shots (the difference:
     drawing the frames the shots read, reading them back, encoding the PNGs); with
-    --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly) times the
-    tour's shots. The floor is the sum of start-up, the game without pictures and the encodes:
-    what remains if rasterising the shot frames cost nothing;
+    --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly/writer:1, the
+    runner's writer) times the tour's shots. The floor is the sum of start-up, the game without
+    pictures and the encodes: what remains if rasterising the shot frames cost nothing;
   * each game script's real-time factor (tests/game/scripts/*.vscript, headless);
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
@@ -112,7 +112,7 @@ logic_wall, _ = median_run(["--script", no_shots], os.path.join(work, "no-shots"
 encode_s = None
 if args.render_bench:
     out = os.path.join(work, "encode.json")
-    subprocess.run(["taskset", "-c", args.cores, args.render_bench, "--benchmark_filter=BM_PhotoEncodeOnly/writer:0",
+    subprocess.run(["taskset", "-c", args.cores, args.render_bench, "--benchmark_filter=BM_PhotoEncodeOnly/writer:1/",
                     "--benchmark_repetitions=3", f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env,
                    check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
