@@ -39,7 +39,12 @@ void BM_ActionsPerFrame(benchmark::State& state) {
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   Director::destroyInstance();
 }
-BENCHMARK(BM_ActionsPerFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ActionsPerFrame)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // N nodes each with an every-frame callback and an interval timer.
 void BM_TimersPerFrame(benchmark::State& state) {
@@ -59,7 +64,12 @@ void BM_TimersPerFrame(benchmark::State& state) {
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   Director::destroyInstance();
 }
-BENCHMARK(BM_TimersPerFrame)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TimersPerFrame)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMicrosecond);
 
 // A screen-like scene of 300 nodes: layers, sprites (without pictures), a third of them
 // animated, a few timers; a frame without drawing.
@@ -85,6 +95,6 @@ void BM_HeadlessFrame300Nodes(benchmark::State& state) {
   state.counters["nodes"] = made;
   Director::destroyInstance();
 }
-BENCHMARK(BM_HeadlessFrame300Nodes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadlessFrame300Nodes)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

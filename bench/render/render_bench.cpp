@@ -10,7 +10,9 @@
 //   PhotoSave     render + read back + save a 768x1024 RGBA capture: our writer vs libpng at
 //                 its default settings (bytes reported as a counter);
 //   DecodeKit     decoding every PNG of the asset kit (premultiplied): libpng's simplified
-//                 API, libspng, and the engine's decodePNG (libdeflate fast path).
+//                 API, libspng, the engine's decodePNG (libdeflate fast path, premultiplied row
+//                 by row as it unfilters), and the same fast path straight followed by a
+//                 separate premultiplying pass over the picture (how decodePNG worked before).
 // Headless on Mesa's llvmpipe. The asset kit is read from VELMORA_ASSET_DIR (or the
 // environment variable of the same name); the photo uses its pictures when present.
 
@@ -117,6 +119,8 @@ void BM_Sprites(benchmark::State& state) {
   gl.renderer->setBatching(true);
 }
 BENCHMARK(BM_Sprites)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Args({1, 16})
     ->Args({0, 16})
     ->Args({1, 64})
@@ -155,7 +159,14 @@ void BM_BrushStroke(benchmark::State& state) {
   state.counters["draw_calls"] = double(gl.renderer->stats().drawCalls);
   gl.renderer->setBatching(true);
 }
-BENCHMARK(BM_BrushStroke)->Arg(1)->Arg(0)->ArgNames({"batched"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BrushStroke)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"batched"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 // ---- the renderer's own cost: engine vs a hand-written GLES2 loop on an 8x8 surface ----
 
@@ -354,14 +365,17 @@ Node* photoScene() {
   if (scene) return scene.get();
   FileUtils::instance().setAssetRoot(assetDir());
   scene = Node::create();
-  const char* pictures[][3] = {{"Spa_View_I_Pad.png", "384", "512"}, {"P3_character1.png", "384", "510"},
-                               {"Spa_View_Towel.png", "379", "753"}, {"char_Cloth.png", "382", "180"},
-                               {"makeup_lips_0.png", "384", "480"},  {"Spa_View_Dirty_Mask.png", "388", "578"}};
+  const struct {
+    const char* file;
+    float x, y;
+  } pictures[] = {{"Spa_View_I_Pad.png", 384, 512}, {"P3_character1.png", 384, 510},
+                  {"Spa_View_Towel.png", 379, 753}, {"char_Cloth.png", 382, 180},
+                  {"makeup_lips_0.png", 384, 480},  {"Spa_View_Dirty_Mask.png", 388, 578}};
   int found = 0;
   for (auto& p : pictures) {
-    if (!FileUtils::instance().isFileExist(p[0])) continue;
-    Sprite* s = Sprite::create(p[0]);
-    s->setPosition(std::stof(p[1]), std::stof(p[2]));
+    if (!FileUtils::instance().isFileExist(p.file)) continue;
+    Sprite* s = Sprite::create(p.file);
+    s->setPosition(p.x, p.y);
     scene->addChild(s);
     ++found;
   }
@@ -416,6 +430,8 @@ void BM_PhotoSave(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_PhotoSave)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
@@ -425,32 +441,52 @@ BENCHMARK(BM_PhotoSave)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
-// The encoder alone on the same captured picture (writer numbers as in BM_PhotoSave).
+// The encoder alone on the same captured picture (writer numbers as in BM_PhotoSave), with
+// the threads that compress the strips (0 = the CPUs in the affinity mask). Wall time and
+// process CPU (every thread) side by side show what the strip threads buy and cost: pin the
+// program (taskset -c 0,1) to see a small machine. The bytes are the same for every thread count.
 void BM_PhotoEncodeOnly(benchmark::State& state) {
   GL& gl = GL::get();
   const Image img = capture(gl);
   const int mode = int(state.range(0));
   PNGWriteOptions opt;
   if (mode == 2) opt = PNGWriteOptions{1, PNGFilter::Up, true};
-  if (mode == 3) opt = PNGWriteOptions{1, PNGFilter::Up, true, 1};  // one thread (libdeflate)
+  if (mode == 3) opt = PNGWriteOptions{1, PNGFilter::Up, true, 1};  // one piece (libdeflate)
   if (mode == 4) opt = PNGWriteOptions{3, PNGFilter::Up, true};
-  const std::string path = (std::filesystem::temp_directory_path() / "vexel-bench-photo2.png").string();
+  opt.threads = int(state.range(1));
+  std::vector<uint8_t> bytes;
   for (auto _ : state) {
-    if (mode == 0)
-      writeWithLibpngDefaults(path, img);
-    else
-      savePNG(path, img, opt);
+    if (mode == 0) {
+      png_image p;
+      std::memset(&p, 0, sizeof p);
+      p.version = PNG_IMAGE_VERSION;
+      p.width = png_uint_32(img.width);
+      p.height = png_uint_32(img.height);
+      p.format = PNG_FORMAT_RGBA;
+      png_alloc_size_t size = img.rgba.size() * 2;
+      bytes.resize(size_t(size));
+      if (!png_image_write_to_memory(&p, bytes.data(), &size, 0, img.rgba.data(), 0, nullptr))
+        state.SkipWithError("libpng failed");
+      bytes.resize(size_t(size));
+      png_image_free(&p);
+    } else if (!encodePNG(img, bytes, opt)) {
+      state.SkipWithError("encode failed");
+    }
   }
-  state.counters["bytes"] = double(std::filesystem::file_size(path));
-  std::filesystem::remove(path);
+  state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_PhotoEncodeOnly)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(3)
-    ->Arg(4)
-    ->ArgNames({"writer"})
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({4, 0})
+    ->ArgNames({"writer", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 
@@ -460,7 +496,7 @@ void BM_PhotoCaptureOnly(benchmark::State& state) {
   capture(gl);
   for (auto _ : state) benchmark::DoNotOptimize(capture(gl));
 }
-BENCHMARK(BM_PhotoCaptureOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PhotoCaptureOnly)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 std::vector<std::vector<uint8_t>>& kitFiles() {
   static std::vector<std::vector<uint8_t>> files;
@@ -495,13 +531,27 @@ bool decodeSpng(const std::vector<uint8_t>& data, Image& out) {
   return ok;
 }
 
+// The separate pass decodePNG used to make after a straight decode.
+void premultiplySeparately(Image& image) {
+  uint8_t* p = image.rgba.data();
+  const size_t n = image.rgba.size() / 4;
+  for (size_t i = 0; i < n; ++i, p += 4) {
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    p[0] = uint8_t((p[0] * a + 127) / 255);
+    p[1] = uint8_t((p[1] * a + 127) / 255);
+    p[2] = uint8_t((p[2] * a + 127) / 255);
+  }
+}
+
 void BM_DecodeKit(benchmark::State& state) {
   const auto& files = kitFiles();
   if (files.empty()) {
     state.SkipWithError("no PNG files in the asset folder (set VELMORA_ASSET_DIR)");
     return;
   }
-  const int decoder = int(state.range(0));  // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified
+  // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified, 3 straight then a separate pass
+  const int decoder = int(state.range(0));
   size_t pixels = 0;
   for (auto _ : state) {
     pixels = 0;
@@ -513,6 +563,9 @@ void BM_DecodeKit(benchmark::State& state) {
       } else if (decoder == 2) {
         ok = png_detail::decodeLibpng(f.data(), f.size(), img, nullptr);
         if (ok) premultiplyAlpha(img);
+      } else if (decoder == 3) {
+        ok = decodePNGStraight(f.data(), f.size(), img);
+        if (ok) premultiplySeparately(img);
       } else {
         ok = decodePNG(f.data(), f.size(), img);
       }
@@ -523,6 +576,15 @@ void BM_DecodeKit(benchmark::State& state) {
   state.counters["files"] = double(files.size());
   state.counters["Mpixels"] = double(pixels) / 1e6;
 }
-BENCHMARK(BM_DecodeKit)->Arg(2)->Arg(1)->Arg(0)->ArgNames({"decoder"})->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeKit)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Arg(2)
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(0)
+    ->ArgNames({"decoder"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace

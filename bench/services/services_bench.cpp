@@ -55,7 +55,7 @@ void BM_DictionaryLookupFromFile(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(bytes);
 }
-BENCHMARK(BM_DictionaryLookupFromFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DictionaryLookupFromFile)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_DictionaryParseInMemory(benchmark::State& state) {
   const std::string text = localisationPlist();
@@ -66,7 +66,7 @@ void BM_DictionaryParseInMemory(benchmark::State& state) {
     benchmark::DoNotOptimize(v);
   }
 }
-BENCHMARK(BM_DictionaryParseInMemory)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DictionaryParseInMemory)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Starting an effect: from the PCM cache, or decoding the MP3 first (libmpg123, resampling).
 void effectStart(benchmark::State& state, bool cached) {
@@ -91,8 +91,8 @@ void effectStart(benchmark::State& state, bool cached) {
 
 void BM_EffectStartCached(benchmark::State& s) { effectStart(s, true); }
 void BM_EffectStartFirst(benchmark::State& s) { effectStart(s, false); }
-BENCHMARK(BM_EffectStartCached)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EffectStartFirst)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartCached)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EffectStartFirst)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Mixing one second of game time (60 frames of 735 samples) with N looped voices, as a
 // recording or a pulling device would have it mixed.
@@ -117,7 +117,13 @@ void BM_MixOneSecond(benchmark::State& state) {
   AudioEngine::destroyInstance();
   AudioEngine::setTimeSource(nullptr);
 }
-BENCHMARK(BM_MixOneSecond)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MixOneSecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(32)
+    ->Unit(benchmark::kMicrosecond);
 
 // A flush as the language popup makes it: three keys, written atomically with two fsyncs.
 void BM_StoreFlush(benchmark::State& state) {
@@ -131,7 +137,7 @@ void BM_StoreFlush(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(store->flush());
   UserDefault::destroyInstance();
 }
-BENCHMARK(BM_StoreFlush)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StoreFlush)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vexel

@@ -9,8 +9,10 @@
 
 #include "engine/audio/decoder.h"
 #include "engine/audio/mixer.h"
+#include "engine/base/atomic_file.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/director/director.h"
 
 namespace vexel {
@@ -48,54 +50,65 @@ constexpr double kTimeEpsilon = 1e-6;
 // How long before its announced end a streamed music is decoded to the end.
 constexpr double kStreamEndMargin = 0.25;
 
-std::string volumeText(float v) { return Trace::format("%g", double(v)); }
+std::string volumeText(float v) { return formatGeneral(double(v)); }
 
 void putLe32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
-// A 44100 Hz stereo s16 WAV written as the mix goes; the sizes go into the header at the end
-// (and are kept in step every second, so a run that is killed leaves a playable file).
+// A 44100 Hz stereo s16 WAV written as the mix goes, under a temporary name: the file appears
+// with its final sizes in the header when the recording finishes, and a recording that fails
+// (a full disk) leaves no file claiming more than it holds. A stream (a pipe, /dev/null) gets
+// the header first with the sizes unknown (the largest value, as streaming writers do).
 class WavRecorder {
  public:
-  ~WavRecorder() { close(); }
   bool open(const std::string& path, std::string* error) {
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-      if (error) *error = std::string("cannot create ") + path + ": " + std::strerror(errno);
+    AtomicWriteOptions options;
+    options.durable = false;  // an output of the run, not saved state
+    std::string why;
+    if (!file_.open(path, options, &why)) {
+      if (error) *error = "cannot create " + path + ": " + why;
       return false;
     }
+    path_ = path;
     frames_ = 0;
-    writeHeader();
+    failed_.clear();
+    unsigned char h[44];
+    header(h, file_.streaming() ? ~uint64_t(0) : 0);
+    file_.write(h, sizeof h);
     return true;
   }
   void write(const int16_t* frames, std::size_t count) {
-    if (!file_) return;
-    if (std::fwrite(frames, sizeof(int16_t) * 2, count, file_) != count) {
-      warn("audio: writing the recorded mix failed: %s; recording stops", std::strerror(errno));
-      close();
+    if (!file_.isOpen() || file_.failed()) return;
+    if (!file_.write(frames, sizeof(int16_t) * 2 * count)) {
+      warn("audio: writing the recorded mix to %s failed: %s; recording stops", path_.c_str(), file_.error().c_str());
+      failed_ = file_.error();
+      file_.discard();
       return;
     }
-    const uint64_t before = frames_;
     frames_ += count;
-    if (before / detail::kMixRate != frames_ / detail::kMixRate) {
-      writeHeader();
-      std::fseek(file_, 0, SEEK_END);
-    }
   }
-  void close() {
-    if (!file_) return;
-    writeHeader();
-    std::fclose(file_);
-    file_ = nullptr;
+  // True when the recording is complete in its file (or there was none).
+  bool finish(std::string* error) {
+    if (file_.isOpen()) {
+      if (!file_.streaming()) {
+        unsigned char h[44];
+        header(h, frames_ * 4);
+        file_.writeAt(0, h, sizeof h);
+      }
+      std::string why;
+      if (!file_.commit(&why)) failed_ = why;
+    }
+    const bool ok = failed_.empty();
+    if (!ok && error) *error = "writing " + path_ + " failed: " + failed_;
+    failed_.clear();  // reported once
+    return ok;
   }
 
  private:
-  void writeHeader() {
+  static void header(unsigned char* h, uint64_t bytes) {
     // A WAV's sizes are 32-bit: past 4 GiB (about 6.7 hours) the header keeps the largest size.
-    const uint64_t bytes = frames_ * 4;
     const uint32_t data = bytes > 0xFFFFFFFFull - 36 ? uint32_t(0xFFFFFFFFull - 36) : uint32_t(bytes);
-    unsigned char h[44];
     std::memcpy(h, "RIFF", 4);
     putLe32(h + 4, 36 + data);
     std::memcpy(h + 8, "WAVEfmt ", 8);
@@ -108,10 +121,9 @@ class WavRecorder {
     h[34] = 16, h[35] = 0;  // bits
     std::memcpy(h + 36, "data", 4);
     putLe32(h + 40, data);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
   }
-  FILE* file_ = nullptr;
+  OutputFile file_;
+  std::string path_, failed_;
   uint64_t frames_ = 0;
 };
 
@@ -264,14 +276,15 @@ struct AudioEngine::Impl {
   Sound* sound(const std::string& file, bool stream = false) {
     for (Sound& s : cache)
       if (s.file == file) return &s;
-    const std::string path = FileUtils::instance().fullPathForFilename(file);
-    if (path.empty()) {
+    // The one place sound bytes come in from the kit.
+    if (!FileUtils::instance().isFileExist(file)) {
       Trace::instance().missing(file);
       return nullptr;
     }
     std::vector<unsigned char> bytes;
-    if (!FileUtils::readFile(path, bytes)) {
-      warn("audio: cannot decode %s: cannot be read", file.c_str());
+    std::string readError;
+    if (!FileUtils::instance().readAsset(file, bytes, &readError)) {
+      warn("audio: cannot decode %s: cannot be read (%s)", file.c_str(), readError.c_str());
       return nullptr;
     }
     auto pcm = std::make_shared<detail::Pcm>();
@@ -337,7 +350,8 @@ AudioEngine::~AudioEngine() {
   Impl& m = *impl_;
   Director::removeFrameListener(m.frameListener);
   m.device->stop();  // no pull reaches the ring after this
-  m.recorder.close();
+  std::string why;
+  if (!m.recorder.finish(&why)) warn("audio: %s", why.c_str());
   m.mixer.clear();
   m.voices.clear();
   m.cache.clear();
@@ -350,9 +364,18 @@ float AudioEngine::getEffectsVolume() const { return impl_->effectsVolume; }
 bool AudioEngine::recordTo(const std::string& wavPath, std::string* error) {
   Impl& m = *impl_;
   m.now();  // what was mixed before is not recorded
-  m.recorder.close();
+  std::string why;
+  if (!m.recorder.finish(&why)) warn("audio: %s", why.c_str());
   m.recording = m.recorder.open(wavPath, error);
   return m.recording;
+}
+
+bool AudioEngine::finishRecording(std::string* error) {
+  Impl& m = *impl_;
+  if (!m.recording) return true;
+  m.now();  // everything up to the current game time goes into the file
+  m.recording = false;
+  return m.recorder.finish(error);
 }
 
 void AudioEngine::setMixListener(MixListener listener) {

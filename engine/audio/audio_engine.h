@@ -113,9 +113,15 @@ class AudioEngine {
   std::string deviceName() const;
 
   // --- the mix ---
-  // Writes everything mixed from now on to a 44100 Hz stereo 16-bit WAV file (finished when the
-  // engine is destroyed). False, with the reason, when the file cannot be created.
+  // Writes everything mixed from now on to a 44100 Hz stereo 16-bit WAV file, which appears
+  // complete when the recording finishes (finishRecording(), or when the engine is destroyed);
+  // see engine/base/atomic_file.h for how it is written. False, with the reason, when the file
+  // cannot be created.
   bool recordTo(const std::string& wavPath, std::string* error);
+  // Ends the recording: the mix up to now is in the file. False, with the reason, when a write
+  // failed (a full disk) or the file could not be put in place; no file is left then. True
+  // when nothing was recorded.
+  bool finishRecording(std::string* error);
   // Called on the drawing thread with each block of frames mixed (interleaved stereo s16).
   using MixListener = std::function<void(const int16_t* frames, std::size_t count)>;
   void setMixListener(MixListener listener);

@@ -17,7 +17,38 @@ FileUtils& FileUtils::instance() {
   return *f;
 }
 
-void FileUtils::setAssetRoot(const std::string& dir) { assetRoot_ = dir.empty() ? "." : dir; }
+FileUtils::FileUtils() : assets_(platform::openFolderAssets(".")) {}
+
+void FileUtils::setAssetRoot(const std::string& path) {
+  const std::string root = path.empty() ? "." : path;
+  struct stat st {};
+  std::shared_ptr<platform::AssetSource> source;
+  if (::stat(root.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string error;
+    source = platform::openZipAssets(root, &error);
+    if (!source) warn("%s; no asset can be read", error.c_str());
+  } else {
+    // A folder that does not exist yet is still a folder: every asset reads as missing.
+    source = platform::openFolderAssets(root);
+  }
+  setAssetSource(std::move(source), root);
+}
+
+void FileUtils::setAssetSource(std::shared_ptr<platform::AssetSource> source, const std::string& root) {
+  std::lock_guard<std::mutex> lock(assetMutex_);
+  assets_ = std::move(source);
+  assetRoot_ = root.empty() ? "." : root;
+}
+
+std::shared_ptr<platform::AssetSource> FileUtils::assetSource() const {
+  std::lock_guard<std::mutex> lock(assetMutex_);
+  return assets_;
+}
+
+std::string FileUtils::assetRoot() const {
+  std::lock_guard<std::mutex> lock(assetMutex_);
+  return assetRoot_;
+}
 
 void FileUtils::setWritablePath(const std::string& dir) {
   writable_ = dir;
@@ -49,21 +80,45 @@ std::string FileUtils::getWritablePath() const {
   return dir;
 }
 
-bool FileUtils::isSafeRelativeName(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos) return false;
-  std::filesystem::path p(name);
-  for (const auto& part : p) {
-    if (part == "..") return false;
+bool FileUtils::isSafeRelativeName(const std::string& name) { return platform::isSafeAssetName(name); }
+
+bool FileUtils::isFileExist(const std::string& name) const {
+  if (!isSafeRelativeName(name)) return false;
+  const auto source = assetSource();
+  return source && source->exists(name);
+}
+
+bool FileUtils::readAsset(const std::string& name, std::vector<uint8_t>& out, std::string* error) const {
+  out.clear();
+  const auto source = assetSource();
+  if (!source) {
+    if (error) *error = name + ": no asset kit";
+    return false;
   }
-  return true;
+  if (!isSafeRelativeName(name)) {
+    if (error) *error = name + ": not a name inside the kit";
+    return false;
+  }
+  return source->read(name, out, error);
+}
+
+std::unique_ptr<platform::AssetStream> FileUtils::openAsset(const std::string& name, std::string* error) const {
+  const auto source = assetSource();
+  if (!source) {
+    if (error) *error = name + ": no asset kit";
+    return nullptr;
+  }
+  if (!isSafeRelativeName(name)) {
+    if (error) *error = name + ": not a name inside the kit";
+    return nullptr;
+  }
+  return source->open(name, error);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
   if (!isSafeRelativeName(name)) return std::string();
-  std::string full = assetRoot_ + "/" + name;
-  struct stat st;
-  if (::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
-  return full;
+  const auto source = assetSource();
+  return source ? source->filePath(name) : std::string();
 }
 
 bool FileUtils::readFile(const std::string& path, std::vector<uint8_t>& out) {

@@ -1,29 +1,62 @@
 #include "engine/base/log.h"
 
 #include <cstdlib>
+#include <memory>
+
+#include "engine/base/number_text.h"
+#include "engine/platform/log_sink.h"
 
 namespace vexel {
 
+namespace platform {
+
 namespace {
-std::string vformat(const char* fmt, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  char small[512];
-  int n = std::vsnprintf(small, sizeof small, fmt, copy);
-  va_end(copy);
-  if (n < 0) return std::string();
-  if (size_t(n) < sizeof small) return std::string(small, size_t(n));
-  std::string big(size_t(n) + 1, '\0');
-  std::vsnprintf(big.data(), big.size(), fmt, args);
-  big.resize(size_t(n));
-  return big;
+class StderrSink : public LogSink {
+ public:
+  void write(LogLevel level, std::string_view line) override {
+    // One fprintf a line: stdio locks the stream, so lines from two threads never interleave.
+    std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Warning ? "vexel: " : "", int(line.size()), line.data());
+  }
+};
+
+std::mutex& sinkMutex() {
+  static std::mutex* m = new std::mutex();  // never destroyed: static destructors may warn
+  return *m;
 }
+std::shared_ptr<LogSink>& installedSink() {
+  static auto* sink = new std::shared_ptr<LogSink>(stderrLogSink());
+  return *sink;
+}
+}  // namespace
+
+std::shared_ptr<LogSink> stderrLogSink() {
+  static auto* sink = new std::shared_ptr<LogSink>(std::make_shared<StderrSink>());
+  return *sink;
+}
+
+std::shared_ptr<LogSink> setLogSink(std::shared_ptr<LogSink> sink) {
+  if (!sink) sink = stderrLogSink();
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  std::swap(installedSink(), sink);
+  return sink;
+}
+
+std::shared_ptr<LogSink> logSink() {
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  return installedSink();
+}
+
+}  // namespace platform
+
+namespace {
+// Numbers in log lines and warnings read the same under every process locale.
+std::string vformat(const char* fmt, va_list args) { return vformatC(fmt, args); }
 }  // namespace
 
 void logv(const char* format, va_list args) {
   const std::string text = vformat(format, args);
   Trace& t = Trace::instance();
-  if (t.verbose()) std::fprintf(stderr, "%s\n", text.c_str());
+  if (t.verbose()) platform::logSink()->write(platform::LogLevel::Debug, text);
   t.event("log", Trace::quote(text));
 }
 
@@ -39,7 +72,7 @@ void warn(const char* format, ...) {
   va_start(args, format);
   const std::string text = vformat(format, args);
   va_end(args);
-  std::fprintf(stderr, "vexel: %s\n", text.c_str());
+  platform::logSink()->write(platform::LogLevel::Warning, text);
   Trace::instance().recordWarning(text);
 }
 
@@ -48,26 +81,27 @@ Trace& Trace::instance() {
   return *trace;
 }
 
-bool Trace::open(const std::string& path) {
+bool Trace::open(const std::string& path, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (out_ && ownsOut_) std::fclose(out_);
-  out_ = nullptr;
-  ownsOut_ = false;
-  if (path == "-") {
-    out_ = stdout;
-    return true;
-  }
-  out_ = std::fopen(path.c_str(), "w");
-  ownsOut_ = out_ != nullptr;
-  return out_ != nullptr;
+  // A trace opened before is finished, as close() would.
+  std::string previous;
+  if (out_.isOpen() && !out_.commit(&previous))
+    std::fprintf(stderr, "vexel: writing the trace failed (%s)\n", previous.c_str());
+  warnedFailure_ = false;
+  AtomicWriteOptions options;
+  options.durable = false;
+  return out_.open(path, options, error);
 }
 
-void Trace::close() {
+bool Trace::close(std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (out_) std::fflush(out_);
-  if (out_ && ownsOut_) std::fclose(out_);
-  out_ = nullptr;
-  ownsOut_ = false;
+  if (!out_.isOpen() && !out_.failed()) return true;
+  return out_.commit(error);
+}
+
+void Trace::discard() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  out_.discard();
 }
 
 void Trace::setCapture(bool on) {
@@ -103,20 +137,25 @@ double Trace::time() const {
 
 void Trace::event(std::string_view kind, std::string_view details) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!out_ && !capture_) return;
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%.3f ", time_);
-  std::string line = stamp;
+  if (!out_.isOpen() && !capture_) return;
+  std::string line = formatFixed(time_, 3);
+  line.push_back(' ');
   line.append(kind);
   if (!details.empty()) {
     line.push_back(' ');
     line.append(details);
   }
   if (capture_) lines_.push_back(line);
-  if (out_) {
-    std::fputs(line.c_str(), out_);
-    std::fputc('\n', out_);
-    if (out_ == stdout) std::fflush(out_);
+  if (!out_.isOpen() || out_.failed()) return;
+  line.push_back('\n');
+  // A stream's reader sees each line as it happens; a file is written in large blocks.
+  const bool ok = out_.write(line) && (!out_.streaming() || out_.flush());
+  if (!ok && !warnedFailure_) {
+    warnedFailure_ = true;
+    // Straight to the sink, not through warn(), which takes this lock. close() reports the
+    // failure to the caller.
+    platform::logSink()->write(platform::LogLevel::Warning,
+                               "writing the trace failed (" + out_.error() + "); later events are lost");
   }
 }
 

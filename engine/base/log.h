@@ -19,7 +19,7 @@
 //   effects pause, effects resume, effects volume V                       (audio)
 //   java CLASS.METHOD SIG ARGS -> ok|missing                              (jni)
 //   http GET URL tag="T", http reply STATUS tag="T"                       (network)
-//   store bool KEY=true|false, store int KEY=N, store flush               (store)
+//   store bool KEY=true|false, store int KEY=N, store flush, store flush failed   (store)
 //   save "F" WxH ok|failed          a picture saved from a render texture (render)
 //   msgbox "TITLE" "TEXT"           a message box (platform)
 //   stats nodes=N textures=N texture-bytes=N effects=N requests=N rss-kb=N   (the runner)
@@ -36,6 +36,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/base/atomic_file.h"
+
 namespace vexel {
 
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -46,9 +48,16 @@ class Trace {
  public:
   static Trace& instance();
 
-  // Writes events to `path` ("-" = stdout). Returns false when the file cannot be opened.
-  bool open(const std::string& path);
-  void close();
+  // Writes events to `path`: "-" (stdout), a character device or a FIFO get each line as it
+  // happens; a file is written under a temporary name and appears, complete, at close(), as
+  // pictures do (engine/base/atomic_file.h; not fsynced: a trace is no saved state). Returns
+  // false, with the reason in `error`, when it cannot be opened.
+  bool open(const std::string& path, std::string* error = nullptr);
+  // Ends the trace. False, with the reason, when any write failed (a full disk) or the file
+  // could not be put in place; the target is then left as it was.
+  bool close(std::string* error = nullptr);
+  // Ends the trace without putting a file in place (a run that stopped before it began).
+  void discard();
   // Keeps every event (and every warning) in memory as well, for tests.
   void setCapture(bool on);
   std::vector<std::string> captured() const;
@@ -70,14 +79,14 @@ class Trace {
 
   // Double-quoted with C escapes.
   static std::string quote(std::string_view text);
-  // printf into a std::string.
+  // printf into a std::string; numbers as in the "C" locale whatever the process locale (vformatC).
   static std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
  private:
   Trace() = default;
   mutable std::mutex mutex_;
-  FILE* out_ = nullptr;
-  bool ownsOut_ = false;
+  OutputFile out_;
+  bool warnedFailure_ = false;
   bool capture_ = false;
   bool verbose_ = false;
   double time_ = 0;

@@ -240,7 +240,8 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
     RefPtr<Menu> owner;
     if (phase == Phase::Began) {
       touch = Touch::create(id, viewPoint);
-      ActiveTouch& active = touches_[id] = ActiveTouch{touch, RefPtr<Menu>(), {}, false};
+      if (touches_.size() >= kMaxActiveTouches && touches_.count(id) == 0) dropOldestTouch();
+      ActiveTouch& active = touches_[id] = ActiveTouch{touch, RefPtr<Menu>(), {}, false, ++pressCount_};
       if (blocked) continue;
       for (Menu* m : menus) {
         if (m->touchBegan(touch.get())) {
@@ -276,6 +277,14 @@ void Director::dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec
     }
     if (!owner && !blocked) forLayers.push_back(touch);
   }
+  // More new fingers in one batch than are kept: those already dropped again are not delivered.
+  if (phase == Phase::Began && points.size() > kMaxActiveTouches)
+    forLayers.erase(std::remove_if(forLayers.begin(), forLayers.end(),
+                                   [this](const RefPtr<Touch>& t) {
+                                     auto it = touches_.find(t->getID());
+                                     return it == touches_.end() || it->second.touch.get() != t.get();
+                                   }),
+                    forLayers.end());
   if (forLayers.empty()) return;
   TouchList list;
   for (auto& t : forLayers) list.push_back(t.get());
@@ -336,6 +345,23 @@ void Director::cancelActiveTouches() {
     for (auto& t : touches) list.push_back(t.get());
     layer->onTouchesCancelled(list, &event);
   }
+}
+
+void Director::dropOldestTouch() {
+  auto oldest = std::min_element(touches_.begin(), touches_.end(),
+                                 [](const auto& a, const auto& b) { return a.second.pressed < b.second.pressed; });
+  if (oldest == touches_.end()) return;
+  // Out of the bookkeeping before any handler runs.
+  const int id = oldest->first;
+  ActiveTouch active = std::move(oldest->second);
+  touches_.erase(oldest);
+  warn("touch %d was never lifted: dropped to keep at most %zu touches down", id, kMaxActiveTouches);
+  if (active.cancelled) return;
+  if (active.menu) active.menu->touchCancelled(active.touch.get());
+  TouchList list{active.touch.get()};
+  Event event(Event::Kind::Touch);
+  for (const RefPtr<Layer>& l : active.layers)
+    if (l->isRunning() && l->isTouchEnabled()) l->onTouchesCancelled(list, &event);
 }
 
 void Director::handleTouchesBegin(const std::vector<std::pair<int, Vec2>>& t) { dispatchTouches(Phase::Began, t); }

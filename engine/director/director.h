@@ -12,8 +12,8 @@
 //   6. frame listeners (addFrameListener: the audio mix follows the game clock here);
 //   7. draw the running scene (when a renderer is attached and scene drawing is on), then the
 //      after-draw hook;
-//   8. drain the autorelease pool; after a scene switch, the texture cache lets go of the
-//      pictures nothing uses any more (TextureCache::removeUnusedTextures).
+//   8. drain the autorelease pool; after a scene switch, the texture cache moves the pictures
+//      nothing uses any more into its reserve (TextureCache::removeUnusedTextures).
 // Touches and the back key are dispatched when they arrive, between frames.
 //
 // A touch belongs to the scene it began under. A menu that takes a touch on its press keeps
@@ -24,6 +24,11 @@
 // exits. Its later moves and lift then go nowhere, so a finger held through a scene change
 // never acts on the next screen. A touch that begins during a transition is not delivered
 // and is dropped the same way when the transition ends.
+//
+// At most kMaxActiveTouches touches are kept down (more than any screen reports). A press
+// beyond that, from a host that never lifts its fingers, drops the oldest touch still down
+// with a warning: it is cancelled where it was delivered, as on a scene change, and its later
+// moves and lift go nowhere.
 //
 // Time comes from a Clock: real time in a window (RealClock, one step capped at 0.25 s), fixed
 // 1/60 s steps under scripts and tests (FixedClock), so N frames always mean the same game
@@ -171,6 +176,9 @@ class Director {
   void handleTouchesEnd(const std::vector<std::pair<int, Vec2>>& touches);
   void handleTouchesCancel(const std::vector<std::pair<int, Vec2>>& touches);
   void handleBackKey();
+  static constexpr std::size_t kMaxActiveTouches = 32;
+  // Touches down (pressed and not yet lifted or cancelled by the host).
+  std::size_t activeTouchCount() const { return touches_.size(); }
 
  private:
   Director();
@@ -178,6 +186,8 @@ class Director {
   void setNextScene();
   // Cancels every touch still down (see the header comment); called as the scene changes.
   void cancelActiveTouches();
+  // Makes room for a new press: forgets the oldest touch down and cancels it where it went.
+  void dropOldestTouch();
   enum class Phase { Began, Moved, Ended, Cancelled };
   void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
   void collectTargets(Node* node, bool visibleChain, std::vector<Menu*>& menus, std::vector<Layer*>& layers);
@@ -205,8 +215,10 @@ class Director {
     RefPtr<Menu> menu;                  // the menu that took it, if any
     std::vector<RefPtr<Layer>> layers;  // the layers it was delivered to, topmost first
     bool cancelled = false;             // its scene was replaced: later phases go nowhere
+    uint64_t pressed = 0;               // press order, for dropping the oldest
   };
   std::map<int, ActiveTouch> touches_;
+  uint64_t pressCount_ = 0;
 };
 
 // Named notifications, posted and observed on the drawing thread.

@@ -7,8 +7,11 @@
 //       a GL context is current and its surface is width x height pixels. The first time, the
 //       engine adopts that context (the framebuffer bound now is the screen) and attaches a
 //       GLES2 renderer to the director; later calls mean the host made a new context, and the
-//       renderer restores every GL object into it. Does nothing when a program attached its own
-//       renderer before (it drives the drawing itself).
+//       renderer restores every GL object into it. A later call on the context adopted before
+//       (a host that repeats the call, or destroys and creates without a new context) restores
+//       nothing: the GL objects are all still there, and making them again would leak the old
+//       ones. Does nothing when a program attached its own renderer before (it drives the
+//       drawing itself).
 //   static native void nativeSurfaceDestroyed()
 //       the host is about to destroy the surface while its context is still current: render
 //       textures keep their pictures in memory so that they survive. Call it before the loss
@@ -16,7 +19,7 @@
 //       pauses); without it render textures come back empty after a loss.
 //
 // org.vexel.lib.VexelEngine (before the start hook, on the drawing thread):
-//   static native void     nativeSetAssetRoot(String folder)     where assets are read
+//   static native void     nativeSetAssetRoot(String folder)     the asset kit: a folder or a zip archive
 //   static native void     nativeSetWritablePath(String folder)  the store, photos
 //   static native void     nativeSetLanguage(String code)        two-letter device language
 //   static native void     nativeSeedRandom(long seed)           the random source's seed
@@ -24,13 +27,15 @@
 //                          game clock by exactly that much (repeatable runs); otherwise the
 //                          real clock
 //   static native boolean  nativeOpenTrace(String path, boolean verbose)  the trace file
-//   static native void     nativeCloseTrace()
+//   static native boolean  nativeCloseTrace()                 false: a trace write failed
 //   static native void     nativeTraceEvent(String kind, String details)  one trace line at
 //                          the current game time (the host's own events)
 //   static native long[]   nativeStats()   {live nodes, live textures, texture bytes, playing
 //                          sound effects, web requests in flight}
 // A null or empty string is refused with a log line and changes nothing.
 
+#include <GLES2/gl2.h>
+#include <dlfcn.h>
 #include <jni.h>
 
 #include <memory>
@@ -60,6 +65,44 @@ namespace {
 vexel::GLContext* g_context = nullptr;
 vexel::GLES2Renderer* g_renderer = nullptr;
 
+// What tells the adopted context from a new one, since GLES2 itself cannot name its context: the
+// current EGL context when the process has EGL (looked up at run time: the library does not
+// link it), and a marker buffer object of an unusual size made in the adopted context. A new
+// context has neither that handle nor that buffer.
+constexpr GLsizeiptr kMarkerBytes = 4093;
+GLuint g_marker = 0;
+void* g_eglContext = nullptr;
+unsigned g_sameContextCalls = 0;
+
+void* currentEglContext() {
+  using Fn = void* (*)();
+  static const Fn fn = reinterpret_cast<Fn>(::dlsym(RTLD_DEFAULT, "eglGetCurrentContext"));
+  return fn ? fn() : nullptr;
+}
+
+// Makes the marker in the current context, leaving the buffer binding as it was.
+void markCurrentContext() {
+  GLint bound = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  glGenBuffers(1, &g_marker);
+  glBindBuffer(GL_ARRAY_BUFFER, g_marker);
+  glBufferData(GL_ARRAY_BUFFER, kMarkerBytes, nullptr, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(bound));
+  g_eglContext = currentEglContext();
+}
+
+bool adoptedContextIsCurrent() {
+  if (!g_marker || glGetString(GL_VERSION) == nullptr) return false;
+  if (void* egl = currentEglContext(); egl && g_eglContext && egl != g_eglContext) return false;
+  if (glIsBuffer(g_marker) != GL_TRUE) return false;
+  GLint bound = 0, size = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &bound);
+  glBindBuffer(GL_ARRAY_BUFFER, g_marker);
+  glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+  glBindBuffer(GL_ARRAY_BUFFER, GLuint(bound));
+  return size == GLint(kMarkerBytes);
+}
+
 // The string, or empty with a log line naming `what` when the host passed null or "".
 std::string hostString(JNIEnv* env, jstring value, const char* what) {
   std::string text = (env && value) ? vexel::JniHelper::jstring2string(env, value) : std::string();
@@ -74,7 +117,14 @@ extern "C" {
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeSurfaceCreated(JNIEnv*, jclass, jint width, jint height) {
   vexel::Director* director = vexel::Director::getInstance();
   if (g_context) {
-    g_context->hostRecreatedSurface(int(width), int(height));
+    if (adoptedContextIsCurrent()) {
+      // Nothing was lost. A size change on the same context is not followed either: the
+      // engine keeps the size it started with, as after a real context change.
+      if (g_sameContextCalls++ == 0)
+        vexel::warn("host: surface created again on the GL context it already had; its GL objects are kept");
+      return;
+    }
+    if (g_context->hostRecreatedSurface(int(width), int(height))) markCurrentContext();
     return;
   }
   if (director->getRenderer()) return;
@@ -87,6 +137,7 @@ JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeSurfaceCreated(JNI
   g_context = context.release();
   g_renderer = new vexel::GLES2Renderer(g_context);
   director->setRenderer(g_renderer);
+  markCurrentContext();
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeSurfaceDestroyed(JNIEnv*, jclass) {
@@ -127,8 +178,11 @@ JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelEngine_nativeOpenTrace(JNIEnv
   return vexel::Trace::instance().open(file) ? JNI_TRUE : JNI_FALSE;
 }
 
-JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) {
-  vexel::Trace::instance().close();
+JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelEngine_nativeCloseTrace(JNIEnv*, jclass) {
+  std::string why;
+  if (vexel::Trace::instance().close(&why)) return JNI_TRUE;
+  vexel::warn("writing the trace failed: %s", why.c_str());
+  return JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelEngine_nativeTraceEvent(JNIEnv* env, jclass, jstring kind,

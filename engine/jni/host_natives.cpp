@@ -7,6 +7,11 @@
 // on its drawing thread before each frame, the way a GL surface view queues events.
 //
 //   static native void    nativeRender()                          one frame (Director::mainLoop)
+//   static native void    nativeSetDrawScene(boolean on)          whether frames draw the scene
+//                         (Director::setDrawScene; default on)
+//   static native boolean nativeLastFrameDrewScene()              the last frame drew the scene
+//   static native boolean nativeDrawScene()                       draws without moving time
+//   static native double  nativeGameTime()                        game seconds of the clock
 //   static native void    nativeTouchesBegin(int id, float x, float y)   a finger goes down
 //   static native void    nativeTouchesMove(int[] ids, float[] xs, float[] ys)  fingers moved
 //   static native void    nativeTouchesEnd(int id, float x, float y)     a finger goes up
@@ -67,6 +72,22 @@ extern "C" {
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeRender(JNIEnv*, jclass) {
   vexel::Director::getInstance()->mainLoop();
+}
+
+JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeSetDrawScene(JNIEnv*, jclass, jboolean on) {
+  vexel::Director::getInstance()->setDrawScene(on == JNI_TRUE);
+}
+
+JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelRenderer_nativeLastFrameDrewScene(JNIEnv*, jclass) {
+  return vexel::Director::getInstance()->lastFrameDrewScene() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_org_vexel_lib_VexelRenderer_nativeDrawScene(JNIEnv*, jclass) {
+  return vexel::Director::getInstance()->drawScene() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jdouble JNICALL Java_org_vexel_lib_VexelRenderer_nativeGameTime(JNIEnv*, jclass) {
+  return jdouble(vexel::Director::getInstance()->getTotalTime());
 }
 
 JNIEXPORT void JNICALL Java_org_vexel_lib_VexelRenderer_nativeTouchesBegin(JNIEnv*, jclass, jint id, jfloat x,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/jni/utf.h"
 
 namespace vexel {
@@ -326,7 +327,7 @@ std::string JniArg::traceText() const {
       return std::to_string(i_);
     case Kind::Float:
     case Kind::Double:
-      return Trace::format("%g", d_);
+      return formatGeneral(d_);
     case Kind::String:
       return Trace::quote(s_);
   }

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -23,7 +22,10 @@ namespace vexel {
 namespace {
 
 struct Font {
-  std::string path;
+  std::string path;  // the cache key: the asset root and name, or a platform font's file path
+  // An asset font is read through the kit's stream; FreeType calls back into it.
+  std::unique_ptr<platform::AssetStream> stream;
+  FT_StreamRec ftStream{};
   FT_Face face = nullptr;
   hb_font_t* hb = nullptr;
   float size = -1;
@@ -46,35 +48,68 @@ class FontLibrary {
     return *lib;
   }
 
-  Font* open(const std::string& path) {
+  // A font already opened (or refused) under `key`, else null.
+  Font* find(const std::string& key) const {
+    auto it = fonts_.find(key);
+    return it == fonts_.end() ? nullptr : it->second.get();
+  }
+
+  // The key an asset font is cached under: fonts of another kit are other fonts.
+  static std::string assetKey(const std::string& name) { return FileUtils::instance().assetRoot() + "/" + name; }
+
+  // An asset font of the kit, read through its stream (an app package's assets are not files).
+  Font* openAsset(const std::string& name) {
+    const std::string key = assetKey(name);
+    auto it = fonts_.find(key);
+    if (it != fonts_.end()) return it->second.get();
+    auto font = std::make_unique<Font>();
+    font->path = key;
+    std::string error;
+    font->stream = FileUtils::instance().openAsset(name, &error);
+    if (!font->stream) {
+      warn("font \"%s\" cannot be read: %s", name.c_str(), error.c_str());
+      fonts_[key] = nullptr;
+      return nullptr;
+    }
+    FT_StreamRec& st = font->ftStream;
+    st.base = nullptr;
+    st.size = static_cast<unsigned long>(font->stream->size());
+    st.pos = 0;
+    st.descriptor.pointer = font->stream.get();
+    st.read = &FontLibrary::readStream;
+    st.close = nullptr;  // the Font owns the stream and outlives its face
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &st;
+    return finish(key, std::move(font), args);
+  }
+
+  // A platform font: a file of the system, not of the kit.
+  Font* openFile(const std::string& path) {
     if (path.empty()) return nullptr;
     auto it = fonts_.find(path);
     if (it != fonts_.end()) return it->second.get();
     auto font = std::make_unique<Font>();
     font->path = path;
-    if (!library_ || FT_New_Face(library_, path.c_str(), 0, &font->face) != 0 || !font->face->charmap ||
-        !FT_IS_SCALABLE(font->face)) {
-      if (font->face) FT_Done_Face(font->face);
-      fonts_[path] = nullptr;
-      return nullptr;
-    }
-    font->hb = hb_ft_font_create_referenced(font->face);
-    Font* raw = font.get();
-    fonts_[path] = std::move(font);
-    return raw;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_PATHNAME;
+    args.pathname = const_cast<FT_String*>(path.c_str());
+    return finish(path, std::move(font), args);
   }
 
-  // Fallback fonts in order, for the current asset folder.
+  // Fallback fonts in order, for the current asset kit.
   const std::vector<Font*>& fallbacks() {
     const std::string root = FileUtils::instance().assetRoot();
-    if (root == fallbackRoot_ && fallbacksBuilt_) return fallbacks_;
+    const auto source = FileUtils::instance().assetSource();
+    if (root == fallbackRoot_ && source.get() == fallbackSource_ && fallbacksBuilt_) return fallbacks_;
     fallbackRoot_ = root;
+    fallbackSource_ = source.get();
     fallbacksBuilt_ = true;
     fallbacks_.clear();
     std::vector<std::string> names;
-    const std::string list = FileUtils::instance().fullPathForFilename("fonts.txt");
-    if (!list.empty()) {
-      std::ifstream in(list);
+    std::vector<uint8_t> list;
+    if (FileUtils::instance().isFileExist("fonts.txt") && FileUtils::instance().readAsset("fonts.txt", list)) {
+      std::istringstream in(std::string(list.begin(), list.end()));
       std::string line;
       while (std::getline(in, line)) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
@@ -83,13 +118,14 @@ class FontLibrary {
     }
     if (names.empty()) names = {"fallback-latin.ttf", "fallback-deva.ttf", "fallback-cjk.ttc"};
     for (const std::string& n : names)
-      if (Font* f = open(FileUtils::instance().fullPathForFilename(n))) fallbacks_.push_back(f);
+      if (FileUtils::instance().isFileExist(n))
+        if (Font* f = openAsset(n)) fallbacks_.push_back(f);
     // Then the platform's fonts, script by script: the first file of each script that loads.
     if (const auto fonts = platform::backends().fonts) {
       for (platform::FontScript script :
            {platform::FontScript::Latin, platform::FontScript::Devanagari, platform::FontScript::Han}) {
         for (const std::string& p : fonts->fontFilesFor(script)) {
-          Font* f = open(p);
+          Font* f = openFile(p);
           if (!f) continue;
           if (std::find(fallbacks_.begin(), fallbacks_.end(), f) == fallbacks_.end()) fallbacks_.push_back(f);
           break;
@@ -107,10 +143,31 @@ class FontLibrary {
       warn("FreeType does not initialise: labels stay empty");
     }
   }
+  static unsigned long readStream(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    auto* source = static_cast<platform::AssetStream*>(stream->descriptor.pointer);
+    // A seek (count 0) must report failure with a non-zero result when it lands past the end.
+    if (count == 0) return offset > source->size() ? 1 : 0;
+    return static_cast<unsigned long>(source->read(offset, buffer, count));
+  }
+
+  Font* finish(const std::string& key, std::unique_ptr<Font> font, const FT_Open_Args& args) {
+    if (!library_ || FT_Open_Face(library_, &args, 0, &font->face) != 0 || !font->face->charmap ||
+        !FT_IS_SCALABLE(font->face)) {
+      if (font->face) FT_Done_Face(font->face);
+      fonts_[key] = nullptr;
+      return nullptr;
+    }
+    font->hb = hb_ft_font_create_referenced(font->face);
+    Font* raw = font.get();
+    fonts_[key] = std::move(font);
+    return raw;
+  }
+
   FT_Library library_ = nullptr;
   std::map<std::string, std::unique_ptr<Font>> fonts_;
   std::vector<Font*> fallbacks_;
   std::string fallbackRoot_;
+  const platform::AssetSource* fallbackSource_ = nullptr;
   bool fallbacksBuilt_ = false;
 };
 
@@ -340,10 +397,10 @@ bool Label::initWithTTF(const std::string& text, const std::string& fontFile, fl
   text_ = text;
   fontFile_ = fontFile;
   fontSize_ = fontSize;
-  const std::string path = FileUtils::instance().fullPathForFilename(fontFile);
-  if (path.empty()) Trace::instance().missing(fontFile);
-  if (!path.empty() && FontLibrary::instance().open(path)) {
-    fontPath_ = path;
+  const bool exists = FileUtils::instance().isFileExist(fontFile);
+  if (!exists) Trace::instance().missing(fontFile);
+  if (exists && FontLibrary::instance().openAsset(fontFile)) {
+    fontPath_ = FontLibrary::assetKey(fontFile);
   } else {
     const auto& fb = FontLibrary::instance().fallbacks();
     fontPath_ = fb.empty() ? std::string() : fb.front()->path;
@@ -387,7 +444,7 @@ void Label::render() {
   usedFonts_.clear();
   glyphs_.clear();
   FontLibrary& lib = FontLibrary::instance();
-  Font* primary = lib.open(fontPath_);
+  Font* primary = fontPath_.empty() ? nullptr : lib.find(fontPath_);
   const auto& fallbacks = lib.fallbacks();
   // Sizes below a pixel or absurdly large ones are clamped: both would only waste memory.
   float size = fontSize_;

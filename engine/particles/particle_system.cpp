@@ -232,7 +232,11 @@ void ParticleSystemQuad::emitOne() {
   const ParticleDef& d = def_;
   Particle p{};
   p.timeToLive = std::max(0.0f, d.particleLifespan + d.particleLifespanVariance * random11());
-  p.pos = Vec2(d.sourcePositionVariance.x * random11(), d.sourcePositionVariance.y * random11());
+  // One draw per statement: the order of a call's arguments is up to the compiler, and the
+  // pictures must not change with it. y is drawn first, as the first builds did.
+  const float offsetY = d.sourcePositionVariance.y * random11();
+  const float offsetX = d.sourcePositionVariance.x * random11();
+  p.pos = Vec2(offsetX, offsetY);
   p.startPos = getPosition();
   auto col = [&](const Color4F& base, const Color4F& var) {
     return Color4F{clamp01(base.r + var.r * random11()), clamp01(base.g + var.g * random11()),

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "engine/platform/log_sink.h"
 
 namespace vexel {
 
@@ -21,7 +22,9 @@ MessageBoxHandler& handlerSlot() {
 void messageBox(const char* message, const char* title) {
   const std::string text = message ? message : "";
   const std::string caption = title ? title : "";
-  std::fprintf(stderr, "vexel: message box %s: %s\n", Trace::quote(caption).c_str(), Trace::quote(text).c_str());
+  // A log line through the platform's sink (on stderr "vexel: message box ..."), not a warning.
+  platform::logSink()->write(platform::LogLevel::Warning,
+                             "message box " + Trace::quote(caption) + ": " + Trace::quote(text));
   Trace::instance().event("msgbox", Trace::quote(caption) + " " + Trace::quote(text));
   MessageBoxHandler handler;
   {

@@ -1,8 +1,6 @@
 #include "engine/plist/plist.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -12,6 +10,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 
 namespace vexel {
 
@@ -80,26 +79,19 @@ void Value::reset() {
 
 namespace {
 
-bool parseInt64(std::string_view text, int64_t& out) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && end == text.data() + text.size();
+// White space as XML has it (and as every locale agrees on): the text of a number may be padded.
+bool isSpace(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isSpace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && isSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
 }
 
-bool parseDouble(std::string_view text, double& out) {
-  std::string s(text);
-  const char* begin = s.c_str();
-  while (*begin && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
-  if (!*begin) return false;
-  char* end = nullptr;
-  errno = 0;
-  out = std::strtod(begin, &end);
-  while (*end && std::isspace(static_cast<unsigned char>(*end))) ++end;
-  return *end == '\0' && end != begin;
-}
+bool parseInt64(std::string_view text, int64_t& out) { return parseNumber(trimmed(text), out); }
+
+// Decimal reals, the same under every process locale ("0.6", never "0,6").
+bool parseDouble(std::string_view text, double& out) { return parseNumber(trimmed(text), out); }
 
 int64_t clampToInt64(double d) {
   if (std::isnan(d)) return 0;
@@ -120,7 +112,8 @@ bool Value::asBool() const {
       return d_ != 0;
     case Type::STRING: {
       std::string lower = s_;
-      std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
       if (lower == "true" || lower == "yes") return true;
       double d;
       return parseDouble(s_, d) && d != 0;
@@ -182,11 +175,8 @@ std::string Value::asString() const {
       return b_ ? "true" : "false";
     case Type::INTEGER:
       return std::to_string(i_);
-    case Type::REAL: {
-      char buf[64];
-      auto [end, ec] = std::to_chars(buf, buf + sizeof buf, d_);
-      return ec == std::errc() ? std::string(buf, end) : std::string();
-    }
+    case Type::REAL:
+      return formatShortest(d_);
     default:
       return std::string();
   }
@@ -303,7 +293,7 @@ class Reader {
   static bool isBlank(const pugi::xml_node& n) {
     if (n.type() != pugi::node_pcdata) return false;
     for (const char* p = n.value(); *p; ++p)
-      if (!std::isspace(static_cast<unsigned char>(*p))) return false;
+      if (!isSpace(static_cast<unsigned char>(*p))) return false;
     return true;
   }
 
@@ -337,7 +327,7 @@ class Reader {
     int bits = 0;
     bool padding = false;
     for (unsigned char c : in) {
-      if (std::isspace(c)) continue;
+      if (isSpace(c)) continue;
       if (c == '=') {
         padding = true;
         continue;
@@ -481,17 +471,17 @@ bool parsePlist(const char* data, std::size_t size, Value& out, std::string* err
 
 bool loadPlistFile(const std::string& assetName, Value& out, std::string* error) {
   out = Value();
-  const std::string path = FileUtils::instance().fullPathForFilename(assetName);
-  if (path.empty()) {
+  if (!FileUtils::instance().isFileExist(assetName)) {
     if (error) *error = assetName + ": not found";
     return false;
   }
   std::vector<uint8_t> bytes;
-  if (!FileUtils::readFile(path, bytes)) {
-    if (error) *error = assetName + ": cannot be read";
+  std::string why;
+  if (!FileUtils::instance().readAsset(assetName, bytes, &why)) {
+    if (error) *error = assetName + ": cannot be read (" + why + ")";
     return false;
   }
-  std::string why;
+  why.clear();
   if (!parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), out, &why)) {
     if (error) *error = assetName + ": " + why;
     return false;

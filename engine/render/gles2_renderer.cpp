@@ -218,13 +218,21 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  const Image& img = texture->image();
   // A new render texture has nothing worth uploading (its CPU copy only carries pictures over
   // a context loss): allocate it and clear it on the GPU instead of sending megabytes of zeros.
   const bool blankTarget = fresh && texture->gpuOnly && texture->version() == 1;
+  // A picture that gave up its CPU copy after an earlier upload decodes it again here; one
+  // that cannot be had again is uploaded blank (GL leaves a texture without data undefined).
+  std::vector<uint8_t> blank;
+  if (!blankTarget && !texture->gpuOnly && !texture->restorePixels())
+    blank.assign(size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4, 0);
+  const Image& img = texture->image();
+  const uint8_t* pixels = !blank.empty() ? blank.data() : img.rgba.empty() ? nullptr : img.rgba.data();
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               blankTarget || img.rgba.empty() ? nullptr : img.rgba.data());
+               blankTarget ? nullptr : pixels);
   texture->gpuVersion = texture->version();
+  // The GL object holds the picture now; the CPU copy goes if it can be had again.
+  texture->releasePixels();
   ++stats_.uploads;
   if (blankTarget) {
     GLuint fbo = 0;

@@ -3,12 +3,15 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
 
 #include "engine/base/atomic_file.h"
+#include "engine/base/cpu.h"
 #include "engine/base/log.h"
 
 namespace vexel {
@@ -148,14 +151,16 @@ bool encodePNG(const Image& img, std::vector<uint8_t>& out, const PNGWriteOption
   const int level = options.level < 1 ? 1 : options.level > 9 ? 9 : options.level;
   std::vector<uint8_t> raw(rawSize);
 
-  int threads = options.threads;
-  if (threads <= 0) threads = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
-  // Strips below ~128 KB are not worth a thread.
-  threads = int(std::min<size_t>(size_t(threads), std::max<size_t>(1, rawSize / (128 * 1024))));
-  threads = std::min(threads, img.height);
+  // The strip layout is fixed by the picture's size and the options alone. Strips below
+  // ~128 KB are not worth their restart of the compressor.
+  constexpr int kDefaultStrips = 8;
+  constexpr size_t kMinStripBytes = 128 * 1024;
+  int strips = options.strips > 0 ? options.strips : kDefaultStrips;
+  strips = int(std::min<size_t>(size_t(strips), std::max<size_t>(1, rawSize / kMinStripBytes)));
+  strips = std::min(strips, img.height);
 
   std::vector<uint8_t> z;
-  if (threads <= 1) {
+  if (strips <= 1) {
     filterRows(img, channels, options.filter, 0, img.height, raw.data());
     libdeflate_compressor* comp = compressorFor(level);
     if (!comp) return false;
@@ -164,18 +169,25 @@ bool encodePNG(const Image& img, std::vector<uint8_t>& out, const PNGWriteOption
     if (zsize == 0) return false;
     z.resize(zsize);
   } else {
-    std::vector<std::vector<uint8_t>> parts;
-    parts.resize(size_t(threads));
-    std::vector<char> ok(size_t(threads), 0);
+    std::vector<std::vector<uint8_t>> parts(static_cast<size_t>(strips));
+    std::vector<char> ok(static_cast<size_t>(strips), 0);
+    auto encodeStrip = [&](int s) {
+      const int y0 = int(int64_t(img.height) * s / strips), y1 = int(int64_t(img.height) * (s + 1) / strips);
+      uint8_t* dst = raw.data() + size_t(y0) * (stride + 1);
+      filterRows(img, channels, options.filter, y0, y1, dst);
+      ok[size_t(s)] = deflateStrip(dst, size_t(y1 - y0) * (stride + 1), level, s == strips - 1, parts[size_t(s)]);
+    };
+    // Workers (the calling thread among them) take the next strip until none is left; which
+    // thread compresses a strip does not change its bytes.
+    const int threads = std::min(options.threads > 0 ? options.threads : usableCpuCount(), strips);
+    std::atomic<int> next{0};
+    auto work = [&] {
+      for (int s = next.fetch_add(1); s < strips; s = next.fetch_add(1)) encodeStrip(s);
+    };
     std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t) {
-      pool.emplace_back([&, t] {
-        const int y0 = int(int64_t(img.height) * t / threads), y1 = int(int64_t(img.height) * (t + 1) / threads);
-        uint8_t* dst = raw.data() + size_t(y0) * (stride + 1);
-        filterRows(img, channels, options.filter, y0, y1, dst);
-        ok[size_t(t)] = deflateStrip(dst, size_t(y1 - y0) * (stride + 1), level, t == threads - 1, parts[size_t(t)]);
-      });
-    }
+    pool.reserve(size_t(threads - 1));
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
     for (auto& th : pool) th.join();
     for (char k : ok)
       if (!k) return false;

@@ -20,9 +20,15 @@ struct PNGWriteOptions {
   int level = 4;                     // 1 (fastest) .. 9 (smallest)
   PNGFilter filter = PNGFilter::Up;  // applied to every row
   bool alpha = true;                 // false writes RGB (alpha dropped)
-  // Big pictures are filtered and compressed in horizontal strips on this many threads
-  // (0 = one per core, at most 8). Each strip ends on a byte boundary with an empty stored
-  // block, so the strips join into one zlib stream; 1 compresses in one piece with libdeflate.
+  // Big pictures are filtered and compressed in horizontal strips, each ending on a byte
+  // boundary with an empty stored block, so the strips join into one zlib stream. The strips
+  // change the compressed bytes, so their layout depends only on the picture and this number,
+  // never on the machine: 0 = the default layout (8 strips), N = up to N strips; either way
+  // a strip holds at least 128 KB of filtered rows, and a picture too small for two strips
+  // is compressed in one piece with libdeflate (as is strips = 1).
+  int strips = 0;
+  // Threads that work through the strips: 0 = the CPUs this process may run on (its affinity
+  // mask), never more than the strips. Any value gives the same bytes.
   int threads = 0;
 };
 

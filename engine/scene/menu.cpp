@@ -143,8 +143,13 @@ bool Menu::touchBegan(Touch* touch) {
   if (!enabled_ || !isRunning()) return false;
   for (const Node* n = this; n; n = n->getParent())
     if (!n->isVisible()) return false;
-  selectedItem_ = itemForTouch(touch);
-  if (!selectedItem_) return false;
+  // A second finger that misses every item leaves the button the first one holds alone (its
+  // release still presses it); one that lands on an item takes the menu over, and the item it
+  // leaves is shown released, never left lit.
+  MenuItem* item = itemForTouch(touch);
+  if (!item) return false;
+  if (selectedItem_ && selectedItem_.get() != item) selectedItem_->unselected();
+  selectedItem_ = item;
   selectedItem_->selected();
   return true;
 }

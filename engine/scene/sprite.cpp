@@ -85,6 +85,11 @@ SpriteFrame Sprite::displayFrame() const { return SpriteFrame{texture_, rect_, t
 
 void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {
   if (!renderer || !texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
+  // A fully transparent picture adds nothing (premultiplied source of zero) and, with these
+  // destination factors, takes nothing away either.
+  if (texture_->isBlank() && (blend_.dst == blend::ONE || blend_.dst == blend::ONE_MINUS_SRC_ALPHA ||
+                              blend_.dst == blend::ONE_MINUS_SRC_COLOR))
+    return;
   const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
   float u0 = rect_.getMinX() / tw, u1 = rect_.getMaxX() / tw;
   float v0 = rect_.getMinY() / th, v1 = rect_.getMaxY() / th;

@@ -340,12 +340,17 @@ SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& json, co
   SkeletonData data;
   RefPtr<Texture2D> texture;
   std::vector<uint8_t> jsonBytes, atlasBytes;
-  const std::string jsonPath = FileUtils::instance().fullPathForFilename(json);
-  const std::string atlasPath = FileUtils::instance().fullPathForFilename(atlas);
-  if (jsonPath.empty()) Trace::instance().missing(json);
-  if (atlasPath.empty()) Trace::instance().missing(atlas);
-  if (!jsonPath.empty() && !atlasPath.empty() && FileUtils::readFile(jsonPath, jsonBytes) &&
-      FileUtils::readFile(atlasPath, atlasBytes)) {
+  const FileUtils& files = FileUtils::instance();
+  const bool haveJson = files.isFileExist(json);
+  const bool haveAtlas = files.isFileExist(atlas);
+  if (!haveJson) Trace::instance().missing(json);
+  if (!haveAtlas) Trace::instance().missing(atlas);
+  std::string readError;
+  const bool read = haveJson && haveAtlas && files.readAsset(json, jsonBytes, &readError) &&
+                    files.readAsset(atlas, atlasBytes, &readError);
+  if (haveJson && haveAtlas && !read)
+    warn("skeleton \"%s\" does not read (%s); nothing is drawn", json.c_str(), readError.c_str());
+  if (read) {
     std::vector<std::string> problems;
     const bool ok = parseSkeleton(std::string(jsonBytes.begin(), jsonBytes.end()),
                                   std::string(atlasBytes.begin(), atlasBytes.end()), data, &problems);

@@ -267,7 +267,8 @@ bool UserDefault::flush() {
     std::lock_guard<std::mutex> lock(mutex_);
     ok = flushLocked();
   }
-  Trace::instance().event("store", "flush");
+  // A failed write says so, as a failed picture save does: the values are only in memory.
+  Trace::instance().event("store", ok ? "flush" : "flush failed");
   return ok;
 }
 

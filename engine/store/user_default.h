@@ -4,11 +4,11 @@
 //
 // Absent keys read as the caller's default (false / 0). set*() changes the value in memory
 // and traces `store bool KEY=true|false` or `store int KEY=N`; flush() writes the whole store
-// and traces `store flush`. The file is replaced atomically (temporary file, fsync, rename,
-// fsync of the folder), so a crash in the middle of a flush leaves either the previous or the
-// new contents, never a mix. A trailer with an entry count and a CRC-32 makes a truncated or
-// damaged file detectable: such a file is reported with a warning, moved aside to
-// "UserDefault.store.bad", read as empty and replaced at the next flush.
+// and traces `store flush` (`store flush failed` when the file could not be written). The file is replaced atomically
+// (temporary file, fsync, rename, fsync of the folder), so a crash in the middle of a flush leaves either the previous
+// or the new contents, never a mix. A trailer with an entry count and a CRC-32 makes a truncated or damaged file
+// detectable: such a file is reported with a warning, moved aside to "UserDefault.store.bad", read as empty and
+// replaced at the next flush.
 //
 // Threads: the store is meant for the drawing thread. Code running on another thread (host
 // callbacks) hands its store work to the drawing thread with DrawThreadQueue::post(), so that

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,14 +89,44 @@ bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restric
 
 }  // namespace
 
-FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string* error) {
+static_assert(std::endian::native == std::endian::little, "premultiplyRow reads a pixel as one little-endian word");
+
+void premultiplyRow(uint8_t* p, size_t pixels) {
+  // Two channels at a time in one 32-bit word (red and blue, then green and alpha), each lane
+  // rounded as mulAlpha() does. Opaque pixels stay as they are, transparent ones become zero:
+  // most of a picture is one or the other.
+  for (size_t i = 0; i < pixels; ++i, p += 4) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    const uint32_t a = v >> 24;
+    if (a == 255) continue;
+    if (a == 0) {
+      std::memset(p, 0, 4);
+      continue;
+    }
+    uint32_t rb = (v & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t g = ((v >> 8) & 0xffu) * a + 0x80u;
+    g = ((g + (g >> 8)) >> 8) & 0xffu;
+    v = rb | (g << 8) | (a << 24);
+    std::memcpy(p, &v, 4);
+  }
+}
+
+FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string* error, bool premultiply) {
   static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
   if (!data || size < 8 + 25 || std::memcmp(data, sig, 8) != 0) return FastResult::NotHandled;
   size_t pos = 8;
   uint32_t width = 0, height = 0;
   int channels = 0;
   bool sawHeader = false, sawEnd = false;
-  std::vector<uint8_t> idat;
+  // The compressed data: read in place when it is one chunk (the usual case), else gathered
+  // into a buffer this thread keeps for the next picture.
+  thread_local std::vector<uint8_t> gathered;
+  gathered.clear();
+  const uint8_t* idat = nullptr;
+  size_t idatSize = 0;
+  int idatChunks = 0;
   while (pos + 12 <= size) {
     const uint32_t len = be32(data + pos);
     const uint8_t* type = data + pos + 4;
@@ -122,7 +153,15 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     } else if (!sawHeader) {
       return FastResult::Failed;
     } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      idat.insert(idat.end(), body, body + len);
+      if (idatChunks++ == 0) {
+        idat = body;
+        idatSize = len;
+      } else {
+        if (idatChunks == 2) gathered.assign(idat, idat + idatSize);
+        gathered.insert(gathered.end(), body, body + len);
+        idat = gathered.data();
+        idatSize = gathered.size();
+      }
     } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
       return FastResult::NotHandled;  // colour-keyed transparency: libpng's job
     } else if (std::memcmp(type, "IEND", 4) == 0) {
@@ -133,18 +172,28 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     }
     pos += size_t(len) + 12;
   }
-  if (!sawHeader || !sawEnd || idat.empty()) return FastResult::Failed;
+  if (!sawHeader || !sawEnd || idatSize == 0) return FastResult::Failed;
   const size_t stride = size_t(width) * size_t(channels);
   const size_t rawSize = (stride + 1) * size_t(height);
   // Deflate cannot expand more than about 1032:1.
-  if (rawSize / 1032 > idat.size() + 64) {
+  if (rawSize / 1032 > idatSize + 64) {
     if (error) *error = "picture data too short for its size";
     return FastResult::Rejected;
   }
-  std::unique_ptr<uint8_t[]> raw(new uint8_t[rawSize]);
+  // The inflated rows go into a buffer this thread keeps between pictures (one picture's worth
+  // of a big screen is a few megabytes; a rare larger one is not kept).
+  thread_local std::vector<uint8_t> rawBuffer;
+  constexpr size_t kKeepRaw = size_t(16) << 20;
+  if (rawBuffer.size() < rawSize) rawBuffer.resize(rawSize);
+  uint8_t* raw = rawBuffer.data();
+  struct Shrink {
+    ~Shrink() {
+      if (rawBuffer.size() > kKeepRaw) std::vector<uint8_t>().swap(rawBuffer);
+      if (gathered.capacity() > kKeepRaw) std::vector<uint8_t>().swap(gathered);
+    }
+  } shrink;
   size_t got = 0;
-  if (libdeflate_zlib_decompress(decompressor(), idat.data(), idat.size(), raw.get(), rawSize, &got) !=
-          LIBDEFLATE_SUCCESS ||
+  if (libdeflate_zlib_decompress(decompressor(), idat, idatSize, raw, rawSize, &got) != LIBDEFLATE_SUCCESS ||
       got != rawSize) {
     if (error) *error = "compressed picture data is damaged";
     return FastResult::Failed;
@@ -155,7 +204,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
   std::vector<uint8_t> zero(stride, 0), rgbRows(channels == 3 ? 2 * stride : 0);
   const uint8_t* prev = zero.data();
   for (uint32_t y = 0; y < height; ++y) {
-    uint8_t* line = raw.get() + size_t(y) * (stride + 1);
+    uint8_t* line = raw + size_t(y) * (stride + 1);
     uint8_t* dst = out.rgba.data() + size_t(y) * size_t(width) * 4;
     // RGBA rows are unfiltered straight into the picture; RGB rows into a row buffer (two,
     // alternating, so the row above stays), then widened.
@@ -168,6 +217,9 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
       return FastResult::Failed;
     }
     if (channels == 4) {
+      // The row above has served as this row's predictor: premultiply it now, while it is
+      // still in the cache (the last row after the loop).
+      if (premultiply && y > 0) premultiplyRow(dst - size_t(width) * 4, width);
       prev = dst;
     } else {
       const uint8_t* src = rgb;
@@ -180,6 +232,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
       prev = rgb;
     }
   }
+  if (premultiply && channels == 4) premultiplyRow(out.rgba.data() + (size_t(height) - 1) * size_t(width) * 4, width);
   return FastResult::Decoded;
 }
 

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 
 #include "engine/base/file_utils.h"
@@ -14,22 +15,26 @@ namespace vexel {
 namespace {
 std::atomic<size_t> g_liveTextures{0};
 std::atomic<size_t> g_liveBytes{0};
+std::atomic<size_t> g_reserveTextures{0};
+std::atomic<size_t> g_reserveBytes{0};
 std::function<void(Texture2D*)>& releaseHook() {
   static std::function<void(Texture2D*)> hook;
   return hook;
 }
 
-bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error) {
+bool decodeWith(const uint8_t* data, size_t size, Image& out, std::string* error, bool premultiply) {
   out = Image();
   // The common case (8-bit RGBA or RGB) directly; anything else, or anything the fast path
   // rejects, through libpng, which also gives the error message.
-  const png_detail::FastResult fast = png_detail::decodeFast(data, size, out, error);
+  const png_detail::FastResult fast = png_detail::decodeFast(data, size, out, error, premultiply);
   if (fast == png_detail::FastResult::Decoded) return true;
   if (fast == png_detail::FastResult::Rejected) {
     out = Image();
     return false;
   }
-  return png_detail::decodeLibpng(data, size, out, error);
+  if (!png_detail::decodeLibpng(data, size, out, error)) return false;
+  if (premultiply) premultiplyAlpha(out);
+  return true;
 }
 }  // namespace
 
@@ -71,17 +76,7 @@ bool decodeLibpng(const uint8_t* data, size_t size, Image& out, std::string* err
 }
 }  // namespace png_detail
 
-void premultiplyAlpha(Image& image) {
-  uint8_t* p = image.rgba.data();
-  const size_t n = image.rgba.size() / 4;
-  for (size_t i = 0; i < n; ++i, p += 4) {
-    const unsigned a = p[3];
-    if (a == 255) continue;
-    p[0] = uint8_t((p[0] * a + 127) / 255);
-    p[1] = uint8_t((p[1] * a + 127) / 255);
-    p[2] = uint8_t((p[2] * a + 127) / 255);
-  }
-}
+void premultiplyAlpha(Image& image) { png_detail::premultiplyRow(image.rgba.data(), image.rgba.size() / 4); }
 
 void flipRows(Image& image) {
   const size_t row = size_t(image.width) * 4;
@@ -96,13 +91,11 @@ void flipRows(Image& image) {
 }
 
 bool decodePNGStraight(const uint8_t* data, size_t size, Image& out, std::string* error) {
-  return decodeWith(data, size, out, error);
+  return decodeWith(data, size, out, error, false);
 }
 
 bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error) {
-  if (!decodeWith(data, size, out, error)) return false;
-  premultiplyAlpha(out);
-  return true;
+  return decodeWith(data, size, out, error, true);
 }
 
 namespace {
@@ -134,6 +127,7 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
   auto* t = new Texture2D();
   t->key_ = key;
   t->image_ = std::move(image);
+  t->noteBlank();
   t->opaque_ = allAlphaOpaque(t->image_);
   ++g_liveTextures;
   g_liveBytes += t->byteSize();
@@ -142,46 +136,126 @@ Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
 }
 
 void Texture2D::setImage(Image image) {
-  g_liveBytes -= byteSize();
+  std::atomic<size_t>& bytes = reserved_ ? g_reserveBytes : g_liveBytes;
+  bytes -= byteSize();
   image_ = std::move(image);
+  bytes += byteSize();
+  noteBlank();
   opaque_ = allAlphaOpaque(image_);
-  g_liveBytes += byteSize();
   ++version_;
+}
+
+void Texture2D::noteBlank() {
+  blank_ = false;
+  if (gpuOnly || image_.rgba.empty()) return;
+  // Stops at the first pixel that shows: cheap for everything but the (rare) blank picture.
+  for (size_t i = 3; i < image_.rgba.size(); i += 4)
+    if (image_.rgba[i] != 0) return;
+  blank_ = true;
+}
+
+void Texture2D::setReserved(bool reserved) {
+  if (reserved == reserved_) return;
+  reserved_ = reserved;
+  if (reserved) {
+    --g_liveTextures;
+    g_liveBytes -= byteSize();
+    ++g_reserveTextures;
+    g_reserveBytes += byteSize();
+  } else {
+    --g_reserveTextures;
+    g_reserveBytes -= byteSize();
+    ++g_liveTextures;
+    g_liveBytes += byteSize();
+  }
+}
+
+bool Texture2D::restorePixels() {
+  if (hasPixels()) return true;
+  if (!source_) return false;
+  Image again;
+  if (!source_(again)) {
+    warn("picture \"%s\" cannot be made again; it shows nothing", key_.c_str());
+    return false;
+  }
+  // The size is fixed (sprites and the byte counts rely on it): a changed file is not taken.
+  if (again.width != image_.width || again.height != image_.height) {
+    warn("picture \"%s\" is now %dx%d instead of %dx%d; it shows nothing", key_.c_str(), again.width, again.height,
+         image_.width, image_.height);
+    return false;
+  }
+  image_.rgba = std::move(again.rgba);
+  return true;
+}
+
+void Texture2D::releasePixels() {
+  if (!source_ && !gpuOnly) return;
+  std::vector<uint8_t>().swap(image_.rgba);
 }
 
 Texture2D::~Texture2D() {
   if (gpuName != 0 && releaseHook()) releaseHook()(this);
-  --g_liveTextures;
-  g_liveBytes -= byteSize();
+  --(reserved_ ? g_reserveTextures : g_liveTextures);
+  (reserved_ ? g_reserveBytes : g_liveBytes) -= byteSize();
 }
 
 void Texture2D::setReleaseHook(std::function<void(Texture2D*)> hook) { releaseHook() = std::move(hook); }
 size_t Texture2D::liveCount() { return g_liveTextures.load(); }
 size_t Texture2D::liveBytes() { return g_liveBytes.load(); }
+size_t Texture2D::reserveCount() { return g_reserveTextures.load(); }
+size_t Texture2D::reserveBytes() { return g_reserveBytes.load(); }
 
 TextureCache& TextureCache::instance() {
   static TextureCache* c = new TextureCache();
   return *c;
 }
 
+bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore) {
+  if (!FileUtils::instance().isFileExist(name)) {
+    if (!restore) Trace::instance().missing(name);
+    warn("picture \"%s\" not found", name.c_str());
+    return false;
+  }
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!FileUtils::instance().readAsset(name, bytes, &error)) {
+    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
+    return false;
+  }
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = decodePNG(bytes.data(), bytes.size(), out, &error);
+  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (!ok) {
+    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
+    return false;
+  }
+  ++(restore ? stats_.restores : stats_.decodes);
+  if (decoded_.insert(name).second) ++stats_.distinct;
+  return true;
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
-  const std::string path = FileUtils::instance().fullPathForFilename(name);
-  if (path.empty()) {
-    Trace::instance().missing(name);
-    warn("picture \"%s\" not found", name.c_str());
-    return nullptr;
+  auto parked = reserveIndex_.find(name);
+  if (parked != reserveIndex_.end()) {
+    RefPtr<Texture2D> t = std::move(parked->second->second);
+    reserve_.erase(parked->second);
+    reserveIndex_.erase(parked);
+    t->setReserved(false);
+    ++stats_.reserveHits;
+    Texture2D* raw = t.get();
+    textures_[name] = std::move(t);
+    trimReserve();
+    return raw;
   }
-  std::vector<uint8_t> bytes;
   Image image;
-  std::string error;
-  if (!FileUtils::readFile(path, bytes) || !decodePNG(bytes.data(), bytes.size(), image, &error)) {
-    warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
-    return nullptr;
-  }
+  if (!decodeAsset(name, image, false)) return nullptr;
   Texture2D* t = Texture2D::createWithImage(std::move(image), name);
+  if (!t) return nullptr;
+  t->setPixelSource([name](Image& out) { return TextureCache::instance().decodeAsset(name, out, true); });
   textures_[name] = t;
+  trimReserve();
   return t;
 }
 
@@ -190,21 +264,57 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
   return it == textures_.end() ? nullptr : it->second.get();
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+  textures_.clear();
+  reserveIndex_.clear();
+  while (!reserve_.empty()) {
+    // Out of the reserve's figures before the last reference goes.
+    reserve_.front().second->setReserved(false);
+    reserve_.pop_front();
+  }
+}
+
 size_t TextureCache::removeUnusedTextures() {
   size_t removed = 0;
   for (auto it = textures_.begin(); it != textures_.end();) {
     if (it->second->getReferenceCount() == 1) {
+      if (budget_ > 0) {
+        it->second->setReserved(true);
+        reserve_.emplace_back(it->first, std::move(it->second));
+        reserveIndex_[it->first] = std::prev(reserve_.end());
+      }
       it = textures_.erase(it);
       ++removed;
     } else {
       ++it;
     }
   }
+  trimReserve();
   return removed;
 }
 
-void TextureCache::removeTextureForKey(const std::string& name) { textures_.erase(name); }
+void TextureCache::removeTextureForKey(const std::string& name) {
+  textures_.erase(name);
+  auto parked = reserveIndex_.find(name);
+  if (parked != reserveIndex_.end()) {
+    parked->second->second->setReserved(false);
+    reserve_.erase(parked->second);
+    reserveIndex_.erase(parked);
+  }
+}
+
+void TextureCache::setBudget(size_t bytes) {
+  budget_ = bytes;
+  trimReserve();
+}
+
+void TextureCache::trimReserve() {
+  while (!reserve_.empty() && Texture2D::liveBytes() + Texture2D::reserveBytes() > budget_) {
+    reserve_.front().second->setReserved(false);
+    reserveIndex_.erase(reserve_.front().first);
+    reserve_.pop_front();
+  }
+}
 
 Size TextureCache::imageSize(const std::string& name) {
   Texture2D* t = addImage(name);

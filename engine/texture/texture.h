@@ -2,7 +2,8 @@
 // Pictures in memory and the texture cache.
 //
 // A Texture2D holds an RGBA8 picture with premultiplied alpha (rows top first) and, once the
-// renderer has uploaded it, the renderer's handle. Premultiplied alpha is the one convention
+// renderer has uploaded it, the renderer's handle; a picture that can be decoded again keeps
+// only the GPU copy after upload. Premultiplied alpha is the one convention
 // of the whole engine: the decoder multiplies on load, the default blend function is
 // (ONE, ONE_MINUS_SRC_ALPHA), render textures hold premultiplied pixels, and saving a PNG
 // divides back out.
@@ -11,12 +12,15 @@
 // they show, so removeAllTextures() empties the cache without pulling a picture from under a
 // sprite on screen. The director calls removeUnusedTextures() after every scene switch: a
 // picture that only the cache still holds (no node, render texture, action or pending batch
-// retains it) is freed then, so earlier screens' pictures do not pile up. A texture someone
-// still holds stays cached and shared.
+// retains it) leaves the cache's pictures in use then and waits in its reserve, so earlier
+// screens' pictures do not pile up beyond the budget while a screen visited again finds its
+// pictures without decoding them. A texture someone still holds stays cached and shared.
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,9 +53,31 @@ class Texture2D : public Ref {
   int getPixelsHigh() const { return image_.height; }
   Size getContentSize() const { return Size(float(image_.width), float(image_.height)); }
   const std::string& key() const { return key_; }
+  // The CPU copy of the pixels. Empty (rgba without bytes, the size kept) once the renderer has
+  // uploaded a texture that can make its pixels again (see setPixelSource), and for render
+  // textures, whose picture lives on the GPU.
   const Image& image() const { return image_; }
+  bool hasPixels() const { return !image_.rgba.empty(); }
   // Replace the pixels (render textures, labels); marks the GPU copy stale.
   void setImage(Image image);
+
+  // Where the pixels come from again (the asset the cache decoded them from). A texture with a
+  // source gives up its CPU copy after upload and makes it again when a new GL context needs it
+  // (surface loss); one without (labels, generated pictures) keeps its copy. The source must
+  // give the same pixels at the same size every time.
+  using PixelSource = std::function<bool(Image& out)>;
+  void setPixelSource(PixelSource source) { source_ = std::move(source); }
+  bool hasPixelSource() const { return bool(source_); }
+  // The renderer's calls around an upload. restorePixels() makes the CPU copy again from the
+  // source (true if the copy is there afterwards; a source giving another size is refused).
+  // releasePixels() drops the copy if it can be had again: from the source, or, for a GPU-only
+  // texture, from the GL object itself (the renderer reads it back before a context goes).
+  bool restorePixels();
+  void releasePixels();
+  // True when every pixel is fully transparent (known from the pixels it was made with; never
+  // for GPU-only textures, whose pictures change on the GPU). Drawing it with a blend that keeps
+  // the destination where the source is zero changes nothing, so sprites skip it.
+  bool isBlank() const { return blank_; }
   // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
   // textures count although their pixels live on the GPU only.
   size_t byteSize() const { return size_t(image_.width) * size_t(image_.height) * 4; }
@@ -71,10 +97,13 @@ class Texture2D : public Ref {
 
   // Called when a texture that has a GPU object is destroyed, so the renderer can free it.
   static void setReleaseHook(std::function<void(Texture2D*)> hook);
-  // Live textures and their bytes (byteSize()), cached or not, render textures included (for
-  // `stats`).
+  // Live textures and their bytes (byteSize()), cached or not, render textures included, the
+  // texture cache's reserve of released pictures not (for `stats`).
   static size_t liveCount();
   static size_t liveBytes();
+  // The textures waiting in the cache's reserve, and their bytes.
+  static size_t reserveCount();
+  static size_t reserveBytes();
 
   ~Texture2D() override;
 
@@ -82,8 +111,15 @@ class Texture2D : public Ref {
   Texture2D() = default;
 
  private:
+  friend class TextureCache;
+  // Moves the texture between the live figures and the reserve's.
+  void setReserved(bool reserved);
+  bool reserved_ = false;
   Image image_;
   std::string key_;
+  PixelSource source_;
+  bool blank_ = false;
+  void noteBlank();
   uint64_t version_ = 1;
   bool opaque_ = false;
 };
@@ -92,20 +128,55 @@ class TextureCache {
  public:
   static TextureCache& instance();
 
-  // The texture of an asset, loaded on first use. Null (with a `missing` event or a warning)
-  // when the file does not exist or does not decode.
+  // The texture of an asset, loaded on first use (or taken back from the reserve). Null (with
+  // a `missing` event or a warning) when the file does not exist or does not decode.
   Texture2D* addImage(const std::string& name);
+  // The texture of an asset in use now; null when it is not loaded or waits in the reserve.
   Texture2D* getTextureForKey(const std::string& name) const;
+  // Forgets every picture, the reserve included (sprites keep the textures they hold).
   void removeAllTextures();
-  // Drops the textures nothing but the cache holds; returns how many went.
+  // Moves the textures nothing but the cache holds into the reserve; returns how many went.
   size_t removeUnusedTextures();
   void removeTextureForKey(const std::string& name);
+  // Textures in use (the reserve not counted).
   size_t count() const { return textures_.size(); }
   // Pixel size of an asset without keeping it (0x0 when missing).
   Size imageSize(const std::string& name);
 
+  // The reserve: pictures a scene switch released, kept (least recently released first out) so
+  // that a screen visited again does not decode them again. The bytes of the textures in use
+  // (Texture2D::liveBytes(), render textures and labels included) and of the reserve together
+  // stay within the budget; the reserve gives way first, whenever a new picture comes in. A
+  // budget of 0 keeps no reserve.
+  static constexpr size_t kDefaultBudget = 64000000;
+  void setBudget(size_t bytes);
+  size_t budget() const { return budget_; }
+  size_t reserveCount() const { return reserve_.size(); }
+  size_t reserveBytes() const { return Texture2D::reserveBytes(); }
+
+  // What the cache has decoded since start: pictures decoded on first use, again after a
+  // surface loss (restores), and taken back from the reserve instead (reserve hits); distinct
+  // names decoded, and the time spent decoding (wall clock, for reports only).
+  struct DecodeStats {
+    size_t decodes = 0;
+    size_t restores = 0;
+    size_t reserveHits = 0;
+    size_t distinct = 0;
+    double seconds = 0;
+  };
+  const DecodeStats& decodeStats() const { return stats_; }
+
  private:
+  bool decodeAsset(const std::string& name, Image& out, bool restore);
+  void trimReserve();
+
   std::map<std::string, RefPtr<Texture2D>> textures_;
+  // Least recently released at the front.
+  std::list<std::pair<std::string, RefPtr<Texture2D>>> reserve_;
+  std::map<std::string, decltype(reserve_)::iterator> reserveIndex_;
+  std::set<std::string> decoded_;
+  size_t budget_ = kDefaultBudget;
+  DecodeStats stats_;
 };
 
 }  // namespace vexel

@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool empty = false;
     std::string message;
     if (!parseLine(formatCommand(c), again, empty, message) || empty) std::abort();
-    if (again.kind != c.kind || again.text != c.text) std::abort();
+    if (again.kind != c.kind || again.text != c.text || again.finger != c.finger) std::abort();
+    // Numbers print back exactly: an echoed command plays the same frames at the same points.
+    if (again.x1 != c.x1 || again.y1 != c.y1 || again.x2 != c.x2 || again.y2 != c.y2 || again.seconds != c.seconds)
+      std::abort();
   }
   return 0;
 }

@@ -99,14 +99,24 @@ class JavaHost : public HostSide {
  public:
   ~JavaHost() override {
     if (!class_) return;
-    call("finish", "()V");
+    if (!finished_) finish(nullptr);
     if (JNIEnv* env = vexel::JniHelper::getEnv()) env->DeleteGlobalRef(class_);
+  }
+
+  bool finish(std::string* error) override {
+    finished_ = true;
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method("finish", "()Z");
+    if (!env || !id) return setError(error, "DesktopHost.finish is missing: the trace may be incomplete");
+    const jboolean ok = env->CallStaticBooleanMethod(class_, id);
+    if (clearException("finish") || !ok)
+      return setError(error, "writing the trace failed (the library's message is above)");
+    return true;
   }
 
   bool init(const JavaHostSettings& s, std::string* error) {
     JNIEnv* env = vexel::JniHelper::getEnv();
     if (!env) return setError(error, "no Java VM is running");
-    step_ = s.fixedStep;
     jclass local = vexel::JniHelper::findClass(env, kDesktopHost);
     if (!local) return setError(error, std::string("class ") + kDesktopHost + " not on the class path");
     class_ = static_cast<jclass>(env->NewGlobalRef(local));
@@ -134,18 +144,28 @@ class JavaHost : public HostSide {
   }
   void beforeSurfaceLoss() override { call("surfaceDestroyed", "()V"); }
   void surfaceLost() override { call("surfaceCreated", "(II)V", jint(width_), jint(height_)); }
-  // The library's engine draws every frame it runs (the Java renderer has no draw switch), so
-  // every frame's picture is current and a shot never needs an extra draw.
-  bool frame(bool) override {
-    call("drawFrame", "()V");
+  // The library's engine has the same draw switch as this program's director: a frame that no
+  // `shot` reads skips drawing the scene; everything else in it runs as before.
+  bool frame(bool drawScene) override {
+    lastDrew_ = callBoolean("drawFrame", "(Z)Z", jboolean(drawScene));
     ++frames_;
+    return lastDrew_;
+  }
+  bool lastFrameDrewScene() override { return lastDrew_; }
+  uint64_t framesRun() override { return frames_; }
+  bool drawNow() override {
+    if (!callBoolean("drawNow", "()Z")) return false;
+    lastDrew_ = true;
     return true;
   }
-  bool lastFrameDrewScene() override { return frames_ > 0; }
-  uint64_t framesRun() override { return frames_; }
-  // The library's clock is its own: frames run at the fixed step (frames in the background too).
-  double gameTime() override { return double(frames_) * step_; }
-  bool drawNow() override { return false; }
+  // The game clock of the library's engine (this program's own stays at zero).
+  double gameTime() override {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method("gameTime", "()D");
+    if (!env || !id) return 0;
+    const jdouble t = env->CallStaticDoubleMethod(class_, id);
+    return clearException("gameTime") ? 0 : double(t);
+  }
   void touchesBegin(const Touches& t) override { touches("touchBegin", t); }
   void touchesMove(const Touches& t) override { touches("touchMove", t); }
   void touchesEnd(const Touches& t) override { touches("touchEnd", t); }
@@ -182,7 +202,8 @@ class JavaHost : public HostSide {
 
  private:
   uint64_t frames_ = 0;
-  double step_ = 1.0 / 60.0;
+  bool lastDrew_ = false;
+  bool finished_ = false;
 
   static bool setError(std::string* error, const std::string& text) {
     if (error) *error = text;
@@ -244,6 +265,20 @@ class JavaHost : public HostSide {
     env->CallStaticVoidMethodV(class_, id, args);
     va_end(args);
     clearException(name);
+  }
+
+  bool callBoolean(const char* name, const char* sig, ...) {
+    JNIEnv* env = vexel::JniHelper::getEnv();
+    jmethodID id = method(name, sig);
+    if (!env || !id) {
+      releaseLocals();
+      return false;
+    }
+    va_list args;
+    va_start(args, sig);
+    const jboolean result = env->CallStaticBooleanMethodV(class_, id, args);
+    va_end(args);
+    return !clearException(name) && result == JNI_TRUE;
   }
 
   void touches(const char* name, const Touches& list) {

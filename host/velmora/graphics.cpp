@@ -1,5 +1,6 @@
 #include "host/velmora/graphics.h"
 
+#include "engine/base/atomic_file.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 
@@ -52,11 +53,13 @@ bool Graphics::readFrame(vexel::Image& out) {
   return true;
 }
 
-void Graphics::afterFrame() {
+void Graphics::afterFrame(bool drewScene) {
   vexel::GLContext& ctx = *impl_->context;
   // Headless, swap() only waits for the GPU: a frame that drew nothing onto the surface need not
-  // wait for the work it left for render textures (reading pixels waits for that anyway).
-  if (ctx.isHeadless() && !vexel::Director::getInstance()->lastFrameDrewScene()) return;
+  // wait for the work it left for render textures (reading pixels waits for that anyway). A
+  // frame that drew is always finished, whichever engine drew it (this program's director or
+  // the one inside a library a Java host loaded): unfinished frames pile up in the driver.
+  if (ctx.isHeadless() && !drewScene) return;
   ctx.swap();
   if (ctx.isHeadless()) return;
   SDL_PumpEvents();
@@ -80,7 +83,22 @@ void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 
 vexel::desktop::WindowContext* Graphics::window() const { return impl_->window; }
 
-bool writePng(const std::string& path, const vexel::Image& image) { return vexel::savePNG(path, image); }
+// A shot is an output of the run, not saved state: replaced atomically, but not fsynced.
+bool writePng(const std::string& path, const vexel::Image& image) {
+  std::vector<uint8_t> bytes;
+  if (!vexel::encodePNG(image, bytes)) {
+    vexel::warn("shot %s: empty or inconsistent picture", path.c_str());
+    return false;
+  }
+  vexel::AtomicWriteOptions options;
+  options.durable = false;
+  std::string why;
+  if (!vexel::writeFileAtomically(path, bytes.data(), bytes.size(), &why, options)) {
+    vexel::warn("shot %s: %s", path.c_str(), why.c_str());
+    return false;
+  }
+  return true;
+}
 
 #else
 
@@ -95,7 +113,7 @@ std::unique_ptr<Graphics> Graphics::create(bool, int, int, std::string* error) {
 
 Graphics::~Graphics() = default;
 bool Graphics::readFrame(vexel::Image&) { return false; }
-void Graphics::afterFrame() {}
+void Graphics::afterFrame(bool) {}
 void Graphics::pace() {}
 void Graphics::recreateSurface() {}
 vexel::desktop::WindowContext* Graphics::window() const { return nullptr; }

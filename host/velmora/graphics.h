@@ -27,7 +27,7 @@ class Graphics : public FrameSource {
   ~Graphics() override;
 
   bool readFrame(vexel::Image& out) override;
-  void afterFrame() override;
+  void afterFrame(bool drewScene) override;
   void pace() override;
   void recreateSurface() override;
 

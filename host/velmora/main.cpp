@@ -4,22 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/base/random.h"
 #include "engine/director/director.h"
+#include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/frame_times.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
 #include "host/velmora/monkey.h"
 #include "host/velmora/options.h"
+#include "host/velmora/outputs.h"
 #include "host/velmora/player.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/script.h"
@@ -114,17 +117,29 @@ int main(int argc, char** argv) {
   if (interactive && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER"))
     return fail("no display to open a window on: use --headless (or set SDL_VIDEODRIVER=offscreen)");
 
-  const bool drawShots = !o.shots.empty();
-  if (drawShots && !isDirectory(o.shots)) {
-    std::error_code ec;
-    std::filesystem::create_directories(o.shots, ec);
-    if (ec) return fail("cannot create the shots folder " + o.shots + ": " + ec.message());
-  }
+  // Every output path follows one rule, checked here (host/velmora/outputs.h). The shots
+  // folder matters only to a run that takes pictures: the built-in demo, or a `shot` command.
+  const bool builtInDemo = o.script.empty() && o.headless && o.monkey == 0;
+  const bool takesShots = builtInDemo || std::any_of(commands.begin(), commands.end(),
+                                                     [](const Command& c) { return c.kind == Command::Kind::Shot; });
+  if (!o.trace.empty() && !checkOutputFile(o.trace, error)) return fail("--trace: " + error);
+  if (!o.audioOut.empty() && !checkOutputFile(o.audioOut, error)) return fail("--audio-out: " + error);
+  if (o.trace == "-" && o.audioOut == "-") return fail("--trace and --audio-out cannot both go to stdout (-)");
+  if (takesShots && !prepareOutputFolder(o.shots, error)) return fail("--shots: " + error);
+  if (!o.writable.empty() && !prepareOutputFolder(o.writable, error)) return fail("--writable: " + error);
+
   vexel::Trace::instance().setVerbose(o.verbose);
   // With --java-host the engine inside the library writes the trace (see game_host.h).
   const bool javaGame = o.javaHost && haveGame();
-  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace))
-    return fail("cannot write the trace to " + o.trace);
+  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error))
+    return fail("cannot write the trace to " + o.trace + ": " + error);
+  // A run that stops before it has played leaves no trace file behind.
+  struct TraceDiscard {
+    bool armed = true;
+    ~TraceDiscard() {
+      if (armed) vexel::Trace::instance().discard();
+    }
+  } traceDiscard;
 
   uint64_t seed = 0;
   if (o.seed) {
@@ -141,8 +156,13 @@ int main(int argc, char** argv) {
   if (!o.frameTimes.empty() && !frameTimes.open(o.frameTimes, &error)) return fail("--frame-times: " + error);
 
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
-  if (!isDirectory(assets)) {
-    if (!o.assets.empty()) return fail("asset folder " + assets + " does not exist");
+  // A kit named on the command line must open (a zip's directory is read and checked now); the
+  // build's default folder may not have been generated yet.
+  std::shared_ptr<vexel::platform::AssetSource> kit;
+  if (!o.assets.empty()) {
+    kit = vexel::platform::openAssetSource(assets, &error);
+    if (!kit) return fail(error);
+  } else if (!isDirectory(assets)) {
     std::fprintf(stderr, "velmora: the build's asset folder %s does not exist yet; pictures will be missing\n",
                  assets.c_str());
   }
@@ -154,7 +174,10 @@ int main(int argc, char** argv) {
       o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
   const std::string language =
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
-  vexel::FileUtils::instance().setAssetRoot(assets);
+  if (kit)
+    vexel::FileUtils::instance().setAssetSource(kit, assets);
+  else
+    vexel::FileUtils::instance().setAssetRoot(assets);
   vexel::FileUtils::instance().setWritablePath(writable);
   vexel::Application::setCurrentLanguageCode(language);
 
@@ -226,7 +249,7 @@ int main(int argc, char** argv) {
     player.setPngWriter(&writePng);
   }
 
-  if (o.script.empty() && o.headless && o.monkey == 0) {
+  if (builtInDemo) {
     ScriptError se;
     const std::string builtIn = haveGame() ? gameDemoScript() : std::string(kDemoScript);
     if (!parseScript(builtIn, "<built-in demo>", commands, se)) return fail(se.describe());
@@ -240,6 +263,17 @@ int main(int argc, char** argv) {
   if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
   player.run(commands);
 
+  if (o.verbose && !javaGame) {
+    // With --java-host the game's engine lives in the loaded library, out of this program's sight.
+    const vexel::TextureCache& cache = vexel::TextureCache::instance();
+    const vexel::TextureCache::DecodeStats& d = cache.decodeStats();
+    const std::string line = vexel::formatC(
+        "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu decoded again after a surface loss, "
+        "%zu taken back from the reserve; reserve now %zu pictures, %zu bytes\n",
+        d.decodes, d.distinct, d.seconds * 1000.0, d.restores, d.reserveHits, cache.reserveCount(),
+        cache.reserveBytes());
+    std::fputs(line.c_str(), stderr);
+  }
   int rc = 0;
   if (interactive) {
     if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight, frameTimes.isOpen() ? &frameTimes : nullptr))
@@ -249,10 +283,26 @@ int main(int argc, char** argv) {
   if (player.shotsWritten() > 0)
     std::fprintf(stderr, "velmora: %d picture%s written to %s\n", player.shotsWritten(),
                  player.shotsWritten() == 1 ? "" : "s", o.shots.c_str());
+#ifdef VELMORA_HAVE_AUDIO
+  // Outputs that could not be written completely make the run a failure (exit 1).
+  if (!o.audioOut.empty() && !vexel::AudioEngine::getInstance()->finishRecording(&error)) {
+    std::fprintf(stderr, "velmora: --audio-out: %s\n", printableText(error, 400).c_str());
+    rc = 1;
+  }
+#endif
+  if (!host->finish(&error)) {
+    std::fprintf(stderr, "velmora: --trace: %s\n", printableText(error, 400).c_str());
+    rc = 1;
+  }
   host.reset();
   shutdown();
   graphics.reset();
-  vexel::Trace::instance().close();
+  traceDiscard.armed = false;
+  if (!vexel::Trace::instance().close(&error)) {
+    std::fprintf(stderr, "velmora: --trace: writing %s failed: %s\n", printableText(o.trace, 400).c_str(),
+                 error.c_str());
+    rc = 1;
+  }
   frameTimes.close();
   return rc;
 }

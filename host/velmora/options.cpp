@@ -115,7 +115,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.shots.empty()) return error = "--shots needs a folder", false;
     } else if (name == "--assets") {
       if (!value(o.assets)) return false;
-      if (o.assets.empty()) return error = "--assets needs a folder", false;
+      if (o.assets.empty()) return error = "--assets needs a folder or a zip archive", false;
     } else if (name == "--writable") {
       if (!value(o.writable)) return false;
       if (o.writable.empty()) return error = "--writable needs a folder", false;
@@ -184,15 +184,22 @@ const char* usageText() {
                       FILE that is not a readable regular file of at most 64 MiB
   --trace FILE        write the trace to FILE ("-" for stdout)
   --shots DIR         folder for the script's `shot` pictures (default .)
-  --assets DIR        asset folder (default: the build's generated assets)
+  --assets PATH       the asset kit: a folder, or a zip archive of one (entries
+                      at the archive's top level); a kit that does not open
+                      stops with exit 2 (default: the build's generated folder)
   --writable DIR      writable folder: store file, Image_Save.png
                       (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
   --language CODE     device language the host reports (default: from LC_ALL or
                       LANG, else en)
   --surface WxH       drawing surface in pixels (default 768x1024)
   --seed N            seed the game's random source (default: random)
-  --java-host         start an embedded JVM with the Java host classes, so Java
-                      calls reach real Java methods
+  --java-host         play the game as a Java host does: an embedded JVM loads the
+                      game library and the Java host classes drive it, so Java
+                      calls reach real Java methods. Needs --headless and a JDK
+                      at run time (libjvm.so from $JAVA_HOME, the build's JDK or
+                      /usr/lib/jvm; $VELMORA_JVM_DIRS replaces the last two);
+                      exits 2 when none is found. Refuses --audio-out; ignores
+                      --analytics-endpoint (the library keeps its build setting)
   --analytics-endpoint URL   where the screens' analytics hits go (default: the
                       build setting; empty = built and traced, not sent)
   --monkey N          after the script (or from the start), N random events from
@@ -200,12 +207,16 @@ const char* usageText() {
                       second finger held), back keys, background/foreground,
                       banner texts
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
-                      as a 44100 Hz stereo 16-bit WAV (also headless)
+                      as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
+                      stdout, with the sizes in its header left open)
   --frame-times FILE  write one line per frame to FILE: the game time (s) after the
                       frame and the wall-clock ms it took (events, the engine's
                       frame, showing the picture; not a window's wait for the next
                       1/60 s), e.g. "1.017 15.250", '.' as the decimal point
   --verbose           echo the game's log lines and each command played to stderr
+                      (numbers as parsed, so the echoed commands replay exactly);
+                      at the end, how many pictures were decoded (not with
+                      --java-host, whose engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --help              this text
@@ -213,7 +224,14 @@ const char* usageText() {
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =
 back key, window focus loss = background); with --headless and no script it
 runs the built-in demo script and writes its pictures to --shots.
-Exit status: 0 done, 1 a picture could not be written, 2 bad options or script.
+Outputs: --trace and --audio-out files (and pictures) are written under a
+temporary name and renamed into place when complete, replacing a symlink rather
+than writing through it; a terminal, pipe or device such as /dev/null is written
+straight. Their folder must exist. --shots and --writable must be writable
+folders; a missing one is created when its parent exists.
+Exit status: 0 done; 1 an output could not be written completely (a picture,
+the trace, the --audio-out WAV: a full disk, say); 2 bad options, script or
+output path (checked before anything is played).
 A headless script run shows its progress on stderr when that is a terminal, and
 always ends with a one-line summary there.
 

@@ -14,7 +14,7 @@ struct Options {
   std::string script;  // empty: no script
   std::string trace;   // empty: no trace; "-" = stdout
   std::string shots = ".";
-  std::string assets;    // empty: the build's generated asset folder
+  std::string assets;    // a folder or a zip archive; empty: the build's generated asset folder
   std::string writable;  // empty: the per-user data folder
   std::string language;  // empty: from the environment, else "en"
   int surfaceWidth = 768;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 #include "engine/director/director.h"
 #include "host/velmora/frame_times.h"
 #include "host/velmora/progress.h"
@@ -34,12 +35,12 @@ bool HostSide::frame(bool drawScene) {
 }
 bool HostSide::lastFrameDrewScene() { return Director::getInstance()->lastFrameDrewScene(); }
 uint64_t HostSide::framesRun() { return Director::getInstance()->getFrameCount(); }
+double HostSide::gameTime() { return vexel::Trace::instance().time(); }
 bool HostSide::drawNow() { return Director::getInstance()->drawScene(); }
 void HostSide::touchesBegin(const Touches& t) { Director::getInstance()->handleTouchesBegin(t); }
 void HostSide::touchesMove(const Touches& t) { Director::getInstance()->handleTouchesMove(t); }
 void HostSide::touchesEnd(const Touches& t) { Director::getInstance()->handleTouchesEnd(t); }
 void HostSide::backKey() { Director::getInstance()->handleBackKey(); }
-double HostSide::gameTime() { return Director::getInstance()->getTotalTime(); }
 void HostSide::traceStats() { vexel::Trace::instance().event("stats", formatStats(collectStats())); }
 
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
@@ -48,13 +49,15 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
 void Player::frame(bool read) {
   const auto start = std::chrono::steady_clock::now();
   // Outside run() nothing is known about what comes next: every frame draws.
-  if (host_.frame(read || !drawOnlyWhenRead_ || !inRun_)) surfaceFresh_ = false;
-  if (frames_) frames_->afterFrame();
+  // The host says whether the frame drew: its engine may not be this program's director.
+  const bool drew = host_.frame(read || !drawOnlyWhenRead_ || !inRun_);
+  if (drew) surfaceFresh_ = false;
+  if (frames_) frames_->afterFrame(drew);
   if (times_)
     times_->add(host_.gameTime(),
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   if (frames_) frames_->pace();
-  if (progress_) progress_->frame(vexel::Trace::instance().time());
+  if (progress_) progress_->frame(host_.gameTime());
 }
 
 void Player::frames(int n, bool readLast) {
@@ -101,7 +104,7 @@ void Player::run(const std::vector<Command>& commands) {
   }
   inRun_ = false;
   readsLastFrame_ = true;
-  if (progress_) progress_->finish(vexel::Trace::instance().time(), shotsWritten_);
+  if (progress_) progress_->finish(host_.gameTime(), shotsWritten_);
 }
 
 void Player::execute(const Command& c) {
@@ -110,7 +113,8 @@ void Player::execute(const Command& c) {
   // down, move and up inject their event without a frame, so several fingers can change in one
   // frame; tap is always finger 0.
   const int id = c.kind == K::Tap ? 0 : c.finger;
-  if (echo_) std::fprintf(stderr, "velmora: %.3f %s\n", vexel::Trace::instance().time(), formatCommand(c).c_str());
+  if (echo_)
+    std::fprintf(stderr, "velmora: %s %s\n", vexel::formatFixed(host_.gameTime(), 3).c_str(), formatCommand(c).c_str());
   switch (c.kind) {
     case K::Wait:
       frames(framesFor(c.seconds), readsLastFrame_);

@@ -52,6 +52,8 @@ class HostSide {
   // Whether the last frame drew the scene, and how many frames have run.
   virtual bool lastFrameDrewScene();
   virtual uint64_t framesRun();
+  // Game seconds played so far by the engine the game runs in.
+  virtual double gameTime();
   // Draws the current scene without moving time; false when it cannot.
   virtual bool drawNow();
   virtual void touchesBegin(const Touches& touches);
@@ -60,11 +62,14 @@ class HostSide {
   virtual void backKey();
   // Writes the `stats` trace line.
   virtual void traceStats();
-  // Game time in seconds (default: the director's; a host whose engine lives elsewhere counts
-  // the frames it ran at the fixed step).
-  virtual double gameTime();
   // The surface is about to be recreated (its context is still current).
   virtual void beforeSurfaceLoss() {}
+  // The run is over: outputs the host writes itself (the trace of the engine inside a library a
+  // Java host loaded) are finished. False, with the reason, when one could not be written.
+  virtual bool finish(std::string* error) {
+    (void)error;
+    return true;
+  }
 };
 
 // Reads back the frame last drawn. Absent when the build or the run draws nothing.
@@ -76,8 +81,9 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // Straight-alpha RGBA, rows top first.
   virtual bool readFrame(vexel::Image& out) = 0;
-  // Called after every frame (a window swaps and pumps its events here).
-  virtual void afterFrame() {}
+  // Called after every frame with whether that frame drew the scene (a window swaps and pumps
+  // its events here; headless, a frame that drew is finished so the driver queues none).
+  virtual void afterFrame(bool drewScene) { (void)drewScene; }
   // Then, outside the frame's measured time: a window waits here for the next 1/60 s.
   virtual void pace() {}
   // Rebuilds the drawing surface and its GL state (surface-lost).

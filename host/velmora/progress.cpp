@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "engine/base/number_text.h"
+
 namespace velmora {
 
 namespace {
@@ -15,11 +17,8 @@ double steadySeconds() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string format(const char* fmt, double a) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, fmt, a);
-  return buf;
-}
+// Numbers as in the "C" locale: the runner's lines read the same under any LC_ALL.
+std::string format(const char* fmt, double a) { return vexel::formatC(fmt, a); }
 
 // "4.2 s", "3 min 05 s", "1 h 02 min"
 std::string duration(double s) {
@@ -27,7 +26,7 @@ std::string duration(double s) {
   const long t = std::lround(s);
   char buf[48];
   if (t < 60)
-    std::snprintf(buf, sizeof buf, "%.1f s", s);
+    return format("%.1f s", s);
   else if (t < 3600)
     std::snprintf(buf, sizeof buf, "%ld min %02ld s", t / 60, t % 60);
   else

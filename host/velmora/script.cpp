@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 
+#include "engine/base/number_text.h"
+
 namespace velmora {
 
 namespace {
@@ -56,11 +58,10 @@ std::vector<std::string_view> splitWords(std::string_view s) {
 }
 
 bool parseNumber(std::string_view word, double& out) {
-  if (word.empty()) return false;
-  if (word.front() == '+') word.remove_prefix(1);
-  const char* end = word.data() + word.size();
-  auto [p, ec] = std::from_chars(word.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
+  double v = 0;
+  if (!vexel::parseNumber(word, v) || !std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
 
 // Parses a double-quoted string with C escapes; `s` starts at the opening quote.
@@ -145,10 +146,19 @@ const char* nameOf(Command::Kind k) {
   return "banner";
 }
 
-std::string shortNumber(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6g", v);
-  return buf;
+// The shortest text that reads back as exactly `v`, so an echoed command replays the same
+// frames ("wait 1000.008333", not "wait 1000.01").
+std::string shortNumber(double v) { return vexel::formatShortest(v); }
+
+// Coordinates are floats: the float's own shortest text ("0.1", not "0.100000001490116"),
+// unless reading it as a double and narrowing would not give the same float back.
+std::string shortNumber(float v) {
+  char buf[32];
+  const auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  double back = 0;
+  if (ec == std::errc() && vexel::parseNumber(std::string_view(buf, std::size_t(p - buf)), back) && float(back) == v)
+    return std::string(buf, p);
+  return vexel::formatShortest(double(v));
 }
 
 // The length of the well-formed UTF-8 sequence at s[i] (2..4), or 0.

@@ -74,7 +74,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
       }
     }
     d->mainLoop();
-    graphics.afterFrame();  // shows the frame
+    graphics.afterFrame(d->lastFrameDrewScene());  // shows the frame
     if (times)
       times->add(d->getTotalTime(),
                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

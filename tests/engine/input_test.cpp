@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/transition.h"
 #include "tests/support/harness.h"
@@ -104,6 +105,44 @@ TEST(Input, MenusTakeTouchesBeforeLayersAndReleaseInsideActivates) {
   h.tap(Vec2(200, 300));
   EXPECT_EQ(presses, 1);
   EXPECT_EQ(l->phases.size(), 6u);
+}
+
+TEST(Input, ASecondFingerBesideAHeldButtonLeavesItHeld) {
+  Harness h(600, 800);
+  TouchLayer* l = TouchLayer::create();
+  l->setTouchEnabled(true);
+  int presses = 0, otherPresses = 0;
+  MenuItem* item = button(100, 50, &presses);
+  MenuItem* other = button(100, 50, &otherPresses);
+  other->setPosition(0, 200);
+  Menu* menu = Menu::createWithArray({item, other});
+  menu->setPosition(200, 300);
+  l->addChild(menu);
+  h.run(l);
+
+  // Finger 0 holds the button; finger 1 presses beside it and lifts: the layer has it, the
+  // button stays held and finger 0's release presses it.
+  h.touchDown(Vec2(200, 300), 0);
+  h.touchDown(Vec2(600, 600), 1);
+  EXPECT_TRUE(item->isSelected());
+  h.touchUp(Vec2(600, 600), 1);
+  EXPECT_EQ(l->phases, (std::vector<std::string>{"began", "ended"}));
+  EXPECT_TRUE(item->isSelected());
+  h.touchUp(Vec2(200, 300), 0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_FALSE(item->isSelected());
+
+  // A second finger on the menu's other button takes the menu over: the first button is shown
+  // released, and only the other one is pressed.
+  h.touchDown(Vec2(200, 300), 0);
+  h.touchDown(Vec2(200, 500), 1);
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_TRUE(other->isSelected());
+  h.touchUp(Vec2(200, 500), 1);
+  h.touchUp(Vec2(200, 300), 0);
+  EXPECT_EQ(presses, 1);
+  EXPECT_EQ(otherPresses, 1);
+  EXPECT_FALSE(other->isSelected());
 }
 
 TEST(Input, TheTopmostMenuWins) {
@@ -287,4 +326,69 @@ TEST(Input, ALayerThatSwitchedTouchesOffGetsNoCancel) {
   h.touchUp(kBesideButton);
   EXPECT_EQ(first->layer->phases, std::vector<std::string>{"began"});
   EXPECT_TRUE(second->layer->phases.empty());
+}
+
+// A host that never lifts its fingers (or invents a new id for every press) must not make the
+// director keep touches without bound: past the cap the oldest press is dropped, cancelled
+// where it went, with a warning, and its lift goes nowhere.
+TEST(Input, PressesNeverLiftedAreCappedByDroppingTheOldest) {
+  Harness h;
+  TouchLayer* l = TouchLayer::create();
+  l->setTouchEnabled(true);
+  int presses = 0;
+  MenuItem* item = button(100, 50, &presses);
+  Menu* menu = Menu::createWithItem(item);
+  menu->setPosition(200, 300);
+  l->addChild(menu);
+  h.run(l);
+  Director* d = h.director();
+  const std::size_t cap = Director::kMaxActiveTouches;
+
+  // Finger 0 presses the button; the others press beside it, each under a new id.
+  d->handleTouchesBegin({{0, h.toView(Vec2(200, 300))}});
+  ASSERT_TRUE(item->isSelected());
+  menu->setEnabled(false);  // the other presses pass it by and leave its finger alone
+  for (int id = 1; id < int(cap); ++id) d->handleTouchesBegin({{id, h.toView(Vec2(600, 600))}});
+  EXPECT_EQ(d->activeTouchCount(), cap);
+  EXPECT_TRUE(Trace::instance().capturedWarnings().empty());
+  l->phases.clear();
+
+  // Two more presses drop fingers 0 and 1: the menu lets go of its button, the layer gets a
+  // cancel for finger 1; and each drop is a warning, not a trace line.
+  d->handleTouchesBegin({{int(cap), h.toView(Vec2(600, 600))}});
+  d->handleTouchesBegin({{int(cap) + 1, h.toView(Vec2(600, 600))}});
+  EXPECT_EQ(d->activeTouchCount(), cap);
+  EXPECT_FALSE(item->isSelected());
+  EXPECT_EQ(l->phases, (std::vector<std::string>{"began", "cancelled", "began"}));
+  const auto warnings = Trace::instance().capturedWarnings();
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_NE(warnings[0].find("touch 0 was never lifted"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[1].find("touch 1 was never lifted"), std::string::npos) << warnings[1];
+
+  // The dropped fingers' lifts go nowhere; a kept one still ends normally.
+  l->phases.clear();
+  d->handleTouchesEnd({{0, h.toView(Vec2(200, 300))}});
+  d->handleTouchesEnd({{1, h.toView(Vec2(600, 600))}});
+  EXPECT_EQ(presses, 0);
+  EXPECT_TRUE(l->phases.empty());
+  d->handleTouchesEnd({{2, h.toView(Vec2(600, 600))}});
+  EXPECT_EQ(l->phases, std::vector<std::string>{"ended"});
+  EXPECT_EQ(d->activeTouchCount(), cap - 1);
+
+  // A press again under an id that is still down replaces it instead of dropping another.
+  Trace::instance().clearCaptured();
+  d->handleTouchesBegin({{int(cap) + 2, h.toView(Vec2(600, 600))}});
+  d->handleTouchesBegin({{int(cap) + 2, h.toView(Vec2(600, 600))}});
+  EXPECT_EQ(d->activeTouchCount(), cap);
+  EXPECT_TRUE(Trace::instance().capturedWarnings().empty());
+
+  // One batch of more new fingers than the cap: those dropped again at once never reach the layer.
+  l->phases.clear();
+  l->sizes.clear();
+  std::vector<std::pair<int, Vec2>> many;
+  for (int i = 0; i < int(cap) + 5; ++i) many.push_back({1000 + i, h.toView(Vec2(600, 600))});
+  d->handleTouchesBegin(many);
+  EXPECT_EQ(d->activeTouchCount(), cap);
+  ASSERT_FALSE(l->sizes.empty());
+  EXPECT_EQ(l->sizes.back(), cap) << "the batch's began holds only the fingers kept";
 }

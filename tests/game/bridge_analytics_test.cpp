@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <thread>
 
+#include "engine/base/thread_queue.h"
 #include "engine/network/http_client.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "tests/game/app_support.h"
@@ -34,17 +34,19 @@ class AnalyticsTest : public AppTest {
     ga->call_google_analytics(name);
     return ga;
   }
-  // Runs frames (real waiting: a worker thread talks to a real socket) until `done` holds or
-  // five seconds have passed.
+  // Runs frames until `done` holds. A worker thread talks to a real socket, so between frames
+  // this waits for the web client to hand a reply to the drawing thread; false once every
+  // request has had its reply and `done` still does not hold. No deadline: the web client's own
+  // timeouts end every request, and ctest's timeout a hang.
   template <class F>
   bool framesUntil(F done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < deadline) {
+    for (;;) {
       h().frames(1);
       if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (vexel::HttpClient::requestsInFlight() == 0) return false;
+      while (vexel::DrawThreadQueue::instance().pending() == 0 && vexel::HttpClient::requestsInFlight() > 0)
+        std::this_thread::yield();
     }
-    return false;
   }
   std::string expectedQuery(const std::string& screenName) const {
     const std::string tid = analyticsTrackingId();
@@ -113,11 +115,10 @@ TEST_F(AnalyticsTest, NotFoundLogsTheStatusOnlyAndIsNotRetried) {
   EXPECT_TRUE(h().traced("log \"response code: 404\""));
   EXPECT_TRUE(h().traced("log \"POST test1 completed\""));
   EXPECT_FALSE(h().traced("log \"Success. Thank You\""));
-  // Give a retry every chance to show up: none may.
-  for (int i = 0; i < 30; ++i) {
-    h().frames(1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  // Give a retry every chance to show up: none may. A retry sent in these frames would still be
+  // in flight, or have reached the server.
+  h().frames(30);
+  EXPECT_EQ(vexel::HttpClient::requestsInFlight(), 0u);
   EXPECT_EQ(server.requests().size(), 1u);
 }
 

@@ -8,7 +8,7 @@
       one dies with UnsatisfiedLinkError).
   check_library.py needed LIB
       Every NEEDED entry of LIB must be a library an Android build can bundle or the system
-      has (GLES2, the text, image, XML, JSON and MP3 libraries, the C and C++ runtime); desktop
+      has (GLES2, the text, image, zip, XML, JSON and MP3 libraries, the C and C++ runtime); desktop
       libraries (SDL, curl, X11, Wayland, EGL) fail.
   check_library.py selftest
       The checks above on made-up tool output.
@@ -23,7 +23,7 @@ import sys
 # NEEDED entries a portable build may have: the name before ".so".
 ALLOWED_NEEDED = {
     "libGLESv2", "libfreetype", "libharfbuzz", "libpng16", "libdeflate", "libz", "libpugixml",
-    "libsimdjson", "libmpg123", "libstdc++", "libm", "libgcc_s", "libc",
+    "libsimdjson", "libmpg123", "libzip", "libstdc++", "libm", "libgcc_s", "libc",
     # parts of the C library on glibc systems
     "libdl", "libpthread", "librt",
 }
@@ -102,7 +102,9 @@ def check_symbols(exported, natives, extra):
 
 
 # A sanitizer build links its runtimes into every binary; they are not part of what ships.
+# gcc's runtimes, and clang's shared ones (libclang_rt.asan-x86_64.so and the like).
 SANITIZER_RUNTIMES = {"libasan", "libubsan", "libtsan", "liblsan"}
+CLANG_SANITIZER_RUNTIME = re.compile(r"^libclang_rt\.(asan|ubsan_standalone|tsan)-[a-z0-9_]+$")
 
 
 def check_needed(needed, sanitized=False):
@@ -111,7 +113,7 @@ def check_needed(needed, sanitized=False):
         if LOADER.match(lib):
             continue
         base = lib.split(".so")[0]
-        if sanitized and base in SANITIZER_RUNTIMES:
+        if sanitized and (base in SANITIZER_RUNTIMES or CLANG_SANITIZER_RUNTIME.match(base)):
             continue
         if base not in ALLOWED_NEEDED:
             errors.append("needs a library outside the portable set: %s" % lib)
@@ -175,6 +177,9 @@ def selftest():
     # The sanitizer runtimes pass only in a sanitizer build, and nothing else passes with them.
     assert check_needed(good + ["libasan.so.8"]), "libasan allowed in a normal build"
     assert not check_needed(good + ["libasan.so.8", "libubsan.so.1"], sanitized=True)
+    assert not check_needed(good + ["libclang_rt.asan-x86_64.so"], sanitized=True)
+    assert check_needed(good + ["libclang_rt.asan-x86_64.so"]), "a sanitizer runtime allowed in a plain build"
+    assert check_needed(good + ["libclang_rt.profile-x86_64.so"], sanitized=True), "a non-sanitizer runtime allowed"
     assert check_needed(good + ["libSDL2-2.0.so.0"], sanitized=True), "SDL allowed in a sanitizer build"
     print("selftest: all cases hold")
     return 0

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #ifdef VELMORA_HAVE_AUDIO
@@ -17,6 +19,7 @@
 #include "host/velmora/demo.h"
 #include "host/velmora/monkey.h"
 #include "host/velmora/player.h"
+#include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 #include "tests/support/harness.h"
 
@@ -286,8 +289,23 @@ TEST(Monkey, PlaysTheSameRunForTheSameSeed) {
   EXPECT_NE(first, other);
 }
 
+// A memory stream standing in for stderr.
+struct Captured {
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::FILE* file = open_memstream(&data, &size);
+  ~Captured() {
+    if (file) std::fclose(file);
+    std::free(data);
+  }
+  std::string text() {
+    std::fflush(file);
+    return std::string(data, size);
+  }
+};
+
 struct FakeFrames : FrameSource {
-  int reads = 0, recreated = 0, after = 0;
+  int reads = 0, recreated = 0, after = 0, drawn = 0;
   bool readFrame(vexel::Image& out) override {
     ++reads;
     out.width = 2;
@@ -295,7 +313,10 @@ struct FakeFrames : FrameSource {
     out.rgba = {1, 2, 3, 255, 4, 5, 6, 255};
     return true;
   }
-  void afterFrame() override { ++after; }
+  void afterFrame(bool drew) override {
+    ++after;
+    drawn += drew ? 1 : 0;
+  }
   void recreateSurface() override { ++recreated; }
 };
 
@@ -325,6 +346,60 @@ TEST(Player, ShotsAndSurfaceLossGoThroughTheFrameSource) {
   run.player.execute(evil);
   EXPECT_EQ(g_written.size(), 2u);
   EXPECT_EQ(run.player.shotsFailed(), 1);
+}
+
+// A host whose engine is not this program's director (a library a Java host loaded): it
+// counts its own frames, draws when asked to and keeps its own clock, while the director here
+// stays idle.
+struct ForeignEngineHost : HostSide {
+  void start(int, int) override {}
+  void surfaceLost() override {}
+  void banner(const std::string&) override {}
+  void adReady() override {}
+  void adShown() override {}
+  void shareDone() override {}
+  bool frame(bool drawScene) override {
+    ++frames;
+    drew = drawScene;
+    drawnFrames += drawScene ? 1 : 0;
+    return drawScene;
+  }
+  bool lastFrameDrewScene() override { return drew; }
+  uint64_t framesRun() override { return uint64_t(frames); }
+  bool drawNow() override { return drew = true; }
+  double gameTime() override { return frames / 60.0; }
+  void touchesBegin(const Touches&) override {}
+  void touchesMove(const Touches&) override {}
+  void touchesEnd(const Touches&) override {}
+  void backKey() override {}
+  void traceStats() override {}
+  int frames = 0, drawnFrames = 0;
+  bool drew = false;
+};
+
+TEST(Player, EveryFrameTheHostDrewIsPresentedWhateverEngineDrewIt) {
+  Harness harness(768, 1024);
+  const uint64_t idleFrames = Director::getInstance()->getFrameCount();
+  for (bool everyFrame : {true, false}) {
+    SCOPED_TRACE(everyFrame ? "every frame drawn" : "only frames a shot reads");
+    ForeignEngineHost host;
+    Player player(host, 768, 1024, "shots");
+    FakeFrames frames;
+    player.setFrameSource(&frames);
+    player.setPngWriter(&recordWriter);
+    player.setDrawOnlyWhenRead(!everyFrame);
+    Captured err;
+    Progress progress(err.file, false, [] { return 0.0; });
+    player.setProgress(&progress);
+    player.run(script("wait 1\nshot a.png\ntap 100 100\nwait 0.5\nshot b.png\n"));
+    EXPECT_EQ(host.frames, 60 + 1 + 30);
+    EXPECT_EQ(frames.after, host.frames) << "one call after every frame";
+    EXPECT_EQ(frames.drawn, host.drawnFrames) << "each frame the host drew is presented, and only those";
+    EXPECT_EQ(host.drawnFrames, everyFrame ? host.frames : 2);
+    // The summary counts the host's game time, not the idle director's.
+    EXPECT_NE(err.text().find("played 1.517 game s"), std::string::npos) << err.text();
+  }
+  EXPECT_EQ(Director::getInstance()->getFrameCount(), idleFrames) << "the director here never ran";
 }
 
 TEST(Player, ShotLookAheadFindsTheFrameAShotReads) {

@@ -22,7 +22,8 @@ check "only scripts/setup knows about sudo (play and test never need root)" \
   bash -c "! grep -n 'sudo' '$SRC/scripts/play' '$SRC/scripts/test'"
 
 # fake_bin DIR UID WITH_SUDO: a PATH folder with the fakes; MISSING (env) names the packages
-# dpkg-query reports as not installed. Calls are appended to calls.txt.
+# dpkg-query reports as not installed; de_DE.UTF-8 there means `locale -a` lacks that
+# locale, no-locale-sources that localedef fails. Calls are appended to calls.txt.
 fake_bin() {
   local dir=$1 uid=$2 with_sudo=$3
   mkdir -p "$dir"
@@ -32,6 +33,19 @@ fake_bin() {
 pkg=${!#}
 for m in $MISSING; do [ "$m" = "$pkg" ] && { echo -n "unknown ok not-installed"; exit 0; }; done
 echo -n "install ok installed"
+F
+  cat >"$dir/locale" <<'F'
+#!/bin/bash
+[ "$1" = -a ] || exit 1
+printf 'C\nC.utf8\nPOSIX\n'
+for m in $MISSING; do [ "$m" = de_DE.UTF-8 ] && exit 0; done
+echo de_DE.utf8
+F
+  cat >"$dir/localedef" <<'F'
+#!/bin/bash
+echo "localedef $* uid=$FAKE_UID" >>"$CALLS"
+for m in $MISSING; do [ "$m" = no-locale-sources ] && exit 4; done
+exit 0
 F
   printf '#!/bin/bash\necho %s\n' "$uid" >"$dir/id"
   printf '#!/bin/bash\necho "apt-get $* uid=$FAKE_UID" >>"$CALLS"\n' >"$dir/apt-get"
@@ -68,6 +82,10 @@ root-missing-no-sudo|0|no|lame|0|apt-get update -qq uid=0\napt-get install -y --
 user-all-present-no-sudo|1000|no||0||all
 user-missing-sudo|1000|yes|lame xvfb|0|sudo apt-get update -qq\napt-get update -qq uid=0\nsudo apt-get install -y --no-install-recommends lame xvfb\napt-get install -y --no-install-recommends lame xvfb uid=0|installing lame xvfb
 user-missing-no-sudo|1000|no|lame|1||run scripts/setup as root
+root-locale-missing|0|no|de_DE.UTF-8|0|localedef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|making the locale de_DE.UTF-8
+root-locale-and-package-missing|0|no|locales de_DE.UTF-8|0|apt-get update -qq uid=0\napt-get install -y --no-install-recommends locales uid=0\nlocaledef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|installing locales
+root-locale-cannot-be-made|0|no|de_DE.UTF-8 no-locale-sources|0|localedef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|could not make the locale de_DE.UTF-8
+user-locale-missing-sudo|1000|yes|de_DE.UTF-8|0|sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8\nlocaledef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|making the locale
 T
 
 if [ $failures -gt 0 ]; then

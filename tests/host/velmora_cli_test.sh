@@ -16,6 +16,9 @@ PY=/usr/bin/python3
 source "$TEST_DIR/check.sh"
 # The trace without resident-memory figures (the one field that differs between runs).
 stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
+# Runs with an embedded JVM: the JVM's own allocations are not ours to report under
+# LeakSanitizer, and it handles SIGSEGV itself (ignored by builds without sanitizers).
+JVM_ASAN="detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"
 is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
 
 case $CASE in
@@ -159,8 +162,8 @@ S
     # the host callbacks go through the JNI exports with a real jstring. The JVM switches the
     # process to the environment's locale: the frame times keep their '.'.
     printf 'wait 0.2\nbanner 89\nshare-done\nwait 0.1\nstats\n' >j.script
-    LC_ALL=de_DE.UTF-8 "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data --language en \
-      --frame-times ft.txt >out.txt 2>err.txt
+    LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --script j.script --trace trace.txt \
+      --writable data --language en --frame-times ft.txt >out.txt 2>err.txt
     check "the run exits 0" [ $? -eq 0 ]
     check "one frame-time line per frame, game time at the fixed step" "$PY" - <<'P'
 import re, sys
@@ -493,6 +496,76 @@ P
       check "focus loss is background" grep -q 'log "demo background"' trace.txt
       check "focus regained is foreground" grep -q 'log "demo foreground"' trace.txt
     fi
+    ;;
+
+  assets-zip)
+    # The kit packed into a zip archive plays the tour exactly as the folder does: the same
+    # trace and the same pictures, byte for byte (and under --java-host, where the library
+    # inside the JVM opens the archive itself).
+    "$PY" "$VELMORA_SRC/assets/pack/pack_kit.py" --assets "$VELMORA_KIT" --out kit.zip >out.txt 2>err.txt
+    check "the kit packs" [ $? -eq 0 ]
+    "$VELMORA" --headless --shots folder --trace folder.txt --seed 7 --writable w1 >out.txt 2>err.txt
+    check "the tour from the folder exits 0" [ $? -eq 0 ]
+    "$VELMORA" --headless --shots zip --trace zip.txt --seed 7 --writable w2 --assets kit.zip >out.txt 2>err.txt
+    check "the tour from kit.zip exits 0" [ $? -eq 0 ]
+    check "it reaches P4_DressUp" grep -qE "^[0-9.]+ scene P4_DressUp$" zip.txt
+    check "no asset is missing" bash -c "! grep -q ' missing ' zip.txt"
+    check "the traces are identical" diff <(stable folder.txt) <(stable zip.txt)
+    check "the same pictures were written" diff <(ls folder) <(ls zip)
+    for f in folder/*.png; do
+      check "$(basename "$f") is byte-identical" cmp "$f" "zip/$(basename "$f")"
+    done
+    if [ -n "${VELMORA_JAVA_HOST:-}" ]; then
+      ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --shots jzip --trace jzip.txt --seed 7 --writable w3 --assets kit.zip \
+        >out.txt 2>err.txt
+      check "the tour from kit.zip under --java-host exits 0" [ $? -eq 0 ]
+      # Java calls reach Java there (-> ok); everything else is the same.
+      check "its trace is the folder's but for the Java results" \
+        diff <(stable folder.txt | sed -E 's/ -> (ok|missing)$//') <(stable jzip.txt | sed -E 's/ -> (ok|missing)$//')
+      for f in folder/*.png; do
+        check "$(basename "$f") under --java-host is byte-identical" cmp "$f" "jzip/$(basename "$f")"
+      done
+    fi
+    ;;
+
+  assets-errors)
+    # A kit that does not open stops the run at start with exit 2 and a message, before any
+    # trace is written; a kit with entries naming files outside it plays and ignores them.
+    printf 'wait 0.1\nstats\n' >short.script
+    "$PY" - <<'P'
+import zipfile
+with zipfile.ZipFile("good.zip", "w") as z:
+    z.writestr("Main_bg.png", b"not a picture")
+    z.writestr("../outside.txt", b"x")
+    z.writestr("/abs.txt", b"x")
+data = open("good.zip", "rb").read()
+open("cut.zip", "wb").write(data[: len(data) // 2])
+open("tail-cut.zip", "wb").write(data[:-5])
+open("garbage.zip", "wb").write(b"PK\x03\x04" + bytes(range(256)) * 4)
+open("empty.zip", "wb").write(b"")
+P
+    mkdir -p folder
+    while IFS='|' read -r what path message; do
+      "$VELMORA" --headless --script short.script --trace trace.txt --writable data --assets "$path" >out.txt 2>err.txt
+      rc=$?
+      check "$what: exits 2 (got $rc)" [ $rc -eq 2 ]
+      check "$what: says '$message'" grep -qF -- "$message" err.txt
+      check "$what: plays nothing" [ ! -s trace.txt ]
+      rm -f trace.txt
+    done <<'T'
+a zip cut in half|cut.zip|velmora: asset kit cut.zip is not a readable zip archive
+a zip cut at its end|tail-cut.zip|velmora: asset kit tail-cut.zip is not a readable zip archive
+garbage|garbage.zip|velmora: asset kit garbage.zip is not a readable zip archive
+an empty file|empty.zip|velmora: asset kit empty.zip is not a readable zip archive
+a missing path|nowhere.zip|velmora: asset kit nowhere.zip does not exist
+a device|/dev/null|velmora: asset kit /dev/null is neither a folder nor a zip archive
+T
+    "$VELMORA" --headless --script short.script --trace trace.txt --writable data --assets good.zip >out.txt 2>err.txt
+    check "a zip with entries outside the kit plays: exit 0" [ $? -eq 0 ]
+    check "and warns about each of them" grep -qF 'entry "../outside.txt" names a file outside the kit; ignored' err.txt
+    check "the absolute one too" grep -qF 'entry "/abs.txt" names a file outside the kit; ignored' err.txt
+    check "a damaged picture in it is reported, not fatal" grep -q 'picture "Main_bg.png" does not decode' err.txt
+    check "the stats line is there" grep -q '^0.100 stats ' trace.txt
     ;;
 
   *)

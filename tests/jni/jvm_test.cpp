@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine/base/log.h"
 #include "engine/jni/embedded_jvm.h"
 #include "engine/jni/jni_helper.h"
+#include "tests/jni/local_ref_probe.h"
 
 using vexel::JniArg;
 using vexel::JniHelper;
@@ -264,32 +266,74 @@ TEST_F(JvmTest, JavaExceptionsAreClearedAndLogged) {
 }
 
 TEST_F(JvmTest, LocalReferencesDoNotAccumulate) {
-  // Inside a frame of small capacity, -Xcheck:jni reports every JNI function that returns with
-  // more live local references than planned. 10,000 calls of each kind must stay within it.
+  // Every kind of call the bridge makes, 10,000 times: after each round the thread holds no
+  // more local references than before it (counted by the probe from what the JNI functions
+  // hand out and take back), and -Xcheck:jni, where its JDK reports it, saw no frame overflow.
+  jnitest::LocalRefProbe probe(env_);
   ASSERT_EQ(env_->PushLocalFrame(16), 0);
+  int leakingRounds = 0, firstLeak = -1;
+  long most = 0;
   for (int i = 0; i < 10000; ++i) {
     JniHelper::callStaticVoid(kActivity, "call_multilang", kStringToVoid, std::to_string(i % 55));
     JniHelper::callStaticObject(kActivity, "hideMore", kActivitySig);
-    if (JniLocalRef ad = JniHelper::callStaticObject(kActivity, "getAd", kActivitySig))
+    if (JniLocalRef ad = JniHelper::callStaticObject(kActivity, "getAd", kActivitySig)) {
+      most = std::max(most, probe.live());
       JniHelper::callVoid(ad.get(), kActivity, "adhide", "()V");
+    }
     JniHelper::callStaticVoid(kActivity, "missingMethod", "()V");
     JniHelper::callStaticVoid("com/norvane/velmora/Missing", "x", "()V");
+    JniHelper::callStaticInt(kProbe, "length", "(Ljava/lang/String;)I", -1, {"abc"});
+    callString(kProbe, "sample", "()Ljava/lang/String;");
     if (i % 1000 == 999) JniHelper::callStaticVoid(kHostLog, "clear", "()V");
+    if (probe.live() != 0) {
+      ++leakingRounds;
+      if (firstLeak < 0) firstLeak = i;
+    }
   }
+  EXPECT_EQ(leakingRounds, 0) << "first at round " << firstLeak << ", " << probe.live() << " references held";
+  EXPECT_GE(most, 1) << "the probe saw the one reference held on purpose";
   env_->PopLocalFrame(nullptr);
+  EXPECT_EQ(probe.openFrames(), 0u);
   const std::string out = vmOutput().substr(outputBefore_);
   EXPECT_EQ(out.find("local refs"), std::string::npos) << out;
 }
 
-TEST_F(JvmTest, CheckedJniWouldSeeALeak) {
-  // The instrument of the test above: a deliberate leak inside such a frame is reported.
-  ASSERT_EQ(env_->PushLocalFrame(16), 0);
+TEST_F(JvmTest, TheLocalReferenceProbeSeesLeaksWhateverTheJdkSays) {
+  // The instrument of the test above, on deliberate leaks of each way a reference is made.
+  jnitest::LocalRefProbe probe(env_);
+  // Capacity for all of them, so that no JDK's -Xcheck:jni has anything to say.
+  ASSERT_EQ(env_->PushLocalFrame(256), 0);
   for (int i = 0; i < 100; ++i) JniHelper::newStringUTF(env_, "leak");
-  JniHelper::callStaticObject(kActivity, "hideMore", kActivitySig);  // any JNI call after the leak
+  EXPECT_EQ(probe.live(), 100);
+  jclass cls = env_->FindClass(kActivity);
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(probe.live(), 101);
+  jobject self = env_->CallStaticObjectMethod(cls, env_->GetStaticMethodID(cls, "getInstance", kActivitySig));
+  ASSERT_FALSE(env_->ExceptionCheck());
+  EXPECT_EQ(probe.live(), self ? 102 : 101);
+  jintArray ints = env_->NewIntArray(3);
+  EXPECT_EQ(probe.live(), self ? 103 : 102);
+  env_->DeleteLocalRef(ints);
+  env_->DeleteLocalRef(cls);
+  EXPECT_EQ(probe.live(), self ? 101 : 100);
+  // A JniLocalRef gives its reference back; a null result counts nothing.
+  { JniLocalRef r = JniHelper::callStaticObject(kActivity, "hideMore", kActivitySig); }
+  EXPECT_EQ(env_->FindClass("com/norvane/velmora/NoSuchClass"), nullptr);
+  env_->ExceptionClear();
+  EXPECT_EQ(probe.live(), self ? 101 : 100);
+
+  // Frames: a nested frame's references go with it, its result lands in the frame below.
+  ASSERT_EQ(env_->PushLocalFrame(8), 0);
+  EXPECT_EQ(probe.openFrames(), 2u);
+  jstring kept = JniHelper::newStringUTF(env_, "kept");
+  JniHelper::newStringUTF(env_, "dropped");
+  EXPECT_EQ(probe.live(), (self ? 101 : 100) + 2);
+  jobject out = env_->PopLocalFrame(kept);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(probe.live(), (self ? 101 : 100) + 1);
   env_->PopLocalFrame(nullptr);
-  const std::string out = vmOutput().substr(outputBefore_);
-  EXPECT_NE(out.find("local refs"), std::string::npos) << out;
-  outputBefore_ = vmOutput().size();  // expected warning: not a failure of TearDown
+  EXPECT_EQ(probe.live(), 0);
+  EXPECT_EQ(probe.openFrames(), 0u);
 }
 
 TEST_F(JvmTest, NativeThreadsAttachAndDetach) {

@@ -1,12 +1,15 @@
 // The engine's PNG decoder: the fast path gives exactly what libpng gives for files written
-// with every filter (libpng's adaptive choice included) and in every colour type, and broken
-// files fail with a message.
+// with every filter (libpng's adaptive choice included) and in every colour type; premultiplied
+// decoding (done row by row inside the fast path) gives exactly the straight pixels times
+// alpha, whatever came before on the thread and however the data is split into chunks; and
+// broken files fail with a message.
 
 #include "engine/texture/png_decode.h"
 
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/texture/texture.h"
@@ -78,6 +81,98 @@ TEST(PNGDecode, FastPathMatchesLibpngForEveryFormat) {
     ASSERT_TRUE(decodePNGStraight(file.data(), file.size(), engine, &error)) << c.name << error;
     EXPECT_EQ(compareImages(engine, reference).maxDiff, 0) << c.name;
     if (c.fast) EXPECT_EQ(compareImages(fast, reference).maxDiff, 0) << c.name;
+  }
+}
+
+// The file with its image data cut into IDAT chunks of at most `piece` bytes.
+std::vector<uint8_t> splitData(const std::vector<uint8_t>& file, size_t piece) {
+  std::vector<uint8_t> out(file.begin(), file.begin() + 8), data;
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  auto chunk = [&](const char* type, const uint8_t* body, size_t len) {
+    const uint8_t head[8] = {uint8_t(len >> 24), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len),
+                             uint8_t(type[0]),   uint8_t(type[1]),   uint8_t(type[2]),  uint8_t(type[3])};
+    out.insert(out.end(), head, head + 8);
+    out.insert(out.end(), body, body + len);
+    uint32_t crc = uint32_t(crc32(0, head + 4, 4));
+    crc = uint32_t(crc32(crc, body, uInt(len)));
+    const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+    out.insert(out.end(), tail, tail + 4);
+  };
+  for (size_t pos = 8; pos + 12 <= file.size();) {
+    const uint32_t len = be32(&file[pos]);
+    const std::string type(reinterpret_cast<const char*>(&file[pos + 4]), 4);
+    const uint8_t* body = &file[pos + 8];
+    if (type == "IDAT") {
+      data.insert(data.end(), body, body + len);
+    } else {
+      if (type == "IEND")
+        for (size_t at = 0; at < data.size(); at += piece)
+          chunk("IDAT", data.data() + at, std::min(piece, data.size() - at));
+      chunk(type.c_str(), body, len);
+    }
+    pos += size_t(len) + 12;
+  }
+  return out;
+}
+
+TEST(PNGDecode, AlphaProductIsExactlyRounded) {
+  // Every colour value with every alpha, in each channel: one pixel per pair.
+  std::vector<uint8_t> row(256 * 256 * 4);
+  for (unsigned i = 0; i < 256 * 256; ++i) {
+    const unsigned c = i & 255, a = i >> 8;
+    row[i * 4 + 0] = uint8_t(c);
+    row[i * 4 + 1] = uint8_t(255 - c);
+    row[i * 4 + 2] = uint8_t(c * 7);
+    row[i * 4 + 3] = uint8_t(a);
+  }
+  std::vector<uint8_t> expected = row;
+  for (size_t i = 0; i < expected.size(); i += 4)
+    for (size_t k = 0; k < 3; ++k) expected[i + k] = uint8_t((unsigned(row[i + k]) * row[i + 3] + 127) / 255);
+  png_detail::premultiplyRow(row.data(), 256 * 256);
+  for (size_t i = 0; i < row.size(); ++i) ASSERT_EQ(row[i], expected[i]) << "byte " << i;
+  for (unsigned c = 0; c < 256; ++c)
+    for (unsigned a = 0; a < 256; ++a) ASSERT_EQ(png_detail::mulAlpha(c, a), (c * a + 127) / 255) << c << " " << a;
+}
+
+TEST(PNGDecode, PremultipliedDecodeIsStraightTimesAlpha) {
+  auto picture = [](int w, int h) {
+    return makeImage(w, h, [](int x, int y) {
+      const uint8_t noise = uint8_t((x * 7919 + y * 104729) % 251);
+      return Color4B{uint8_t(x * 5), noise, uint8_t(y * 3), uint8_t(y % 3 == 0 ? 255 : (x * 11 + y) % 256)};
+    });
+  };
+  const std::vector<uint8_t> big = writeWithLibpng(picture(120, 90), PNG_FORMAT_RGBA);
+  const std::vector<uint8_t> small = writeWithLibpng(picture(7, 5), PNG_FORMAT_RGBA);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+  } cases[] = {
+      // Big, small, big again: buffers kept from an earlier picture must not leak into the next.
+      {"rgba", big},
+      {"small rgba", small},
+      {"rgba again", big},
+      {"rgb", writeWithLibpng(picture(120, 90), PNG_FORMAT_RGB)},
+      {"rgba in 100-byte chunks", splitData(big, 100)},
+      {"rgba in 1-byte chunks", splitData(small, 1)},
+      {"one row", writeWithLibpng(picture(50, 1), PNG_FORMAT_RGBA)},
+  };
+  for (const Case& c : cases) {
+    Image straight, premultiplied;
+    std::string error;
+    ASSERT_TRUE(png_detail::decodeLibpng(c.file.data(), c.file.size(), straight, &error)) << c.name << error;
+    Image fast;
+    ASSERT_EQ(png_detail::decodeFast(c.file.data(), c.file.size(), fast, &error, true), png_detail::FastResult::Decoded)
+        << c.name;
+    ASSERT_TRUE(decodePNG(c.file.data(), c.file.size(), premultiplied, &error)) << c.name << error;
+    Image expected = straight;
+    for (size_t i = 0; i < expected.rgba.size(); i += 4)
+      for (size_t k = 0; k < 3; ++k)
+        expected.rgba[i + k] = uint8_t((unsigned(expected.rgba[i + k]) * expected.rgba[i + 3] + 127) / 255);
+    EXPECT_EQ(compareImages(premultiplied, expected).maxDiff, 0) << c.name;
+    EXPECT_EQ(compareImages(fast, expected).maxDiff, 0) << c.name;
+    Image straightAgain;
+    ASSERT_TRUE(decodePNGStraight(c.file.data(), c.file.size(), straightAgain, &error)) << c.name;
+    EXPECT_EQ(compareImages(straightAgain, straight).maxDiff, 0) << c.name;
   }
 }
 

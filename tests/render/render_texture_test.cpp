@@ -221,13 +221,13 @@ TEST(PNGWriter, EveryFilterAndLevelRoundTripsExactly) {
   Image big = makeImage(700, 600, [](int x, int y) {
     return Color4B{uint8_t(x ^ y), uint8_t(x * 3 + y), uint8_t(y / 3), uint8_t(255 - (x & 63))};
   });
-  for (int threads : {1, 2, 3, 8}) {
+  for (int strips : {1, 2, 3, 8}) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(encodePNG(big, bytes, PNGWriteOptions{1, PNGFilter::Up, true, threads}));
+    ASSERT_TRUE(encodePNG(big, bytes, PNGWriteOptions{1, PNGFilter::Up, true, strips}));
     Image back;
     std::string error;
     ASSERT_TRUE(decodePNGStraight(bytes.data(), bytes.size(), back, &error)) << error;
-    EXPECT_EQ(compareImages(big, back).maxDiff, 0) << threads << " threads";
+    EXPECT_EQ(compareImages(big, back).maxDiff, 0) << strips << " strips";
   }
   std::vector<uint8_t> bytes;
   EXPECT_FALSE(encodePNG(Image(), bytes));

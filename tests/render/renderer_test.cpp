@@ -99,6 +99,42 @@ TEST_F(RendererTest, OpacityColourAndBlendFunctions) {
   }
 }
 
+TEST_F(RendererTest, BlankPicturesAreSkippedOnlyWhereDrawingThemChangesNothing) {
+  writeFixture(fixtureDir_, "blank.png", makeImage(8, 8, [](int, int) { return Color4B{255, 255, 255, 0}; }));
+  // One visible pixel is enough to be drawn.
+  writeFixture(fixtureDir_, "dot.png", makeImage(8, 8, [](int x, int y) {
+                 return Color4B{255, 0, 0, uint8_t(x == 7 && y == 7 ? 255 : 0)};
+               }));
+  struct Case {
+    const char* file;
+    BlendFunc blend;
+    size_t quads;
+    Color4B expected;  // the centre over an opaque yellow target
+  } cases[] = {
+      {"blank.png", BlendFunc::premultiplied(), 0, {255, 255, 0, 255}},
+      {"blank.png", BlendFunc::additive(), 0, {255, 255, 0, 255}},
+      {"blank.png", BlendFunc{blend::ONE, blend::ONE_MINUS_SRC_COLOR}, 0, {255, 255, 0, 255}},
+      // A zero destination factor clears what the picture covers, blank or not.
+      {"blank.png", BlendFunc{blend::ONE, blend::ZERO}, 1, {0, 0, 0, 0}},
+      {"blank.png", BlendFunc{blend::ZERO, blend::SRC_ALPHA}, 1, {0, 0, 0, 0}},
+      {"dot.png", BlendFunc::premultiplied(), 1, {255, 255, 0, 255}},
+  };
+  for (const Case& c : cases) {
+    Sprite* s = Sprite::create(c.file);
+    ASSERT_NE(s, nullptr) << c.file;
+    EXPECT_EQ(s->getTexture()->isBlank(), std::string(c.file) == "blank.png");
+    s->setPosition(16, 16);
+    s->setBlendFunc(c.blend);
+    renderer_->resetStats();
+    const Image img = drawIntoCanvas(s, 32, 32, {1, 1, 0, 1});
+    EXPECT_EQ(renderer_->stats().quads, c.quads) << c.file << " dst " << c.blend.dst;
+    EXPECT_TRUE(colorNear(pixelAtDesign(img, 16, 16), c.expected, 0)) << c.file << " dst " << c.blend.dst;
+  }
+  // A render texture's picture changes on the GPU: it is never taken for blank.
+  RenderTexture* rt = RenderTexture::create(8, 8);
+  EXPECT_FALSE(rt->getSprite()->getTexture()->isBlank());
+}
+
 TEST_F(RendererTest, BatchesRunsOfSameTextureAndBlend) {
   writeFixture(fixtureDir_, "a.png", quadrantImage(8, 8));
   writeFixture(fixtureDir_, "b.png", quadrantImage(8, 8));
@@ -328,6 +364,11 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   Image before;
   ASSERT_TRUE(ctx->readPixels(before));
   const uint64_t oldGeneration = ctx->generation();
+  // Once uploaded, neither keeps a CPU copy: the picture can be decoded again, the render
+  // texture's lives in its GL object.
+  EXPECT_FALSE(s->getTexture()->hasPixels());
+  EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
+  const size_t restoresBefore = TextureCache::instance().decodeStats().restores;
 
   ASSERT_TRUE(ctx->recreateSurface());
   EXPECT_NE(ctx->generation(), oldGeneration);
@@ -337,6 +378,10 @@ TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {
   ASSERT_TRUE(ctx->readPixels(after));
   const ImageDiff d = compareImages(before, after);
   EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  // The picture was decoded again (once) for the new context, and both copies went again.
+  EXPECT_EQ(TextureCache::instance().decodeStats().restores, restoresBefore + 1);
+  EXPECT_FALSE(s->getTexture()->hasPixels());
+  EXPECT_FALSE(rt->getSprite()->getTexture()->hasPixels());
   EXPECT_TRUE(colorNear(pixel(before, 100, 27), {0, 200, 0, 255}));
 
   Director::getInstance()->setRenderer(renderer_.get());

@@ -1,5 +1,6 @@
 // Key-value store: round trips, damaged files, and flushes cut short by SIGKILL.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -173,9 +174,13 @@ TEST_F(StoreTest, AFailedFlushKeepsTheValuesAndTheOldFile) {
   ::setrlimit(RLIMIT_FSIZE, &saved);
   ::sigaction(SIGXFSZ, &oldAction, nullptr);
   EXPECT_FALSE(flushed);
+  EXPECT_TRUE(traced("store flush failed")) << "the trace says the values were not saved";
   EXPECT_EQ(test::readText(storePath()), before);
   EXPECT_EQ(s->getIntegerForKey("k"), 2);
+  Trace::instance().clearCaptured();
   EXPECT_TRUE(s->flush());
+  EXPECT_TRUE(traced("store flush"));
+  EXPECT_FALSE(traced("store flush failed"));
   UserDefault::destroyInstance();
   EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("k"), 2);
 }
@@ -198,6 +203,8 @@ TEST_F(StoreTest, ALinkPlantedAtTheOldTemporaryNameIsNotWrittenThrough) {
 // A child process flushes state after state; the parent kills it at random moments. The file
 // must always hold a complete state: the last one the child reported done, or the one it was
 // writing when it died. States differ in size so a torn write could not pass for a good one.
+// The temporary file a killed child leaves is removed by the next child's first flush, so
+// leftovers never pile up: at most the last killed child's one is there.
 TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
   std::mt19937 rng(12345);
   const int kRounds = 300;
@@ -276,6 +283,13 @@ TEST_F(StoreTest, SigkillDuringFlushesNeverLeavesAPartialState) {
     ASSERT_TRUE(counter == reported || counter == reported + 1)
         << "round " << round << ": file holds " << counter << ", child reported " << reported;
     ASSERT_TRUE(checkState(e, counter)) << "round " << round << ": state " << counter << " is not complete";
+    int temporaries = 0;
+    if (DIR* d = ::opendir(dir_.path().c_str())) {
+      const std::string prefix = std::string(UserDefault::kFileName) + ".tmp-";
+      while (dirent* entry = ::readdir(d)) temporaries += std::string(entry->d_name).rfind(prefix, 0) == 0;
+      ::closedir(d);
+    }
+    ASSERT_LE(temporaries, 1) << "round " << round << ": temporary files of killed writers pile up";
     if (counter == reported + 1) ++newerThanReported;
     if (counter > confirmed) ++progressed;
     confirmed = counter;

@@ -5,6 +5,7 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/number_text.h"
 
 namespace vexel::test {
 
@@ -87,7 +88,9 @@ std::vector<std::string> Harness::eventsOf(const std::string& kind) const {
 double Harness::timeOf(const std::string& event) const {
   for (const auto& line : trace()) {
     auto sp = line.find(' ');
-    if (sp != std::string::npos && line.substr(sp + 1) == event) return std::stod(line.substr(0, sp));
+    double t = -1;
+    if (sp != std::string::npos && line.substr(sp + 1) == event && parseNumber(std::string_view(line).substr(0, sp), t))
+      return t;
   }
   return -1;
 }

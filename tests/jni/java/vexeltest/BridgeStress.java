@@ -11,7 +11,9 @@ import org.vexel.lib.VexelRenderer;
  * that renders frames through the engine's host natives, and lets 8 Java threads call into the
  * library at the same time: posts that come back as Java calls on the drawing thread, direct
  * calls back into Java from the caller's own thread, and queued touches, back keys and
- * pause/resume. Everything must be delivered exactly once, in order per thread.
+ * pause/resume. Everything must be delivered exactly once, in order per thread, and by the
+ * first frame that starts after it was queued (unless the app is paused: then posts wait for
+ * the resume, while input is still delivered). No check waits on the wall clock.
  *
  * Usage: BridgeStress LIBRARY [CALLS_PER_THREAD]. Exit code 0 when all checks hold.
  */
@@ -37,22 +39,21 @@ public final class BridgeStress {
         final long[] directFailures = new long[threads];
         final List<Throwable> errors = new ArrayList<>();
 
+        // The drawing thread renders until every worker has finished queuing, then one frame
+        // more: that frame runs every event still queued (the last lifecycle event of each
+        // worker is a resume, so the app runs again) and then every post made before it. What
+        // the bridge promises is checked after it, with no deadline and no second chance.
+        final CountDownLatch workersFinished = new CountDownLatch(threads);
+        final long[] framesBeforeLast = new long[1];
         Thread draw = new Thread(() -> {
             renderer.onSurfaceCreated();
             renderer.onSurfaceChanged(768, 1024);
             surface.countDown();
-            boolean workersDone = false;
-            while (true) {
-                renderer.onDrawFrame();
-                if (workersDone) break;  // one more frame after the workers finished
-                workersDone = true;
-                for (Thread w : workers) workersDone &= !w.isAlive();
-            }
-            // Drain what the last frame may have left queued.
-            long deadline = System.nanoTime() + 10_000_000_000L;
-            while (Probe.deliveredCount < (long) threads * calls && System.nanoTime() < deadline) {
+            while (workersFinished.getCount() > 0) {
                 renderer.onDrawFrame();
             }
+            framesBeforeLast[0] = Probe.frames();
+            renderer.onDrawFrame();
         }, "draw");
 
         for (int t = 0; t < threads; t++) {
@@ -78,6 +79,8 @@ public final class BridgeStress {
                     synchronized (errors) {
                         errors.add(e);
                     }
+                } finally {
+                    workersFinished.countDown();
                 }
             }, "worker-" + t);
         }
@@ -113,7 +116,28 @@ public final class BridgeStress {
         check(Probe.backKeys() == backs, "back keys " + Probe.backKeys() + " of " + backs);
         check(Probe.pauses() == lifecycle && Probe.resumes() == lifecycle,
               "pause/resume " + Probe.pauses() + "/" + Probe.resumes() + " of " + lifecycle);
-        check(Probe.frames() > 0, "frames rendered: " + Probe.frames());
+        check(Probe.frames() == framesBeforeLast[0] + 1, "the last frame ran (the app was not left paused)");
+
+        // While paused: touches and the back key still reach the layers, posts wait for the
+        // first frame after the resume and then arrive in order; nothing is dropped.
+        final int beganBefore = Probe.touchesBegan(), backBefore = Probe.backKeys();
+        final long deliveredBefore = Probe.deliveredCount, framesBefore = Probe.frames();
+        renderer.queuePause();
+        renderer.onDrawFrame();
+        for (int i = 0; i < 10; i++) Probe.post(0, calls + i);
+        renderer.queueTouchBegin(0, 5, 5);
+        renderer.queueTouchEnd(0, 5, 5);
+        renderer.queueBackKey();
+        renderer.onDrawFrame();
+        check(Probe.frames() == framesBefore && Probe.deliveredCount == deliveredBefore,
+              "paused: no frame ran, posts held");
+        check(Probe.touchesBegan() == beganBefore + 1 && Probe.backKeys() == backBefore + 1,
+              "paused: touches and the back key delivered");
+        renderer.queueResume();
+        renderer.onDrawFrame();
+        check(Probe.deliveredCount == deliveredBefore + 10 && Probe.nextExpected.get(0) == calls + 10
+                  && Probe.outOfOrder.get(0) == 0,
+              "resumed: the held posts delivered once, in order");
 
         // Garbage from the host: null and mismatched touch arrays are ignored, not dispatched.
         int movedBefore = Probe.touchesMoved();

@@ -7,6 +7,8 @@ import java.nio.file.Path;
 import java.nio.file.Paths;
 import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.Semaphore;
 import java.util.concurrent.atomic.AtomicBoolean;
 import org.vexel.lib.HostLog;
 import org.vexel.lib.VexelEngine;
@@ -36,16 +38,34 @@ public final class GameHost {
     private static final VexelRenderer renderer = new VexelRenderer();
     private static final AtomicBoolean stop = new AtomicBoolean(false);
     private static volatile long frames = 0;
+    // One permit per frame the drawing thread finished.
+    private static final Semaphore frameDone = new Semaphore(0);
 
     private static boolean hostSaw(String entry) {
         return HostLog.countOf(entry) > 0;
     }
 
-    /** Waits (bounded) until the drawing thread has rendered {@code n} more frames. */
-    private static void waitFrames(long n) throws InterruptedException {
-        long target = frames + n;
-        long deadline = System.nanoTime() + 60_000_000_000L;
-        while (frames < target && System.nanoTime() < deadline) Thread.sleep(1);
+    /**
+     * Waits until the drawing thread has finished {@code n} frames that started after this call:
+     * whatever was posted to it before the call has then been delivered. The game runs on a
+     * fixed clock, so this is game time; no wall-clock deadline (ctest's timeout ends a hang).
+     */
+    private static void waitFrames(int n) throws InterruptedException {
+        frameDone.drainPermits();
+        frameDone.acquire(n + 1);  // the frame running now may have started before the call
+    }
+
+    /** Runs {@code r} on the drawing thread between two frames and waits until it has run. */
+    private static void onDrawThread(Runnable r) throws InterruptedException {
+        CountDownLatch ran = new CountDownLatch(1);
+        renderer.queueEvent(() -> {
+            try {
+                r.run();
+            } finally {
+                ran.countDown();
+            }
+        });
+        ran.await();
     }
 
     private static String store(Path file) throws Exception {
@@ -76,6 +96,8 @@ public final class GameHost {
         // The host tells the library where its files go, as an Android host passes its files folder.
         System.load(args[0]);
         VexelEngine.nativeSetWritablePath(Paths.get(args[1], "velmora").toString());
+        // Frames of a fixed 1/60 s: the launch takes the same number of frames on any machine.
+        VexelEngine.nativeSetFixedStep(1.0 / 60.0);
         Path storeFile = Paths.get(args[1], "velmora", "UserDefault.store");
         Files.deleteIfExists(storeFile);
         System.load(args[0]);
@@ -86,16 +108,15 @@ public final class GameHost {
             while (!stop.get()) {
                 renderer.onDrawFrame();
                 frames++;
+                frameDone.release();
             }
         }, "draw");
         draw.start();
 
         // Launch: the language goes to the host once, the splash hides the promotion button,
         // and the main screen asks for its home-screen popup after it starts.
-        long deadline = System.nanoTime() + 60_000_000_000L;
-        while (!hostSaw("com/norvane/velmora/velmora.mainScreenTrue()") && System.nanoTime() < deadline) {
-            Thread.sleep(5);
-        }
+        // Within 20 game seconds.
+        for (int i = 0; i < 1200 && !hostSaw("com/norvane/velmora/velmora.mainScreenTrue()"); i++) waitFrames(1);
         int languageCalls = 0;
         boolean languageIsDecimal = false;
         for (String e : HostLog.entries()) {
@@ -134,8 +155,7 @@ public final class GameHost {
         // and changes nothing; the stats come back as five figures.
         final long[][] stats = new long[1][];
         final boolean[] traceOpened = new boolean[3];
-        java.util.concurrent.CountDownLatch settled = new java.util.concurrent.CountDownLatch(1);
-        renderer.queueEvent(() -> {
+        onDrawThread(() -> {
             VexelEngine.nativeSetAssetRoot(null);
             VexelEngine.nativeSetWritablePath("");
             VexelEngine.nativeSetLanguage(null);
@@ -144,14 +164,35 @@ public final class GameHost {
             traceOpened[1] = VexelEngine.nativeOpenTrace("", true);
             traceOpened[2] = VexelEngine.nativeOpenTrace(args[1] + "/no-such-folder/trace.txt", false);
             stats[0] = VexelEngine.nativeStats();
-            settled.countDown();
         });
-        check(settled.await(60, java.util.concurrent.TimeUnit.SECONDS), "settings natives ran on the drawing thread");
         check(!traceOpened[0] && !traceOpened[1] && !traceOpened[2], "trace paths that cannot be written are refused");
         check(stats[0] != null && stats[0].length == 5 && stats[0][0] > 0 && stats[0][1] > 0,
               "stats: nodes and textures of the running scene");
         waitFrames(5);
         check(store(storeFile).contains("isAdColonyAdAvailable 0\n"), "the store is still where it was");
+
+        // The draw switch and the game clock (this host has no GL context, so nothing is ever
+        // drawn: the natives must say so rather than claim a picture). Game time moves by the
+        // fixed step per frame, whether the frame draws or not, and not at all for a draw alone.
+        final boolean[] drew = new boolean[3];
+        final double[] clock = new double[4];
+        onDrawThread(() -> {
+            clock[0] = VexelRenderer.nativeGameTime();
+            VexelRenderer.nativeSetDrawScene(false);
+            VexelRenderer.nativeRender();
+            drew[0] = VexelRenderer.nativeLastFrameDrewScene();
+            clock[1] = VexelRenderer.nativeGameTime();
+            drew[1] = VexelRenderer.nativeDrawScene();
+            clock[2] = VexelRenderer.nativeGameTime();
+            drew[2] = renderer.onDrawFrame(true);
+            clock[3] = VexelRenderer.nativeGameTime();
+        });
+        check(!drew[0] && !drew[1] && !drew[2], "without a surface no frame claims to have drawn");
+        final double step = 1.0 / 60.0;
+        check(Math.abs(clock[1] - clock[0] - step) < 1e-9 && clock[2] == clock[1]
+                  && Math.abs(clock[3] - clock[2] - step) < 1e-9,
+              "game time: one step per frame, none for a draw alone (" + clock[0] + ", " + clock[1] + ", "
+                  + clock[2] + ", " + clock[3] + ")");
 
         // Background and foreground through the engine's natives, then more frames.
         renderer.queuePause();

@@ -46,8 +46,19 @@ public final class DesktopHost {
         renderer.onSurfaceDestroyed();
     }
 
-    public static void drawFrame() {
-        renderer.onDrawFrame();
+    /** One frame; the scene is drawn only when {@code drawScene}. True when it was drawn. */
+    public static boolean drawFrame(boolean drawScene) {
+        return renderer.onDrawFrame(drawScene);
+    }
+
+    /** Draws the current scene without moving time (a picture is read after a skipped frame). */
+    public static boolean drawNow() {
+        return VexelRenderer.nativeDrawScene();
+    }
+
+    /** Game seconds played by the library's engine. */
+    public static double gameTime() {
+        return VexelRenderer.nativeGameTime();
     }
 
     public static void touchBegin(int id, float x, float y) {
@@ -104,7 +115,8 @@ public final class DesktopHost {
         return VexelEngine.nativeStats();
     }
 
-    public static void finish() {
-        VexelEngine.nativeCloseTrace();
+    // False when the trace could not be written completely.
+    public static boolean finish() {
+        return VexelEngine.nativeCloseTrace();
     }
 }

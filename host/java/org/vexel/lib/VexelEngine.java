@@ -10,6 +10,7 @@ package org.vexel.lib;
 public final class VexelEngine {
     private VexelEngine() {}
 
+    /** The asset kit: a folder, or a zip archive holding the kit's files at its top level. */
     public static native void nativeSetAssetRoot(String folder);
 
     public static native void nativeSetWritablePath(String folder);
@@ -25,7 +26,7 @@ public final class VexelEngine {
     /** Opens the trace file (one line per event); false when it cannot be written. */
     public static native boolean nativeOpenTrace(String path, boolean verbose);
 
-    public static native void nativeCloseTrace();
+    public static native boolean nativeCloseTrace();
 
     /** One trace line "TIME KIND DETAILS" at the current game time. */
     public static native void nativeTraceEvent(String kind, String details);

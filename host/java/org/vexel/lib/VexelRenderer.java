@@ -29,6 +29,22 @@ public class VexelRenderer {
     /** One frame. */
     public static native void nativeRender();
 
+    /**
+     * Whether the next frames draw the scene (default true). Off, a frame still runs the clock,
+     * the scheduler, actions and render textures; only the picture on the surface is not
+     * redrawn (a host that reads no picture of that frame saves the drawing).
+     */
+    public static native void nativeSetDrawScene(boolean on);
+
+    /** Whether the last frame drew the scene onto the surface. */
+    public static native boolean nativeLastFrameDrewScene();
+
+    /** Draws the current scene onto the surface without moving time; false when it cannot. */
+    public static native boolean nativeDrawScene();
+
+    /** Game seconds the engine's clock has run. */
+    public static native double nativeGameTime();
+
     /** Touches in view coordinates of the surface (pixels, origin top left). */
     public static native void nativeTouchesBegin(int id, float x, float y);
 
@@ -88,6 +104,17 @@ public class VexelRenderer {
     public void onDrawFrame() {
         runQueuedEvents();
         nativeRender();
+    }
+
+    /**
+     * Runs the queued events, then one frame that draws the scene only when {@code drawScene}.
+     * Returns whether the scene was drawn (the host then presents the surface).
+     */
+    public boolean onDrawFrame(boolean drawScene) {
+        runQueuedEvents();
+        nativeSetDrawScene(drawScene);
+        nativeRender();
+        return nativeLastFrameDrewScene();
     }
 
     public void runQueuedEvents() {

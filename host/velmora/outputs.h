@@ -1,0 +1,28 @@
+#pragma once
+// The runner's outputs (--trace, --audio-out, --shots, --writable) follow one rule, checked
+// before anything starts, as --assets is:
+//
+// - An output file ("--trace F", "--audio-out F") is written under a temporary name in F's
+//   folder and renamed over F when it is complete (engine/base/atomic_file.h), as pictures are:
+//   a symlink at F is replaced, not written through. F's folder must exist and be writable,
+//   and F must not be a folder. An existing terminal, /dev/null-like device or pipe (F itself
+//   or what a link at F points to) is streamed into instead, as "-" (stdout) is, and so is a
+//   name of one of the runner's descriptors (/dev/stdout, /dev/fd/N), whatever it stands for.
+// - An output folder ("--shots D", "--writable D") must be a writable folder; a missing D is
+//   created, but only D itself: its parent must exist, so a typo does not grow a tree of
+//   folders somewhere else.
+//
+// Failures once the run has started (a full disk) are exit status 1 with a message.
+
+#include <string>
+
+namespace velmora {
+
+// False with a one-line `error` when `path` cannot be an output file (see above).
+bool checkOutputFile(const std::string& path, std::string& error);
+
+// False with a one-line `error` when `path` is not, and cannot be made, a writable folder.
+// Creates the folder (one level) when it is missing.
+bool prepareOutputFolder(const std::string& path, std::string& error);
+
+}  // namespace velmora

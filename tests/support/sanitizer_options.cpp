@@ -1,0 +1,6 @@
+// Built into every gtest program of an AddressSanitizer build (vexel_add_test). The tests run
+// with the GL driver preloaded (see the top-level CMakeLists.txt), which puts it ahead of the
+// sanitizer runtime in the library list: intended, so the runtime does not stop on it. The
+// variable that preloads it is inherited by helpers a test starts (python3, openssl), which is
+// why it names the driver only and not the sanitizer runtime.
+extern "C" const char* __asan_default_options() { return "verify_asan_link_order=0"; }
