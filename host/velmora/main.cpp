@@ -17,6 +17,7 @@
 #include "engine/director/director.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
+#include "host/velmora/frame_times.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
 #include "host/velmora/monkey.h"
@@ -155,6 +156,9 @@ int main(int argc, char** argv) {
   }
   vexel::seedRandom(seed);
 
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && !frameTimes.open(o.frameTimes, &error)) return fail("--frame-times: " + error);
+
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
   // A kit named on the command line must open (a zip's directory is read and checked now); the
   // build's default folder may not have been generated yet.
@@ -260,6 +264,7 @@ int main(int argc, char** argv) {
   }
   Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
   if (!commands.empty()) player.setProgress(&progress);
+  if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
   player.run(commands);
 
   if (o.verbose && !javaGame) {
@@ -275,7 +280,7 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   if (interactive) {
-    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))
+    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight, frameTimes.isOpen() ? &frameTimes : nullptr))
       rc = fail("the window loop is not available");
   }
   if (player.shotsFailed() > 0) rc = 1;
@@ -302,5 +307,6 @@ int main(int argc, char** argv) {
                  error.c_str());
     rc = 1;
   }
+  frameTimes.close();
   return rc;
 }
