@@ -321,6 +321,8 @@ void GLES2Renderer::flush() {
     return;
   }
   bindTexture(ensureUploaded(batchTexture_));
+  // A picture that could not be decoded again went up blank: it is no longer opaque.
+  if (batchOpaque_ && !batchTexture_->isOpaque()) batchOpaque_ = false;
   if (batchOpaque_ == glBlendOn_) {
     if (batchOpaque_)
       glDisable(GL_BLEND);

@@ -176,16 +176,28 @@ bool Texture2D::restorePixels() {
   Image again;
   if (!source_(again)) {
     warn("picture \"%s\" cannot be made again; it shows nothing", key_.c_str());
+    showNothing();
     return false;
   }
   // The size is fixed (sprites and the byte counts rely on it): a changed file is not taken.
   if (again.width != image_.width || again.height != image_.height) {
     warn("picture \"%s\" is now %dx%d instead of %dx%d; it shows nothing", key_.c_str(), again.width, again.height,
          image_.width, image_.height);
+    showNothing();
     return false;
   }
   image_.rgba = std::move(again.rgba);
+  // The file may hold other pixels of the same size now: what is known of them is found again.
+  noteBlank();
+  opaque_ = allAlphaOpaque(image_);
   return true;
+}
+
+void Texture2D::showNothing() {
+  // The renderer uploads a transparent picture in its place: it must be blended (or skipped),
+  // never written over what lies beneath as if it were the opaque picture it replaces.
+  opaque_ = false;
+  blank_ = true;
 }
 
 void Texture2D::releasePixels() {

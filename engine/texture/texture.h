@@ -120,6 +120,8 @@ class Texture2D : public Ref {
   PixelSource source_;
   bool blank_ = false;
   void noteBlank();
+  // After a failed restore: the texture stands for a transparent picture.
+  void showNothing();
   uint64_t version_ = 1;
   bool opaque_ = false;
 };
