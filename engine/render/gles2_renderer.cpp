@@ -321,6 +321,10 @@ void GLES2Renderer::flush() {
     return;
   }
   bindTexture(ensureUploaded(batchTexture_));
+  // The upload may have found the picture's pixels gone for good (drawn blank from now on):
+  // such a batch is blended, which with full alpha and these blend functions is what it
+  // would have looked like anyway.
+  if (batchOpaque_ && !batchTexture_->isOpaque()) batchOpaque_ = false;
   if (batchOpaque_ == glBlendOn_) {
     if (batchOpaque_)
       glDisable(GL_BLEND);

@@ -174,17 +174,21 @@ bool Texture2D::restorePixels() {
   if (hasPixels()) return true;
   if (!source_) return false;
   Image again;
+  // A picture that cannot be made again is uploaded blank: it no longer counts as opaque.
   if (!source_(again)) {
     warn("picture \"%s\" cannot be made again; it shows nothing", key_.c_str());
+    opaque_ = false;
     return false;
   }
   // The size is fixed (sprites and the byte counts rely on it): a changed file is not taken.
   if (again.width != image_.width || again.height != image_.height) {
     warn("picture \"%s\" is now %dx%d instead of %dx%d; it shows nothing", key_.c_str(), again.width, again.height,
          image_.width, image_.height);
+    opaque_ = false;
     return false;
   }
   image_.rgba = std::move(again.rgba);
+  opaque_ = allAlphaOpaque(image_);
   return true;
 }
 
