@@ -47,6 +47,8 @@ float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // Game time is a sum of 1/60 s steps: a sound of exactly 0.5 s must end on frame 30, not 31.
 constexpr double kTimeEpsilon = 1e-6;
+// How long before its announced end a streamed music is decoded to the end.
+constexpr double kStreamEndMargin = 0.25;
 
 std::string volumeText(float v) { return formatGeneral(double(v)); }
 
@@ -159,17 +161,17 @@ struct AudioEngine::Impl {
   };
   struct Sound {
     std::string file;
-    std::shared_ptr<const detail::Pcm> pcm;
+    std::shared_ptr<detail::Pcm> pcm;  // a music's is streamed: decoded as it plays
   };
   struct Music {
     std::string file;
     bool playing = false;
     bool paused = false;
     bool loop = false;
-    double length = 0;
     double startedAt = 0;
     double pausedAt = 0;
     double pausedTotal = 0;
+    std::shared_ptr<detail::Pcm> pcm;
   };
 
   std::unique_ptr<AudioDevice> device;
@@ -248,15 +250,30 @@ struct AudioEngine::Impl {
     for (const Voice& v : voices)
       if (ended(v)) mixer.remove(v.id);
     voices.erase(std::remove_if(voices.begin(), voices.end(), ended), voices.end());
-    if (music.playing && !music.loop && !music.paused && music.length > 0 &&
-        position(music.startedAt, music.pausedAt, music.pausedTotal, false, t) >= music.length - kTimeEpsilon) {
+    if (music.playing && !music.loop && !music.paused) {
+      const double p = position(music.startedAt, music.pausedAt, music.pausedTotal, false, t);
+      const double length = musicLength(p);
+      if (length <= 0 || p < length - kTimeEpsilon) return t;
       music.playing = false;
       mixer.remove(kMusicVoice);
     }
     return t;
   }
 
-  Sound* sound(const std::string& file) {
+  // The music's length in seconds at play position p. A streamed music knows it exactly once it
+  // is decoded to its end, which the mix reaches before the books do; near the end the file
+  // announced (or with none announced) the rest is decoded at once, so a music that is longer
+  // than announced still ends on the frame where one decoded whole would.
+  double musicLength(double p) {
+    detail::Pcm* pcm = music.pcm.get();
+    if (!pcm) return 0;
+    if (!pcm->complete() && (pcm->length <= 0 || p >= pcm->length - kStreamEndMargin)) pcm->fillAll();
+    return pcm->length;
+  }
+
+  // The cached sound, decoded on first use: whole, or with `stream` only its start (the rest as
+  // it plays).
+  Sound* sound(const std::string& file, bool stream = false) {
     for (Sound& s : cache)
       if (s.file == file) return &s;
     // The one place sound bytes come in from the kit.
@@ -272,7 +289,8 @@ struct AudioEngine::Impl {
     }
     auto pcm = std::make_shared<detail::Pcm>();
     std::string why;
-    if (!detail::decodeSound(bytes, *pcm, &why)) {
+    if (!(stream ? detail::openSoundStream(std::move(bytes), file, *pcm, &why)
+                 : detail::decodeSound(bytes, *pcm, &why))) {
       warn("audio: cannot decode %s: %s", file.c_str(), why.c_str());
       return nullptr;
     }
@@ -376,9 +394,10 @@ void AudioEngine::playBackgroundMusic(const char* file, bool loop) {
   Impl& m = *impl_;
   const double t = m.reap();
   const std::string name = file ? file : "";
-  Impl::Sound* s = m.sound(name);
+  // Streamed: starting the music decodes its first frames, the mix decodes the rest as it plays.
+  Impl::Sound* s = m.sound(name, true);
   if (!s) return;  // a missing or undecodable file leaves the current music alone
-  m.music = Impl::Music{name, true, false, loop, s->pcm->length, t, 0, 0};
+  m.music = Impl::Music{name, true, false, loop, t, 0, 0, s->pcm};
   m.mixer.add(kMusicVoice, s->pcm, loop, 1, detail::Group::Music);
   Trace::instance().event("music", "play " + Trace::quote(name) + (loop ? " loop" : " once"));
 }
@@ -434,10 +453,11 @@ MusicInfo AudioEngine::getMusicInfo() {
   info.playing = m.music.playing;
   info.paused = m.music.paused;
   info.loop = m.music.loop;
-  info.length = m.music.length;
-  if (m.music.playing) {
+  if (m.music.playing)
     info.position = Impl::position(m.music.startedAt, m.music.pausedAt, m.music.pausedTotal, m.music.paused, t);
-    if (m.music.loop && m.music.length > 0) info.position = std::fmod(info.position, m.music.length);
+  info.length = m.musicLength(info.position);
+  if (m.music.playing) {
+    if (m.music.loop && info.length > 0) info.position = std::fmod(info.position, info.length);
   }
   return info;
 }
@@ -450,6 +470,7 @@ unsigned AudioEngine::playEffect(const char* file, bool loop) {
   const std::string name = file ? file : "";
   Impl::Sound* s = m.sound(name);
   if (!s) return 0;
+  s->pcm->fillAll();  // a sound first started as a music: an effect's books need its length
   if (m.voices.size() >= kMaxVoices) {
     auto victim = std::find_if(m.voices.begin(), m.voices.end(), [](const Impl::Voice& v) { return !v.loop; });
     if (victim == m.voices.end()) victim = m.voices.begin();
@@ -576,7 +597,9 @@ double AudioEngine::getSoundLength(const char* file) {
   const std::string name = file ? file : "";
   if (!FileUtils::instance().isFileExist(name)) return -1;
   Impl::Sound* s = impl_->sound(name);
-  return s ? s->pcm->length : -1;
+  if (!s) return -1;
+  s->pcm->fillAll();
+  return s->pcm->length;
 }
 
 }  // namespace vexel

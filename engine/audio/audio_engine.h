@@ -2,7 +2,9 @@
 // Background music and sound effects, decoded and mixed by the engine on the game clock.
 //
 // One AudioEngine per process. Sounds (MP3 through libmpg123, PCM WAV) are decoded once into
-// PCM at 44100 Hz and cached per file (preloadEffect() fills the cache ahead). Voices, their
+// PCM at 44100 Hz and cached per file (preloadEffect() fills the cache ahead). A music is
+// streamed: starting it decodes its first part, and the mix decodes the rest as it reaches it,
+// on the drawing thread, so what is decoded when follows the game clock alone. Voices, their
 // volumes, loops and pauses are mixed here into 44100 Hz stereo s16; the mix advances with the
 // director's clock (each frame, and at every call), never with the device's time, so a run
 // under the fixed 1/60 s clock mixes the same samples on any machine. What was mixed goes to a

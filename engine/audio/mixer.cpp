@@ -5,7 +5,7 @@
 
 namespace vexel::detail {
 
-void Mixer::add(unsigned id, std::shared_ptr<const Pcm> pcm, bool loop, float gain, Group group) {
+void Mixer::add(unsigned id, std::shared_ptr<Pcm> pcm, bool loop, float gain, Group group) {
   remove(id);
   Voice v;
   v.id = id;
@@ -13,6 +13,7 @@ void Mixer::add(unsigned id, std::shared_ptr<const Pcm> pcm, bool loop, float ga
   v.loop = loop;
   v.gain = gain;
   v.group = group;
+  if (v.pcm) v.pcm->fill(1);
   v.finished = !v.pcm || v.pcm->frames() == 0;
   voices_.push_back(std::move(v));
 }
@@ -48,11 +49,12 @@ void Mixer::render(int16_t* out, std::size_t frames) {
   if (out) accumulator_.assign(frames * 2, 0.0f);
   for (Voice& v : voices_) {
     if (v.paused || v.finished) continue;
-    const Pcm& pcm = *v.pcm;
-    const std::size_t length = pcm.frames();
+    Pcm& pcm = *v.pcm;
     const float gain = v.gain * groupVolume_[int(v.group)];
     std::size_t done = 0;
     while (done < frames && !v.finished) {
+      pcm.fill(v.cursor + (frames - done));
+      const std::size_t length = pcm.frames();
       const std::size_t n = std::min(frames - done, length - v.cursor);
       if (out && gain > 0) {
         float* acc = accumulator_.data() + done * 2;
@@ -69,8 +71,9 @@ void Mixer::render(int16_t* out, std::size_t frames) {
       }
       done += n;
       v.cursor += n;
-      if (v.cursor >= length) {
-        if (v.loop)
+      // A stream decoded exactly up to here goes on at the next call.
+      if (v.cursor >= length && pcm.complete()) {
+        if (v.loop && length > 0)
           v.cursor = 0;
         else
           v.finished = true;

@@ -27,8 +27,8 @@ class Mixer {
  public:
   struct Voice {
     unsigned id = 0;
-    std::shared_ptr<const Pcm> pcm;
-    std::size_t cursor = 0;  // next frame of pcm to play
+    std::shared_ptr<Pcm> pcm;  // a streamed one is decoded as the cursor reaches it
+    std::size_t cursor = 0;    // next frame of pcm to play
     bool loop = false;
     bool paused = false;
     bool finished = false;  // a non-looped voice that played to its end (silent until removed)
@@ -36,7 +36,7 @@ class Mixer {
     Group group = Group::Effects;
   };
 
-  void add(unsigned id, std::shared_ptr<const Pcm> pcm, bool loop, float gain, Group group);
+  void add(unsigned id, std::shared_ptr<Pcm> pcm, bool loop, float gain, Group group);
   void remove(unsigned id);
   void clear();
   void setPaused(unsigned id, bool paused);
@@ -46,7 +46,8 @@ class Mixer {
   std::size_t voiceCount() const { return voices_.size(); }
 
   // Mixes the next `frames` frames into out (frames * 2 samples), advancing every playing voice.
-  // With out == nullptr the voices only advance (nobody listens).
+  // With out == nullptr the voices only advance (nobody listens); a streamed sound is decoded
+  // up to its cursor either way, so what is decoded when depends on the game clock alone.
   void render(int16_t* out, std::size_t frames);
 
  private:

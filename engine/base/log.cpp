@@ -86,7 +86,7 @@ bool Trace::open(const std::string& path, std::string* error) {
   // A trace opened before is finished, as close() would.
   std::string previous;
   if (out_.isOpen() && !out_.commit(&previous))
-    std::fprintf(stderr, "vexel: writing the trace failed (%s)\n", previous.c_str());
+    platform::logSink()->write(platform::LogLevel::Warning, "writing the trace failed (" + previous + ")");
   warnedFailure_ = false;
   AtomicWriteOptions options;
   options.durable = false;

@@ -106,12 +106,15 @@ ParticleDef ParticleDef::fromDictionary(const ValueMap& dict, std::vector<std::s
   d.angleVariance = r.num("angleVariance", 0);
   d.speed = r.num("speed", 0);
   d.speedVariance = r.num("speedVariance", 0);
-  d.gravity = Vec2(r.num("gravityx", 0), r.num("gravityy", 0));
+  // Members are set one by one, so the problems list keeps the keys' order on every compiler.
+  d.gravity.x = r.num("gravityx", 0);
+  d.gravity.y = r.num("gravityy", 0);
   d.radialAcceleration = r.num("radialAcceleration", 0);
   d.radialAccelVariance = r.num("radialAccelVariance", 0);
   d.tangentialAcceleration = r.num("tangentialAcceleration", 0);
   d.tangentialAccelVariance = r.num("tangentialAccelVariance", 0);
-  d.sourcePositionVariance = Vec2(r.num("sourcePositionVariancex", 0), r.num("sourcePositionVariancey", 0));
+  d.sourcePositionVariance.x = r.num("sourcePositionVariancex", 0);
+  d.sourcePositionVariance.y = r.num("sourcePositionVariancey", 0);
   d.particleLifespan = r.num("particleLifespan", 1, 0, 1e4f);
   d.particleLifespanVariance = r.num("particleLifespanVariance", 0, 0, 1e4f);
   d.startParticleSize = r.num("startParticleSize", 16, 0, 4096);

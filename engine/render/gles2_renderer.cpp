@@ -57,7 +57,7 @@ GLES2Renderer* GLES2Renderer::current() { return dynamic_cast<GLES2Renderer*>(Di
 
 GLES2Renderer::GLES2Renderer(GLContext* context) : context_(context) {
   liveRenderers().push_back(this);
-  vertices_.reserve(4096 * 4);
+  vertices_.resize(kMaxQuadsPerBatch * 4);
   Image white;
   white.width = white.height = 1;
   white.rgba = {255, 255, 255, 255};
@@ -115,6 +115,7 @@ void GLES2Renderer::setupGL() {
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_DITHER);
   glEnable(GL_BLEND);
+  glBlendOn_ = true;
   glActiveTexture(GL_TEXTURE0);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -247,30 +248,66 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
   return texture->gpuName;
 }
 
+namespace {
+
+// Blend functions that keep the source where its alpha is 1.
+bool keepsOpaqueSource(const BlendFunc& b) {
+  return (b.src == GL_ONE || b.src == GL_SRC_ALPHA) && b.dst == GL_ONE_MINUS_SRC_ALPHA;
+}
+
+bool fullAlpha(const Quad& q) { return (q.tl.color.a & q.bl.color.a & q.tr.color.a & q.br.color.a) == 255; }
+
+}  // namespace
+
 void GLES2Renderer::drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) {
+  // The common case, one more sprite of the open batch, without the general path's bookkeeping.
+  if (batchOpen_ && batching_ && texture == batchTexture_ && texture && blend == batchBlend_ && mask_ == batchMask_ &&
+      vertexCount_ < vertices_.size() &&
+      batchOpaque_ == (unblendedOpaque_ && texture->isOpaque() && keepsOpaqueSource(blend) && fullAlpha(quad))) {
+    std::memcpy(static_cast<void*>(&vertices_[vertexCount_]), &quad, sizeof(Quad));
+    vertexCount_ += 4;
+    ++stats_.quads;
+    if (batchOpaque_) ++stats_.unblendedQuads;
+    return;
+  }
   drawQuads(texture, blend, &quad, 1);
 }
 
 void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) {
   if (!context_ || count == 0) return;
   if (!texture) texture = white_.get();
-  if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) || !(mask_ == batchMask_))) flush();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (vertices_.size() / 4 >= kMaxQuadsPerBatch) flush();
+  // Whether these quads may go out without blending; a run of them batches apart from the rest.
+  const bool mayBeOpaque = unblendedOpaque_ && texture->isOpaque() && keepsOpaqueSource(blend);
+  for (std::size_t i = 0; i < count;) {
+    const bool opaque = mayBeOpaque && fullAlpha(quads[i]);
+    if (batchOpen_ && (texture != batchTexture_ || !(blend == batchBlend_) || !(mask_ == batchMask_) ||
+                       opaque != batchOpaque_ || vertexCount_ == vertices_.size()))
+      flush();
     if (!batchOpen_) {
       batchOpen_ = true;
       batchTexture_ = texture;
       batchTextureRef_ = texture;
       batchBlend_ = blend;
       batchMask_ = mask_;
+      batchOpaque_ = opaque;
     }
-    // A quad's corners are already in the GPU's vertex layout and order (tl, bl, tr, br).
-    const Quad& q = quads[i];
-    vertices_.push_back(q.tl);
-    vertices_.push_back(q.bl);
-    vertices_.push_back(q.tr);
-    vertices_.push_back(q.br);
-    ++stats_.quads;
+    // The quads that join this batch: up to its room, and (when batching) as long as their
+    // opacity matches. A quad's corners are already in the GPU's vertex layout and order
+    // (tl, bl, tr, br).
+    const std::size_t room = (vertices_.size() - vertexCount_) / 4;
+    std::size_t n = 1;
+    if (batching_) {
+      const std::size_t most = std::min(count - i, room);
+      if (mayBeOpaque)
+        while (n < most && fullAlpha(quads[i + n]) == opaque) ++n;
+      else
+        n = most;
+    }
+    std::memcpy(static_cast<void*>(&vertices_[vertexCount_]), &quads[i], n * sizeof(Quad));
+    vertexCount_ += n * 4;
+    stats_.quads += n;
+    if (opaque) stats_.unblendedQuads += n;
+    i += n;
     if (!batching_) flush();
   }
 }
@@ -278,23 +315,32 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const 
 void GLES2Renderer::flush() {
   if (!batchOpen_) return;
   batchOpen_ = false;
-  if (vertices_.empty() || !context_) {
-    vertices_.clear();
+  if (vertexCount_ == 0 || !context_) {
+    vertexCount_ = 0;
     batchTextureRef_ = RefPtr<Texture2D>();
     return;
   }
   bindTexture(ensureUploaded(batchTexture_));
-  if (!glBlendKnown_ || !(glBlend_ == batchBlend_)) {
+  // A picture that could not be decoded again went up blank: it is no longer opaque.
+  if (batchOpaque_ && !batchTexture_->isOpaque()) batchOpaque_ = false;
+  if (batchOpaque_ == glBlendOn_) {
+    if (batchOpaque_)
+      glDisable(GL_BLEND);
+    else
+      glEnable(GL_BLEND);
+    glBlendOn_ = !batchOpaque_;
+  }
+  if (!batchOpaque_ && (!glBlendKnown_ || !(glBlend_ == batchBlend_))) {
     glBlendFunc(batchBlend_.src, batchBlend_.dst);
     glBlend_ = batchBlend_;
     glBlendKnown_ = true;
   }
   // Drawn with the mask that was in force when the quads came in.
   applyColorMask(batchMask_);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices_.size() * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, GLsizei(vertices_.size() / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount_ * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
+  glDrawElements(GL_TRIANGLES, GLsizei(vertexCount_ / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
   ++stats_.drawCalls;
-  vertices_.clear();
+  vertexCount_ = 0;
   batchTextureRef_ = RefPtr<Texture2D>();
 }
 

@@ -14,7 +14,10 @@
 // also sent when it is full (16,384 quads), at flush() and at every target switch; quads with no
 // texture use a 1x1 white one, so they batch too. Quads arrive in design (world) coordinates;
 // the screen maps the design area onto the whole surface (exact fit), a render texture maps its
-// own size in design units onto its pixels. Blending is always on; depth, stencil, scissor,
+// own size in design units onto its pixels. Blending is on, except for batches of an opaque
+// picture (Texture2D::isOpaque) whose quads are all at full alpha under a blend function that
+// then keeps the source (ONE or SRC_ALPHA, ONE_MINUS_SRC_ALPHA): those give the same pixels
+// without blending, and llvmpipe need not read the target for them. Depth, stencil, scissor,
 // culling and dithering are off. Pictures and vertex colours are premultiplied, the default
 // blend is (ONE, ONE_MINUS_SRC_ALPHA).
 //
@@ -57,6 +60,8 @@ class GLES2Renderer : public Renderer {
   // Off: every quad is its own draw call (for measuring what batching buys).
   void setBatching(bool on) { batching_ = on; }
   bool batching() const { return batching_; }
+  // Off: opaque pictures are blended like the rest (for checking and measuring the difference).
+  void setUnblendedOpaque(bool on) { unblendedOpaque_ = on; }
   void setClearColor(const Color4F& c) { clearColor_ = c; }
 
   // --- render targets (used by RenderTexture) ---
@@ -76,6 +81,7 @@ class GLES2Renderer : public Renderer {
   struct Stats {
     uint64_t drawCalls = 0;
     uint64_t quads = 0;
+    uint64_t unblendedQuads = 0;  // drawn with blending off (opaque pictures at full alpha)
     uint64_t uploads = 0;
   };
   const Stats& stats() const { return stats_; }
@@ -108,6 +114,7 @@ class GLES2Renderer : public Renderer {
 
   GLContext* context_;
   bool batching_ = true;
+  bool unblendedOpaque_ = true;
   Color4F clearColor_{0, 0, 0, 1};
 
   uint32_t program_ = 0;
@@ -115,8 +122,14 @@ class GLES2Renderer : public Renderer {
   uint32_t vbo_ = 0, ibo_ = 0;
   RefPtr<Texture2D> white_;
 
-  // The batch being collected.
+  // The batch being collected: vertexCount_ of the vertices_ array (its size is the longest
+  // batch, allocated once).
   std::vector<GPUVertex> vertices_;
+  std::size_t vertexCount_ = 0;
+  // Whether the batch can be drawn with blending off (an opaque picture at full alpha with a
+  // blend function that then keeps the source: the same pixels, without reading the target).
+  bool batchOpaque_ = false;
+  bool glBlendOn_ = true;
   Texture2D* batchTexture_ = nullptr;
   RefPtr<Texture2D> batchTextureRef_;
   BlendFunc batchBlend_;

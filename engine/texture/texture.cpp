@@ -98,12 +98,37 @@ bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error)
   return decodeWith(data, size, out, error, true);
 }
 
+namespace {
+
+// Whether every pixel's alpha is 255. Stops at the first that is not, so only opaque pictures
+// are read whole (eight pixels at a time).
+bool allAlphaOpaque(const Image& img) {
+  const std::size_t pixels = img.rgba.size() / 4;
+  const uint8_t* p = img.rgba.data();
+  std::size_t i = 0;
+  // The alpha bytes of two RGBA pixels, in this machine's byte order.
+  const uint8_t alphaBytes[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+  uint64_t kAlphas;
+  std::memcpy(&kAlphas, alphaBytes, 8);
+  for (; i + 2 <= pixels; i += 2) {
+    uint64_t two;
+    std::memcpy(&two, p + i * 4, 8);
+    if ((two & kAlphas) != kAlphas) return false;
+  }
+  for (; i < pixels; ++i)
+    if (p[i * 4 + 3] != 255) return false;
+  return pixels > 0;
+}
+
+}  // namespace
+
 Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
   if (image.empty()) return nullptr;
   auto* t = new Texture2D();
   t->key_ = key;
   t->image_ = std::move(image);
   t->noteBlank();
+  t->opaque_ = allAlphaOpaque(t->image_);
   ++g_liveTextures;
   g_liveBytes += t->byteSize();
   t->autorelease();
@@ -116,6 +141,7 @@ void Texture2D::setImage(Image image) {
   image_ = std::move(image);
   bytes += byteSize();
   noteBlank();
+  opaque_ = allAlphaOpaque(image_);
   ++version_;
 }
 
@@ -150,16 +176,28 @@ bool Texture2D::restorePixels() {
   Image again;
   if (!source_(again)) {
     warn("picture \"%s\" cannot be made again; it shows nothing", key_.c_str());
+    showNothing();
     return false;
   }
   // The size is fixed (sprites and the byte counts rely on it): a changed file is not taken.
   if (again.width != image_.width || again.height != image_.height) {
     warn("picture \"%s\" is now %dx%d instead of %dx%d; it shows nothing", key_.c_str(), again.width, again.height,
          image_.width, image_.height);
+    showNothing();
     return false;
   }
   image_.rgba = std::move(again.rgba);
+  // The file may hold other pixels of the same size now: what is known of them is found again.
+  noteBlank();
+  opaque_ = allAlphaOpaque(image_);
   return true;
+}
+
+void Texture2D::showNothing() {
+  // The renderer uploads a transparent picture in its place: it must be blended (or skipped),
+  // never written over what lies beneath as if it were the opaque picture it replaces.
+  opaque_ = false;
+  blank_ = true;
 }
 
 void Texture2D::releasePixels() {

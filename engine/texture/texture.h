@@ -90,6 +90,10 @@ class Texture2D : public Ref {
   uint64_t version() const { return version_; }
   // Renderer-owned textures (render-texture targets) are drawn from GPU memory only.
   bool gpuOnly = false;
+  // Whether every pixel of the picture has alpha 255 (checked whenever the pixels are set; a
+  // render target never counts, its pixels change on the GPU). Drawn at full opacity with the
+  // default blend function, such a picture gives the same pixels with blending off.
+  bool isOpaque() const { return opaque_ && !gpuOnly; }
 
   // Called when a texture that has a GPU object is destroyed, so the renderer can free it.
   static void setReleaseHook(std::function<void(Texture2D*)> hook);
@@ -116,7 +120,10 @@ class Texture2D : public Ref {
   PixelSource source_;
   bool blank_ = false;
   void noteBlank();
+  // After a failed restore: the texture stands for a transparent picture.
+  void showNothing();
   uint64_t version_ = 1;
+  bool opaque_ = false;
 };
 
 class TextureCache {

@@ -62,9 +62,13 @@ void Graphics::afterFrame(bool drewScene) {
   if (ctx.isHeadless() && !drewScene) return;
   ctx.swap();
   if (ctx.isHeadless()) return;
+  SDL_PumpEvents();
+}
+
+void Graphics::pace() {
+  if (impl_->context->isHeadless()) return;
   // A window shows about 60 frames a second even when the swap does not wait for the display,
   // so a script played in a window can be watched; the game clock is not affected.
-  SDL_PumpEvents();
   const uint64_t freq = SDL_GetPerformanceFrequency();
   const uint64_t frame = freq / 60;
   uint64_t now = SDL_GetPerformanceCounter();
@@ -110,6 +114,7 @@ std::unique_ptr<Graphics> Graphics::create(bool, int, int, std::string* error) {
 Graphics::~Graphics() = default;
 bool Graphics::readFrame(vexel::Image&) { return false; }
 void Graphics::afterFrame(bool) {}
+void Graphics::pace() {}
 void Graphics::recreateSurface() {}
 vexel::desktop::WindowContext* Graphics::window() const { return nullptr; }
 bool writePng(const std::string&, const vexel::Image&) { return false; }

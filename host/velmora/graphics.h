@@ -28,6 +28,7 @@ class Graphics : public FrameSource {
 
   bool readFrame(vexel::Image& out) override;
   void afterFrame(bool drewScene) override;
+  void pace() override;
   void recreateSurface() override;
 
   // The window (null headless).

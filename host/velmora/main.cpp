@@ -17,6 +17,7 @@
 #include "engine/director/director.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
+#include "host/velmora/frame_times.h"
 #include "host/velmora/game_host.h"
 #include "host/velmora/graphics.h"
 #include "host/velmora/monkey.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
   if (!parseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) return fail(error);
   if (o.help) {
     std::fputs(usageText(), stdout);
+#ifndef VELMORA_HAVE_JAVA_HOST
+    std::fputs("\n--java-host is not in this build (configured with VELMORA_EMBEDDED_JVM=OFF).\n", stdout);
+#endif
     return 0;
   }
 
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
     }
   }
 #ifndef VELMORA_HAVE_JAVA_HOST
-  if (o.javaHost) return fail("--java-host: this build has no embedded Java VM support (engine/jni)");
+  if (o.javaHost)
+    return fail("--java-host: this build has no embedded Java VM (configured with VELMORA_EMBEDDED_JVM=OFF)");
 #endif
   // The window's event loop and its picture read-back drive this program's own engine; the
   // game inside the library a Java host loads is played headless only.
@@ -150,6 +155,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "velmora: seed %llu (pass --seed to repeat this run)\n", (unsigned long long)seed);
   }
   vexel::seedRandom(seed);
+
+  FrameTimes frameTimes;
+  if (!o.frameTimes.empty() && !frameTimes.open(o.frameTimes, &error)) return fail("--frame-times: " + error);
 
   const std::string assets = o.assets.empty() ? defaultAssetDir(executablePath(), VELMORA_ASSET_DIR) : o.assets;
   // A kit named on the command line must open (a zip's directory is read and checked now); the
@@ -256,6 +264,7 @@ int main(int argc, char** argv) {
   }
   Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
   if (!commands.empty()) player.setProgress(&progress);
+  if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
   player.run(commands);
 
   if (o.verbose && !javaGame) {
@@ -271,7 +280,7 @@ int main(int argc, char** argv) {
   }
   int rc = 0;
   if (interactive) {
-    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight))
+    if (!runWindowLoop(*graphics, *host, o.surfaceWidth, o.surfaceHeight, frameTimes.isOpen() ? &frameTimes : nullptr))
       rc = fail("the window loop is not available");
   }
   if (player.shotsFailed() > 0) rc = 1;
@@ -298,5 +307,6 @@ int main(int argc, char** argv) {
                  error.c_str());
     rc = 1;
   }
+  frameTimes.close();
   return rc;
 }

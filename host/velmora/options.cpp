@@ -135,6 +135,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--audio-out") {
       if (!value(o.audioOut)) return false;
       if (o.audioOut.empty()) return error = "--audio-out needs a file name", false;
+    } else if (name == "--frame-times") {
+      if (!value(o.frameTimes)) return false;
+      if (o.frameTimes.empty()) return error = "--frame-times needs a file name", false;
     } else if (name == "--analytics-endpoint") {
       if (!value(v)) return false;
       o.analyticsEndpoint = v;
@@ -206,6 +209,10 @@ const char* usageText() {
   --audio-out FILE    write what would be heard, mixed on the game clock, to FILE
                       as a 44100 Hz stereo 16-bit WAV (also headless; "-" for
                       stdout, with the sizes in its header left open)
+  --frame-times FILE  write one line per frame to FILE: the game time (s) after the
+                      frame and the wall-clock ms it took (events, the engine's
+                      frame, showing the picture; not a window's wait for the next
+                      1/60 s), e.g. "1.017 15.250", '.' as the decimal point
   --verbose           echo the game's log lines and each command played to stderr
                       (numbers as parsed, so the echoed commands replay exactly);
                       at the end, how many pictures were decoded (not with

@@ -24,6 +24,7 @@ struct Options {
   std::optional<std::string> analyticsEndpoint;
   long monkey = 0;
   std::string audioOut;         // empty: the mix is not written; else a WAV file of it
+  std::string frameTimes;       // empty: none; else a file with one "GAME_TIME WALL_MS" line a frame
   bool verbose = false;         // echo the game's log lines to stderr
   bool drawEveryFrame = false;  // headless: draw the scene on every frame, not only for shots
   bool help = false;

@@ -1,10 +1,12 @@
 #include "host/velmora/player.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
 #include "engine/director/director.h"
+#include "host/velmora/frame_times.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 
@@ -45,11 +47,16 @@ Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
 void Player::frame(bool read) {
+  const auto start = std::chrono::steady_clock::now();
   // Outside run() nothing is known about what comes next: every frame draws.
   // The host says whether the frame drew: its engine may not be this program's director.
   const bool drew = host_.frame(read || !drawOnlyWhenRead_ || !inRun_);
   if (drew) surfaceFresh_ = false;
   if (frames_) frames_->afterFrame(drew);
+  if (times_)
+    times_->add(host_.gameTime(),
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  if (frames_) frames_->pace();
   if (progress_) progress_->frame(host_.gameTime());
 }
 

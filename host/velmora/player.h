@@ -14,6 +14,7 @@
 
 namespace velmora {
 
+class FrameTimes;
 class Progress;
 
 // The design resolution every script coordinate is written in.
@@ -83,6 +84,8 @@ class FrameSource {
   // Called after every frame with whether that frame drew the scene (a window swaps and pumps
   // its events here; headless, a frame that drew is finished so the driver queues none).
   virtual void afterFrame(bool drewScene) { (void)drewScene; }
+  // Then, outside the frame's measured time: a window waits here for the next 1/60 s.
+  virtual void pace() {}
   // Rebuilds the drawing surface and its GL state (surface-lost).
   virtual void recreateSurface() {}
 };
@@ -112,6 +115,8 @@ class Player {
   static bool shotReadsFrameBefore(const std::vector<Command>& commands, std::size_t from, bool animating);
   // Report the progress of run() (host/velmora/progress.h); null for none.
   void setProgress(Progress* progress) { progress_ = progress; }
+  // Record each frame's game time and wall time (host/velmora/frame_times.h); null for none.
+  void setFrameTimes(FrameTimes* times) { times_ = times; }
 
   void run(const std::vector<Command>& commands);
   void execute(const Command& c);
@@ -134,6 +139,7 @@ class Player {
   std::string shotsDir_;
   FrameSource* frames_ = nullptr;
   Progress* progress_ = nullptr;
+  FrameTimes* times_ = nullptr;
   PngWriter writer_ = nullptr;
   bool warnedNoDrawing_ = false;
   bool echo_ = false;

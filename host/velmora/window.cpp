@@ -1,6 +1,9 @@
 #include "host/velmora/window.h"
 
+#include <chrono>
+
 #include "engine/director/director.h"
+#include "host/velmora/frame_times.h"
 
 #ifdef VELMORA_HAVE_GRAPHICS
 #include <SDL2/SDL.h>
@@ -12,7 +15,7 @@ namespace velmora {
 
 #ifdef VELMORA_HAVE_GRAPHICS
 
-bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight) {
+bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight, FrameTimes* times) {
   vexel::desktop::WindowContext* window = graphics.window();
   if (!window) return false;
   vexel::Director* d = vexel::Director::getInstance();
@@ -23,6 +26,7 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
   // coordinates; a press in a bar is no touch (and its drag and release are ignored too).
   auto toSurface = [&](int x, int y, vexel::Vec2* out) { return window->windowToSurface(x, y, out); };
   for (bool quit = false; !quit;) {
+    const auto start = std::chrono::steady_clock::now();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
@@ -70,14 +74,18 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
       }
     }
     d->mainLoop();
-    graphics.afterFrame(d->lastFrameDrewScene());  // shows the frame and paces the loop to about 60 a second
+    graphics.afterFrame(d->lastFrameDrewScene());  // shows the frame
+    if (times)
+      times->add(d->getTotalTime(),
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    graphics.pace();  // about 60 frames a second
   }
   return true;
 }
 
 #else
 
-bool runWindowLoop(Graphics&, HostSide&, int, int) { return false; }
+bool runWindowLoop(Graphics&, HostSide&, int, int, FrameTimes*) { return false; }
 
 #endif
 

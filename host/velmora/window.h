@@ -9,7 +9,9 @@
 
 namespace velmora {
 
-// False when this build has no window support.
-bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight);
+class FrameTimes;
+
+// False when this build has no window support. `times`: where each frame's time goes (or null).
+bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight, FrameTimes* times);
 
 }  // namespace velmora

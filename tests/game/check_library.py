@@ -6,14 +6,19 @@
       class under JAVA_SRC_DIR (named by the JNI rule Java_<package>_<class>_<method>) or one
       of the EXTRA names; and every such native must be exported (a Java host calling a missing
       one dies with UnsatisfiedLinkError).
-  check_library.py needed LIB
+  check_library.py needed LIB [--sanitized | --android]
       Every NEEDED entry of LIB must be a library an Android build can bundle or the system
       has (GLES2, the text, image, zip, XML, JSON and MP3 libraries, the C and C++ runtime); desktop
-      libraries (SDL, curl, X11, Wayland, EGL) fail.
+      libraries (SDL, curl, X11, Wayland, EGL) fail. --sanitized also lets the sanitizer
+      runtimes through. --android checks a library built for Android: only the platform's own
+      libraries (libc, libm, libdl, libz, libGLESv2, liblog, libandroid, libaaudio, libOpenSLES)
+      and the NDK's libc++_shared, each by its unversioned name (libz.so, not libz.so.1: the
+      device has no versioned names) and no glibc loader.
   check_library.py selftest
       The checks above on made-up tool output.
 
-Tools: nm -D --defined-only and readelf -d (binutils).
+Tools: nm -D --defined-only and readelf -d (binutils); the environment variables NM and READELF
+name others (a cross build's own binutils).
 """
 import os
 import re
@@ -26,6 +31,12 @@ ALLOWED_NEEDED = {
     "libsimdjson", "libmpg123", "libzip", "libstdc++", "libm", "libgcc_s", "libc",
     # parts of the C library on glibc systems
     "libdl", "libpthread", "librt",
+}
+# An Android library may need only what the platform provides, plus the NDK's C++ runtime that
+# the app packages beside it.
+ANDROID_NEEDED = {
+    "libc", "libm", "libdl", "libz", "libGLESv2", "liblog", "libandroid", "libaaudio", "libOpenSLES",
+    "libc++_shared",
 }
 # The dynamic loader itself (ld-linux-x86-64.so.2, ld-linux-aarch64.so.1, ...).
 LOADER = re.compile(r"^ld-linux[-\w]*\.so(\.\d+)*$")
@@ -107,8 +118,16 @@ SANITIZER_RUNTIMES = {"libasan", "libubsan", "libtsan", "liblsan"}
 CLANG_SANITIZER_RUNTIME = re.compile(r"^libclang_rt\.(asan|ubsan_standalone|tsan)-[a-z0-9_]+$")
 
 
-def check_needed(needed, sanitized=False):
+def check_needed(needed, sanitized=False, android=False):
     errors = []
+    if android:
+        for lib in needed:
+            base, so, version = lib.partition(".so")
+            if base not in ANDROID_NEEDED:
+                errors.append("needs a library Android does not provide: %s" % lib)
+            elif not so or version:
+                errors.append("needs a versioned name Android does not have: %s (want %s.so)" % (lib, base))
+        return errors
     for lib in needed:
         if LOADER.match(lib):
             continue
@@ -181,6 +200,24 @@ def selftest():
     assert check_needed(good + ["libclang_rt.asan-x86_64.so"]), "a sanitizer runtime allowed in a plain build"
     assert check_needed(good + ["libclang_rt.profile-x86_64.so"], sanitized=True), "a non-sanitizer runtime allowed"
     assert check_needed(good + ["libSDL2-2.0.so.0"], sanitized=True), "SDL allowed in a sanitizer build"
+    # Android: the platform's unversioned names only.
+    android = parse_needed(" 0x0000000000000001 (NEEDED)             Shared library: [libGLESv2.so]\n"
+                           " 0x0000000000000001 (NEEDED)             Shared library: [liblog.so]\n"
+                           " 0x0000000000000001 (NEEDED)             Shared library: [libandroid.so]\n"
+                           " 0x0000000000000001 (NEEDED)             Shared library: [libc++_shared.so]\n"
+                           " 0x0000000000000001 (NEEDED)             Shared library: [libm.so]\n"
+                           " 0x0000000000000001 (NEEDED)             Shared library: [libc.so]\n")
+    assert android == ["libGLESv2.so", "liblog.so", "libandroid.so", "libc++_shared.so", "libm.so", "libc.so"], android
+    for lib, ok in [(None, True), ("libaaudio.so", True), ("libOpenSLES.so", True), ("libdl.so", True),
+                    ("libz.so", True), ("libz.so.1", False), ("libGLESv2.so.2", False), ("libstdc++.so.6", False),
+                    ("libstdc++.so", False), ("libpng16.so", False), ("libfreetype.so", False),
+                    ("libEGL.so", False), ("libSDL2.so", False), ("ld-linux-aarch64.so.1", False),
+                    ("libc++_shared.so.1", False), ("liblog", False)]:
+        needed = android + ([lib] if lib else [])
+        errors = check_needed(needed, android=True)
+        assert (not errors) == ok, "android %s: %s" % (lib, errors)
+    # A glibc build's entries are refused in Android mode, and Android's pass no desktop check.
+    assert check_needed(good, android=True), "a glibc library passed the Android check"
     print("selftest: all cases hold")
     return 0
 
@@ -191,13 +228,13 @@ def main(argv):
     if len(argv) >= 4 and argv[1] == "symbols":
         lib, java_dir, extra = argv[2], argv[3], argv[4:]
         natives, errors = declared_natives(java_sources(java_dir))
-        exported = parse_nm(run(["nm", "-D", "--defined-only", lib]))
+        exported = parse_nm(run([os.environ.get("NM") or "nm", "-D", "--defined-only", lib]))
         errors += check_symbols(exported, natives, extra)
         label = "%d exported symbols" % len(exported)
-    elif len(argv) in (3, 4) and argv[1] == "needed" and argv[3:] in ([], ["--sanitized"]):
+    elif len(argv) in (3, 4) and argv[1] == "needed" and argv[3:] in ([], ["--sanitized"], ["--android"]):
         lib = argv[2]
-        needed = parse_needed(run(["readelf", "-d", lib]))
-        errors = check_needed(needed, sanitized=argv[3:] == ["--sanitized"])
+        needed = parse_needed(run([os.environ.get("READELF") or "readelf", "-d", lib]))
+        errors = check_needed(needed, sanitized=argv[3:] == ["--sanitized"], android=argv[3:] == ["--android"])
         label = "NEEDED: " + " ".join(needed)
     else:
         sys.stderr.write(__doc__)

@@ -14,6 +14,7 @@ import filecmp
 import glob
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -22,13 +23,15 @@ velmora, scripts_dir, out = sys.argv[1], sys.argv[2], sys.argv[3]
 shutil.rmtree(out, ignore_errors=True)
 os.makedirs(out)
 env = dict(os.environ, SDL_AUDIODRIVER="dummy")
+# A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
+emulator = shlex.split(os.environ.get("VELMORA_EMULATOR", ""))
 
 
 def play(script, mode):
     name = os.path.splitext(os.path.basename(script))[0]
     d = os.path.join(out, name, mode)
     os.makedirs(os.path.join(d, "shots"))
-    args = [velmora, "--headless", "--script", script, "--trace", os.path.join(d, "trace.txt"),
+    args = [*emulator, velmora, "--headless", "--script", script, "--trace", os.path.join(d, "trace.txt"),
             "--shots", os.path.join(d, "shots"), "--seed", "1", "--writable", os.path.join(d, "data"),
             "--language", "en", "--surface", "192x256"]
     if mode == "every-frame":

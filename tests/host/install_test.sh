@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # `cmake --install` into a fresh prefix, the tree moved elsewhere, and the installed runner
 # played headless on a tiny script with its installed assets (found relative to itself).
-# Usage: install_test.sh CMAKE BUILD_DIR WORKDIR
+# Usage: install_test.sh CMAKE BUILD_DIR WORKDIR [JAVA_HOST]   (JAVA_HOST: yes when the build has
+# the embedded JVM, the default; no skips the --java-host run)
 set -uo pipefail
 TEST_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 CMAKE=$1
 BUILD=$2
 WORK=$3
+JAVA_HOST=${4:-yes}
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
@@ -40,8 +42,9 @@ done
 mv prefix moved
 mkdir run
 cd run || exit 1
+MOVED=$(target_program ../moved/bin/velmora)
 printf 'wait 0.5\ntap 385 195\nwait 0.2\nshot moved.png\nstats\n' >tiny.script
-../moved/bin/velmora --headless --script tiny.script --trace trace.txt --shots shots --writable data --seed 1 \
+"$MOVED" --headless --script tiny.script --trace trace.txt --shots shots --writable data --seed 1 \
   --language en >out.txt 2>err.txt
 check "the moved runner plays the script: exit 0" [ $? -eq 0 ]
 check "with its own assets (no warning about the asset folder)" bash -c "! grep -q 'asset folder' err.txt"
@@ -50,13 +53,19 @@ check "the run reached its end" grep -qE '^0\.717 stats ' trace.txt
 if [ $game = yes ]; then
   check "the game started" grep -q ' scene SplashActivity$' trace.txt
   # The runner carries the game itself; libvelmora.so is what a Java host loads.
-  check "and needs nothing from the build tree" bash -c "! LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q '$BUILD/game/'"
+  # Under an emulator the loader's variable goes to the emulated program (qemu's QEMU_SET_ENV),
+  # not to the emulator itself.
+  if [ -n "${VELMORA_EMULATOR:-}" ]; then
+    check "and needs nothing from the build tree" bash -c "! QEMU_SET_ENV=LD_TRACE_LOADED_OBJECTS=1 '$MOVED' | grep -q '$BUILD/game/'"
+  else
+    check "and needs nothing from the build tree" bash -c "! LD_TRACE_LOADED_OBJECTS=1 ../moved/bin/velmora | grep -q '$BUILD/game/'"
+  fi
 fi
 
 # With the Java host classes installed, the moved runner plays through the Java host too: its
 # embedded JVM takes the jar from share/velmora and loads the library from lib/.
-if [ $game = yes ] && [ -f ../moved/share/velmora/velmora-host.jar ]; then
-  ../moved/bin/velmora --headless --java-host --script tiny.script --trace java.txt --shots java-shots \
+if [ $game = yes ] && [ "$JAVA_HOST" = yes ] && [ -f ../moved/share/velmora/velmora-host.jar ]; then
+  "$MOVED" --headless --java-host --script tiny.script --trace java.txt --shots java-shots \
     --writable java-data --seed 1 --language en >java-out.txt 2>java-err.txt
   check "the moved runner plays under --java-host: exit 0" [ $? -eq 0 ]
   check "and the game's Java calls reach Java" grep -q -- '-> ok$' java.txt

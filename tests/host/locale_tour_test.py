@@ -14,6 +14,7 @@ Exit 0 when all holds, 77 (skipped) when the de_DE.UTF-8 locale is not installed
 """
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -22,6 +23,8 @@ LOCALE = "de_DE.UTF-8"
 JAVA_OUTCOME = re.compile(r"^(\S+ java .*) -> (ok|missing)$")
 RSS = re.compile(r"rss-kb=\d+")
 ECHO = re.compile(r"^velmora: \d+\.\d{3} (.+)$")
+# A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
+EMULATOR = shlex.split(os.environ.get("VELMORA_EMULATOR", ""))
 
 
 def locale_installed():
@@ -36,7 +39,7 @@ def play(runner, out, locale, extra):
     env = dict(os.environ, LC_ALL=locale, LANG=locale)
     env.pop("LANGUAGE", None)
     # A quarter of the default surface: the same game, a quarter of the pixels to draw.
-    args = [runner, "--headless", "--seed", "7", "--language", "en", "--surface", "384x512",
+    args = [*EMULATOR, runner, "--headless", "--seed", "7", "--language", "en", "--surface", "384x512",
             "--trace", os.path.join(out, "trace.txt"),
             "--shots", out, "--writable", os.path.join(out, "data")] + extra
     r = subprocess.run(args, capture_output=True, text=True, env=env)

@@ -53,7 +53,10 @@ TEST(RunnerOptions, DefaultsAndEveryOption) {
                      "--verbose",
                      "--draw-every-frame",
                      "--audio-out",
-                     "heard.wav"});
+                     "heard.wav",
+                     "--frame-times",
+                     "ft.txt"});
+  EXPECT_EQ(o.frameTimes, "ft.txt");
   EXPECT_TRUE(o.verbose);
   EXPECT_TRUE(o.drawEveryFrame);
   EXPECT_EQ(o.audioOut, "heard.wav");
@@ -99,6 +102,8 @@ TEST(RunnerOptions, RejectsMistakes) {
       {{"--trace="}, "--trace needs"},
       {{"--audio-out"}, "--audio-out needs a value"},
       {{"--audio-out="}, "--audio-out needs a file name"},
+      {{"--frame-times"}, "--frame-times needs a value"},
+      {{"--frame-times="}, "--frame-times needs a file name"},
   };
   for (const Bad& b : cases) {
     SCOPED_TRACE(b.args[0]);

@@ -14,6 +14,7 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
 source "$TEST_DIR/check.sh"
+VELMORA=$(target_program "$VELMORA")
 
 # A short run whose trace is a few kilobytes, and one that takes a picture.
 for i in $(seq 20); do printf 'wait 0.05\nstats\n'; done >s.vs

@@ -55,22 +55,25 @@ F
   chmod +x "$dir"/*
 }
 
-# run_setup NAME UID WITH_SUDO MISSING: runs scripts/setup with only the fakes on PATH.
+# run_setup NAME UID WITH_SUDO MISSING [EXTRA...]: runs scripts/setup (with the extra packages as
+# arguments) with only the fakes on PATH.
 run_setup() {
   local name=$1 uid=$2 with_sudo=$3 missing=$4
+  shift 4
   fake_bin "$name/bin" "$uid" "$with_sudo"
   : >"$name/calls.txt"
   env -i PATH="$PWD/$name/bin" MISSING="$missing" FAKE_UID="$uid" CALLS="$PWD/$name/calls.txt" \
-    /bin/bash "$SRC/scripts/setup" >"$name/out.txt" 2>"$name/err.txt"
+    /bin/bash "$SRC/scripts/setup" "$@" >"$name/out.txt" 2>"$name/err.txt"
   echo $? >"$name/rc.txt"
 }
 rc() { cat "$1/rc.txt"; }
 
 # Each row: name, uid, sudo on PATH, missing packages, expected exit code, expected calls
-# (one a line, in order; empty: none), expected text in the output.
-while IFS='|' read -r name uid with_sudo missing want_rc want_calls want_text; do
+# (one a line, in order; empty: none), expected text in the output, extra packages asked for.
+while IFS='|' read -r name uid with_sudo missing want_rc want_calls want_text extra; do
   [ -z "$name" ] && continue
-  run_setup "$name" "$uid" "$with_sudo" "$missing"
+  # shellcheck disable=SC2086  # the extra packages are words
+  run_setup "$name" "$uid" "$with_sudo" "$missing" $extra
   check "$name: exits $want_rc" [ "$(rc "$name")" = "$want_rc" ]
   check "$name: runs exactly: ${want_calls:-nothing}" \
     [ "$(cat "$name/calls.txt")" = "$(printf '%b' "$want_calls")" ]
@@ -82,6 +85,8 @@ root-missing-no-sudo|0|no|lame|0|apt-get update -qq uid=0\napt-get install -y --
 user-all-present-no-sudo|1000|no||0||all
 user-missing-sudo|1000|yes|lame xvfb|0|sudo apt-get update -qq\napt-get update -qq uid=0\nsudo apt-get install -y --no-install-recommends lame xvfb\napt-get install -y --no-install-recommends lame xvfb uid=0|installing lame xvfb
 user-missing-no-sudo|1000|no|lame|1||run scripts/setup as root
+root-extra-missing|0|no|qemu-user|0|apt-get update -qq uid=0\napt-get install -y --no-install-recommends qemu-user uid=0|installing qemu-user|crossbuild-essential-arm64 qemu-user
+root-extra-present|0|no|lame|0|apt-get update -qq uid=0\napt-get install -y --no-install-recommends lame uid=0|installing lame|qemu-user
 root-locale-missing|0|no|de_DE.UTF-8|0|localedef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|making the locale de_DE.UTF-8
 root-locale-and-package-missing|0|no|locales de_DE.UTF-8|0|apt-get update -qq uid=0\napt-get install -y --no-install-recommends locales uid=0\nlocaledef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|installing locales
 root-locale-cannot-be-made|0|no|de_DE.UTF-8 no-locale-sources|0|localedef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|could not make the locale de_DE.UTF-8

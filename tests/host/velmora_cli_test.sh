@@ -14,6 +14,7 @@ PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
 source "$TEST_DIR/check.sh"
+VELMORA=$(target_program "$VELMORA")
 # The trace without resident-memory figures (the one field that differs between runs).
 stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
 # Runs with an embedded JVM: the JVM's own allocations are not ours to report under
@@ -26,7 +27,7 @@ case $CASE in
     "$VELMORA" --help >out.txt 2>err.txt
     check "--help exits 0" [ $? -eq 0 ]
     for opt in --headless --script --trace --shots --assets --writable --language --surface --seed \
-               --java-host --analytics-endpoint --monkey --audio-out --help; do
+               --java-host --analytics-endpoint --monkey --audio-out --frame-times --help; do
       check "--help lists $opt" grep -q -- "$opt" out.txt
     done
     "$VELMORA" --bogus >out.txt 2>err.txt
@@ -159,16 +160,59 @@ S
 
   java-host)
     # --java-host: an embedded JVM with the host classes; the game's Java calls reach Java and
-    # the host callbacks go through the JNI exports with a real jstring.
+    # the host callbacks go through the JNI exports with a real jstring. The JVM switches the
+    # process to the environment's locale: the frame times keep their '.'.
     printf 'wait 0.2\nbanner 89\nshare-done\nwait 0.1\nstats\n' >j.script
-    ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
+    LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --script j.script --trace trace.txt \
+      --writable data --language en --frame-times ft.txt >out.txt 2>err.txt
     check "the run exits 0" [ $? -eq 0 ]
+    check "one frame-time line per frame, game time at the fixed step" "$PY" - <<'P'
+import re, sys
+lines = open("ft.txt").read().splitlines()
+ok = len(lines) == 18 and all(re.fullmatch(r"[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}", l) for l in lines)
+ok = ok and [l.split()[0] for l in lines] == ["%.3f" % ((i + 1) / 60) for i in range(18)]
+print(len(lines), "lines", lines[:2], lines[-1:])
+sys.exit(0 if ok else 1)
+P
     if grep -q "scene SplashActivity" trace.txt; then
       check "the launch's Java call reaches Java" grep -q 'call_multilang (Ljava/lang/String;)V "13" -> ok' trace.txt
       check "the banner text arrives through the JNI export" grep -q '^0.200 log "89 View Scale"' trace.txt
       check "share-done too" grep -q '^0.200 log "Sharing Done"' trace.txt
     fi
     check "the stats line is there" grep -q '^0.300 stats ' trace.txt
+    ;;
+
+  java-host-off)
+    # A build without the embedded JVM (VELMORA_EMBEDDED_JVM=OFF) refuses --java-host before it
+    # plays anything, and says how to get it.
+    printf 'wait 0.2\nstats\n' >j.script
+    "$VELMORA" --headless --java-host --script j.script --trace trace.txt --writable data >out.txt 2>err.txt
+    check "--java-host exits 2" [ $? -eq 2 ]
+    check "naming the build option" grep -q 'VELMORA_EMBEDDED_JVM' err.txt
+    check "nothing was played" [ ! -s trace.txt ]
+    "$VELMORA" --help >help.txt 2>&1
+    check "--help says this build has no --java-host" grep -q 'not in this build' help.txt
+    ;;
+
+  frame-times)
+    # One line per frame: the game time after it and the wall milliseconds it took, three
+    # decimals and a '.' under a locale whose decimal mark is a comma; a file that cannot be
+    # created stops the run before it starts.
+    printf 'wait 0.5\ntap 384 512\nwait 0.25\n' >f.script
+    LC_ALL=de_DE.UTF-8 "$VELMORA" --headless --script f.script --writable data --frame-times ft.txt \
+      --trace trace.txt >out.txt 2>err.txt
+    check "the run exits 0" [ $? -eq 0 ]
+    check "46 frames, game times 1/60 s apart, wall times parse" "$PY" - <<'P'
+import re, sys
+lines = open("ft.txt").read().splitlines()
+ok = len(lines) == 46 and all(re.fullmatch(r"[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}", l) for l in lines)
+ok = ok and [l.split()[0] for l in lines] == ["%.3f" % ((i + 1) / 60) for i in range(46)]
+print(len(lines), "lines", lines[:2], lines[-1:])
+sys.exit(0 if ok else 1)
+P
+    "$VELMORA" --headless --script f.script --writable data --frame-times no/such/dir/ft.txt >out.txt 2>err.txt
+    check "an uncreatable file exits 2" [ $? -eq 2 ]
+    check "and says why" grep -q -- "--frame-times: cannot create no/such/dir/ft.txt" err.txt
     ;;
 
   surface-lost)
@@ -332,7 +376,7 @@ P
     command -v xvfb-run >/dev/null || { echo "xvfb-run missing"; exit 1; }
     printf 'wait 0.5\nshot window.png\nwait 6\n' >w.script
     xvfb-run -a -s "-screen 0 1024x1100x24" bash -c "
-      '$VELMORA' --script w.script --shots pics --seed 2 --writable data --surface 600x800 >out.txt 2>err.txt &
+      '$VELMORA' --script w.script --shots pics --seed 2 --writable data --surface 600x800 --frame-times ft.txt >out.txt 2>err.txt &
       pid=\$!
       for i in \$(seq 1 100); do [ -e pics/window.png ] && break; sleep 0.1; done
       sleep 1
@@ -341,6 +385,7 @@ P
       echo \$? >rc.txt"
     check "the window run exits 0" [ "$(cat rc.txt 2>/dev/null)" = 0 ]
     check "its own shot is a PNG" is_png pics/window.png
+    check "a frame-time line for each of its 390 frames" [ "$(grep -cE '^[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}$' ft.txt)" = 390 ]
     check "the X screenshot shows the scene" "$PY" - <<'P'
 import sys
 from PIL import Image, ImageChops, ImageStat

@@ -13,18 +13,21 @@ Exit code 0 when all holds.
 """
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 
 JAVA_OUTCOME = re.compile(r"^(\S+ java .*) -> (ok|missing)$")
 RSS = re.compile(r"rss-kb=\d+")
+# A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
+EMULATOR = shlex.split(os.environ.get("VELMORA_EMULATOR", ""))
 
 
 def play(runner, out, script, java_host):
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
-    args = [runner, "--headless", "--seed", "1", "--trace", os.path.join(out, "trace.txt"), "--shots", out,
+    args = [*EMULATOR, runner, "--headless", "--seed", "1", "--trace", os.path.join(out, "trace.txt"), "--shots", out,
             "--writable", os.path.join(out, "data"), "--language", "en"]
     if script:
         args += ["--script", script]
@@ -90,7 +93,7 @@ def main(argv):
     runner, out_dir, scripts = argv[1], argv[2], argv[3:]
     failures = []
     # In a window the runner's own loop would play: refused before anything starts.
-    r = subprocess.run([runner, "--java-host", "--script", scripts[0] if scripts else "/dev/null"],
+    r = subprocess.run([*EMULATOR, runner, "--java-host", "--script", scripts[0] if scripts else "/dev/null"],
                        capture_output=True, text=True)
     if r.returncode != 2 or "--java-host needs --headless" not in r.stderr:
         failures.append("--java-host in a window: exit %d, %r" % (r.returncode, r.stderr))

@@ -17,6 +17,7 @@ Exit code 0 when all holds.
 """
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -43,8 +44,12 @@ def run(args, env=None):
     return subprocess.run(args, capture_output=True, text=True, env=full)
 
 
+# A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
+EMULATOR = shlex.split(os.environ.get("VELMORA_EMULATOR", ""))
+
+
 def base_args(runner, out, script):
-    return [runner, "--headless", "--seed", "1", "--language", "en", "--writable", fresh(os.path.join(out, "data")),
+    return [*EMULATOR, runner, "--headless", "--seed", "1", "--language", "en", "--writable", fresh(os.path.join(out, "data")),
             "--script", script]
 
 

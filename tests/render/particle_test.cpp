@@ -3,6 +3,8 @@
 
 #include <fstream>
 #include <map>
+#include <random>
+#include <string>
 
 #include "engine/base/log.h"
 #include "engine/base/random.h"
@@ -98,6 +100,67 @@ TEST_F(ParticleTest, GravityBurstFrameMatchesGoldenAndRepeatsWithSeed) {
   EXPECT_NEAR(countA, 16, 2);
   EXPECT_EQ(countA, countB);
   EXPECT_TRUE(matchesGolden(a, "particle_frame", 3, 0.5));
+}
+
+// Each random draw feeds one field in a fixed order, whatever the compiler: after the lifespan
+// the vertical offset takes the next draw and the horizontal one the draw after it. One still
+// particle (no speed, no gravity) is drawn where those draws put it, read back from the picture.
+TEST_F(ParticleTest, SourceOffsetsTakeTheirDrawsInAFixedOrder) {
+  struct Case {
+    const char* varianceX;
+    const char* varianceY;
+  } cases[] = {{"50", "0"}, {"0", "50"}, {"50", "50"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("variance ") + c.varianceX + " x " + c.varianceY);
+    auto keys = burstKeys();
+    keys["maxParticles"] = "100";
+    keys["duration"] = "-1";
+    keys["particleLifespan"] = "10";  // one particle every 0.1 s
+    keys["particleLifespanVariance"] = "0";
+    keys["speed"] = "0";
+    keys["speedVariance"] = "0";
+    keys["gravityy"] = "0";
+    keys["startParticleSize"] = "4";
+    keys["startParticleSizeVariance"] = "0";
+    keys["finishParticleSize"] = "4";
+    keys["finishColorRed"] = keys["finishColorGreen"] = keys["finishColorBlue"] = keys["finishColorAlpha"] = "1";
+    keys["startColorGreen"] = keys["startColorBlue"] = "1";
+    keys["blendFuncDestination"] = "771";
+    keys["sourcePositionVariancex"] = c.varianceX;
+    keys["sourcePositionVariancey"] = c.varianceY;
+    keys.erase("textureFileName");
+    writePlist(fixtureDir_ + "/still.plist", keys);
+
+    // The system seeds its generator with the first number of the game's source.
+    seedRandom(11);
+    std::mt19937 expected(random32());
+    seedRandom(11);
+    expected();  // lifespan
+    const float dy = std::stof(c.varianceY) * signedUnitFloat(uint32_t(expected()));
+    const float dx = std::stof(c.varianceX) * signedUnitFloat(uint32_t(expected()));
+
+    Layer* layer = Layer::create();
+    ParticleSystemQuad* ps = ParticleSystemQuad::create("still.plist");
+    ASSERT_NE(ps, nullptr);
+    ps->setPosition(80, 80);
+    layer->addChild(ps);
+    harness_->run(layer);
+    harness_->advance(0.15);
+    ASSERT_EQ(ps->getParticleCount(), 1u);
+    const Image img = frameOf(layer);
+    // The centre of the lit pixels, in design units (origin bottom left).
+    double sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (pixel(img, x, y).r > 128) {
+          sx += x + 0.5;
+          sy += img.height - (y + 0.5);
+          ++n;
+        }
+    ASSERT_GT(n, 0) << "the particle is not in the picture";
+    EXPECT_NEAR(sx / n, 80 + dx, 1.0);
+    EXPECT_NEAR(sy / n, 80 + dy, 1.0);
+  }
 }
 
 TEST_F(ParticleTest, RadialModeFrameMatchesGolden) {

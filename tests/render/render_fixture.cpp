@@ -81,6 +81,10 @@ ImageDiff compareImages(const Image& a, const Image& b) {
   return d;
 }
 
+std::string actualPicturePath(const std::string& name) {
+  return std::string(VELMORA_TEST_OUTPUT_DIR) + "/" + name + ".actual.png";
+}
+
 ::testing::AssertionResult matchesGolden(const Image& actual, const std::string& name, int maxTol, double meanTol) {
   const std::string path = std::string(VELMORA_SOURCE_DIR) + "/tests/render/golden/" + name + ".png";
   const char* update = std::getenv("VELMORA_UPDATE_GOLDEN");
@@ -108,7 +112,9 @@ ImageDiff compareImages(const Image& a, const Image& b) {
     }
   const size_t allowed = std::max<size_t>(4, actual.rgba.size() / 4 / 1000);
   if (d.sizeMatches && over <= allowed && d.meanDiff <= meanTol) return ::testing::AssertionSuccess();
-  const std::string out = std::filesystem::temp_directory_path().string() + "/" + name + ".actual.png";
+  const std::string out = actualPicturePath(name);
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(out).parent_path(), ec);
   savePNG(out, actual);
   return ::testing::AssertionFailure() << name << ": " << (d.sizeMatches ? "" : "size differs; ")
                                        << "max channel difference " << d.maxDiff << ", " << over << " pixels beyond "

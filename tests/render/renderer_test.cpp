@@ -181,6 +181,111 @@ TEST_F(RendererTest, BatchesRunsOfSameTextureAndBlend) {
   EXPECT_EQ(d.maxDiff, 0);
 }
 
+// A picture counts as opaque only when every pixel's alpha is 255, checked again whenever its
+// pixels change; a render target never does.
+TEST_F(RendererTest, OpaqueFlagFollowsEveryPixelsAlpha) {
+  struct Case {
+    int w, h, x, y;  // (x, y): the one pixel given alpha 254, or -1
+    bool opaque;
+  } cases[] = {{1, 1, -1, -1, true}, {3, 3, -1, -1, true}, {3, 3, 2, 2, false},
+               {4, 2, 0, 0, false},  {5, 1, 3, 0, false},  {64, 64, 63, 63, false}};
+  for (const Case& c : cases) {
+    Image img = makeImage(c.w, c.h, [&](int x, int y) {
+      return Color4B{uint8_t(x * 40), 7, uint8_t(y * 30), uint8_t(x == c.x && y == c.y ? 254 : 255)};
+    });
+    RefPtr<Texture2D> t = Texture2D::createWithImage(img);
+    EXPECT_EQ(t->isOpaque(), c.opaque) << c.w << "x" << c.h << " pixel " << c.x << "," << c.y;
+    img.rgba[3] = 0;
+    t->setImage(img);
+    EXPECT_FALSE(t->isOpaque()) << "after new pixels";
+  }
+  RenderTexture* rt = RenderTexture::create(4, 4);
+  rt->beginWithClear(1, 1, 1, 1);
+  rt->end();
+  EXPECT_FALSE(rt->getSprite()->getTexture()->isOpaque());
+}
+
+// Opaque pictures at full alpha go out without blending, to the very same pixels as blended:
+// over noise, rotated and scaled (filtered edges), tinted, through each blend function that
+// keeps the source and the alpha-only mask; quads at less than full alpha, other blend functions
+// and pictures with a translucent pixel stay blended.
+TEST_F(RendererTest, OpaquePicturesDrawUnblendedToTheSamePixels) {
+  writeFixture(fixtureDir_, "noise.png", makeImage(16, 16, [](int x, int y) {
+                 return Color4B{uint8_t(x * 37 + y * 11), uint8_t(x * y * 5), uint8_t(200 - y * 9), uint8_t(x * 15)};
+               }));
+  writeFixture(fixtureDir_, "solid.png", makeImage(24, 20, [](int x, int y) {
+                 return Color4B{uint8_t(x * 10), uint8_t(y * 12), uint8_t((x ^ y) * 9), 255};
+               }));
+  writeFixture(fixtureDir_, "almost.png", makeImage(24, 20, [](int x, int y) {
+                 return Color4B{uint8_t(x * 10), uint8_t(y * 12), 90, uint8_t(x == 5 && y == 5 ? 254 : 255)};
+               }));
+  auto scene = [&]() {
+    Node* root = Node::create();
+    Sprite* bg = Sprite::create("noise.png");
+    bg->setPosition(32, 32);
+    bg->setScale(4);
+    root->addChild(bg);
+    struct Place {
+      const char* file;
+      float x, y, rotation, scale;
+      uint8_t opacity;
+      Color3B color;
+      BlendFunc blend;
+      bool unblended;
+    } places[] = {
+        {"solid.png", 20, 20, 0, 1, 255, {255, 255, 255}, BlendFunc::premultiplied(), true},
+        {"solid.png", 40, 30, 33, 1.3f, 255, {255, 255, 255}, BlendFunc::premultiplied(), true},
+        {"solid.png",
+         30,
+         45,
+         -12,
+         0.7f,
+         255,
+         {200, 90, 255},
+         BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA},
+         true},
+        {"solid.png", 44, 12, 0, 1, 254, {255, 255, 255}, BlendFunc::premultiplied(), false},
+        {"solid.png", 12, 48, 5, 1, 255, {255, 255, 255}, BlendFunc::additive(), false},
+        {"almost.png", 50, 50, 0, 1, 255, {255, 255, 255}, BlendFunc::premultiplied(), false},
+    };
+    int unblended = 0;
+    for (const Place& p : places) {
+      Sprite* s = Sprite::create(p.file);
+      s->setPosition(p.x, p.y);
+      s->setRotation(p.rotation);
+      s->setScale(p.scale);
+      s->setOpacity(p.opacity);
+      s->setColor(p.color);
+      s->setBlendFunc(p.blend);
+      root->addChild(s);
+      unblended += p.unblended;
+    }
+    return std::make_pair(RefPtr<Node>(root), unblended);
+  };
+  for (bool alphaOnly : {false, true}) {
+    SCOPED_TRACE(alphaOnly ? "alpha-only mask" : "full mask");
+    auto [root, unblended] = scene();
+    Image out[2];
+    for (int on = 0; on < 2; ++on) {
+      renderer_->setUnblendedOpaque(on == 1);
+      RenderTexture* rt = RenderTexture::create(64, 64);
+      rt->beginWithClear(0.2f, 0.5f, 0.7f, 0.6f);
+      if (alphaOnly) renderer_->setColorMask(ColorMask::alphaOnly());
+      renderer_->resetStats();
+      root->visit();
+      renderer_->flush();
+      const uint64_t count = renderer_->stats().unblendedQuads;
+      renderer_->setColorMask(ColorMask{});
+      rt->end();
+      EXPECT_EQ(count, on == 1 ? uint64_t(unblended) : 0u);
+      out[on] = rt->newImage();
+    }
+    renderer_->setUnblendedOpaque(true);
+    const ImageDiff d = compareImages(out[0], out[1]);
+    EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  }
+}
+
 TEST_F(RendererTest, ZOrderVisibilityAndUntexturedLayers) {
   Node* root = Node::create();
   LayerColor* red = LayerColor::create(Color4B{255, 0, 0, 255}, 20, 20);

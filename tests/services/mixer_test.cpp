@@ -387,5 +387,139 @@ TEST(Resample, LengthsAndEndpoints) {
   }
 }
 
+// The interpolation as it was first written (double arithmetic, std::lround): the integer
+// version must give the same samples wherever the source rate divides the mix rate by a power
+// of two (the kit's 22,050 and 11,025 Hz), since those weights are exact in a double.
+std::vector<int16_t> referenceResample(const std::vector<int16_t>& in, int channels, int from, int to) {
+  if (from == to || in.empty()) return in;
+  const std::size_t ch = std::size_t(channels);
+  const uint64_t n = in.size() / ch;
+  const uint64_t m = (n * uint64_t(to) + uint64_t(from) / 2) / uint64_t(from);
+  std::vector<int16_t> out(std::size_t(m) * ch);
+  for (uint64_t i = 0; i < m; ++i) {
+    const uint64_t num = i * uint64_t(from);
+    const uint64_t j = num / uint64_t(to);
+    const double frac = double(num % uint64_t(to)) / double(to);
+    const uint64_t k = j + 1 < n ? j + 1 : n - 1;
+    for (std::size_t c = 0; c < ch; ++c) {
+      const double a = in[std::size_t(j) * ch + c], b = in[std::size_t(k) * ch + c];
+      out[std::size_t(i) * ch + c] = int16_t(std::lround(a + (b - a) * frac));
+    }
+  }
+  return out;
+}
+
+// Full-scale noise (odd sums, negative values, the extremes) at every rate the engine may meet,
+// mono and stereo, against the reference. At other rates an exact half may fall either side of
+// a double's rounding: the integer version rounds the exact value, so at most those differ, by 1.
+TEST(Resample, IntegerInterpolationMatchesTheReference) {
+  struct Case {
+    int from, channels;
+    bool exact;  // the reference's weights are exact doubles
+  };
+  const Case cases[] = {{22050, 1, true},  {22050, 2, true},  {11025, 1, true}, {44100, 2, true},
+                        {48000, 1, false}, {32000, 2, false}, {8000, 1, false}, {14700, 1, false}};
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " Hz, " + std::to_string(c.channels) + " channels");
+    for (std::size_t frames : {std::size_t(1), std::size_t(2), std::size_t(3), std::size_t(5000)}) {
+      std::vector<int16_t> in(frames * std::size_t(c.channels));
+      for (int16_t& v : in) v = int16_t(rng());
+      in[0] = -32768;
+      in.back() = 32767;
+      const auto want = referenceResample(in, c.channels, c.from, kRate);
+      const auto got = detail::resample(in, c.channels, c.from, kRate);
+      ASSERT_EQ(got.size(), want.size()) << frames << " frames";
+      int differ = 0;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        EXPECT_LE(std::abs(got[i] - want[i]), 1) << "sample " << i;
+        differ += got[i] != want[i];
+      }
+      if (c.exact) EXPECT_EQ(differ, 0) << frames << " frames";
+    }
+  }
+}
+
+// A streamed MP3 decodes, however the requests are split, to the same samples and length as the
+// whole decode, and knows its length from the start; a file cut short streams what it holds.
+TEST(Mp3Decoding, StreamingGivesTheWholeDecodeInAnySteps) {
+  struct Case {
+    double seconds;
+    int rate, kbps;
+  };
+  const Case cases[] = {{3.3, 22050, 32}, {2.1, 44100, 64}, {2.0, 48000, 96}};
+  test::TempDir dir;
+  std::mt19937 rng(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rate) + " Hz");
+    ASSERT_TRUE(test::writeToneMp3(dir.file("s.mp3"), c.seconds, c.rate, c.kbps));
+    const std::string text = test::readText(dir.file("s.mp3"));
+    const std::vector<unsigned char> bytes(text.begin(), text.end());
+    detail::Pcm whole;
+    std::string why;
+    ASSERT_TRUE(detail::decodeSound(bytes, whole, &why)) << why;
+    for (const std::vector<unsigned char>& b :
+         {bytes, std::vector<unsigned char>(bytes.begin(), bytes.begin() + std::ptrdiff_t(bytes.size() / 2))}) {
+      const bool cut = b.size() < bytes.size();
+      detail::Pcm reference;
+      ASSERT_TRUE(detail::decodeSound(b, reference, &why)) << why;
+      detail::Pcm streamed;
+      ASSERT_TRUE(detail::openSoundStream(b, "s.mp3", streamed, &why)) << why;
+      EXPECT_FALSE(streamed.complete()) << "opening decodes only the start";
+      EXPECT_LT(streamed.frames(), whole.frames() / 3);
+      if (!cut) EXPECT_DOUBLE_EQ(streamed.length, whole.length) << "announced up front";
+      std::size_t wanted = 0;
+      while (!streamed.complete()) {
+        wanted += 1 + rng() % 3000;
+        streamed.fill(wanted);
+        EXPECT_TRUE(streamed.complete() || streamed.frames() >= wanted);
+      }
+      EXPECT_DOUBLE_EQ(streamed.length, reference.length);
+      EXPECT_EQ(streamed.channels, reference.channels);
+      EXPECT_TRUE(streamed.samples == reference.samples) << (cut ? "cut in half" : "whole file");
+    }
+  }
+}
+
+// The music is streamed: it starts without being decoded whole, the mix carries exactly the
+// samples of the whole decode, looping back to the start, and a music played once ends on the
+// frame of its decoded length.
+TEST(MusicStreaming, MixEqualsTheWholeDecodeAndEndsOnTime) {
+  test::TempDir dir;
+  ASSERT_TRUE(test::writeToneMp3(dir.file("m.mp3"), 1.5, 22050, 32));
+  const std::string text = test::readText(dir.file("m.mp3"));
+  detail::Pcm whole;
+  std::string why;
+  ASSERT_TRUE(detail::decodeSound(std::vector<unsigned char>(text.begin(), text.end()), whole, &why)) << why;
+  for (bool loop : {true, false}) {
+    SCOPED_TRACE(loop ? "looped" : "once");
+    test::Harness h;
+    FileUtils::instance().setAssetRoot(dir.path());
+    AudioEngine::useDevice(nullptr);
+    AudioEngine* audio = AudioEngine::getInstance();
+    std::vector<int16_t> mix;
+    audio->setMixListener([&](const int16_t* f, std::size_t n) { mix.insert(mix.end(), f, f + 2 * n); });
+    audio->playBackgroundMusic("m.mp3", loop);
+    EXPECT_NEAR(audio->getMusicInfo().length, whole.length, 1e-9);
+    const std::size_t start = mix.size() / 2;
+    const std::size_t n = whole.frames();
+    int framesPlaying = 0;
+    for (int f = 0; f < 240; ++f) {
+      h.frames(1);
+      framesPlaying += audio->isBackgroundMusicPlaying();
+    }
+    ASSERT_GE(mix.size() / 2, start + 2 * n);
+    int wrong = 0;
+    for (std::size_t i = 0; i < 2 * n; ++i) {
+      const int16_t want = loop || i < n ? whole.samples[i % n] : 0;
+      wrong += mix[2 * (start + i)] != want || mix[2 * (start + i) + 1] != want;
+    }
+    EXPECT_EQ(wrong, 0);
+    // Once: playing for the frames that start before its end (1/60 s each), looped: all of them.
+    EXPECT_EQ(framesPlaying, loop ? 240 : int(std::ceil(whole.length * 60 - 1e-6)) - 1);
+    AudioEngine::destroyInstance();
+  }
+}
+
 }  // namespace
 }  // namespace vexel

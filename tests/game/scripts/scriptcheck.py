@@ -2,13 +2,18 @@
 find events in order and count them, and read the pictures it wrote."""
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
 
+# A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
+EMULATOR = shlex.split(os.environ.get('VELMORA_EMULATOR', ''))
+
 # Every frame is drawn on the software renderer: a long script takes minutes on a small
-# machine. The ctest timeout of these tests is a little longer.
-RUN_TIMEOUT = 1100
+# machine. The ctest timeout of these tests is a little longer (both ten times as long under an
+# emulator).
+RUN_TIMEOUT = 1100 * (10 if EMULATOR else 1)
 
 
 def play(velmora, script, work, extra=()):
@@ -17,7 +22,7 @@ def play(velmora, script, work, extra=()):
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     env = dict(os.environ, SDL_AUDIODRIVER='dummy')
-    run = subprocess.run([os.path.abspath(velmora), '--headless', '--script', os.path.abspath(script),
+    run = subprocess.run([*EMULATOR, os.path.abspath(velmora), '--headless', '--script', os.path.abspath(script),
                           '--trace', 'trace.txt', '--shots', 'shots', '--seed', '1', '--writable', 'data',
                           '--language', 'en', *extra],
                          cwd=work, env=env, capture_output=True, text=True, timeout=RUN_TIMEOUT)

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""The performance report, side by side in one run on the cores it is pinned to.
+
+usage: perf_report.py VELMORA SOURCE_TREE [--cores 0-3] [--render-bench PATH] [--no-window] [--work DIR]
+
+Everything runs pinned with taskset to --cores (llvmpipe with as many threads), seed 1, 768x1024:
+  * the tour (the built-in demo, headless): wall time, real-time factor (game s / wall s) and
+    peak resident memory (the child's ru_maxrss);
+  * the tour split into parts, each measured by a run of its own: start-up and shut-down (a
+    script of one frame), the game without pictures (the tour with its `shot` lines left out:
+    game logic, sound, decoding pictures; no frame is drawn), and the shots (the difference:
+    drawing the frames the shots read, reading them back, encoding the PNGs); with
+    --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly/writer:1, the
+    runner's writer) times the tour's shots. The floor is the sum of start-up, the game without
+    pictures and the encodes: what remains if rasterising the shot frames cost nothing;
+  * each game script's real-time factor (tests/game/scripts/*.vscript, headless);
+  * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
+    Xvfb), unless --no-window.
+Each headless figure is the median of 3 runs. The machine may be shared: note its load average
+(printed before and after) with the figures.
+"""
+import argparse
+import json
+import os
+import re
+import resource
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import window_frames  # noqa: E402
+
+ap = argparse.ArgumentParser()
+ap.add_argument("velmora")
+ap.add_argument("source")
+ap.add_argument("--cores", default="0-3")
+ap.add_argument("--render-bench")
+ap.add_argument("--no-window", action="store_true")
+ap.add_argument("--work")
+ap.add_argument("--repeat", type=int, default=3)
+args = ap.parse_args()
+velmora = os.path.abspath(args.velmora)
+work = args.work or tempfile.mkdtemp(prefix="velmora-perf-")
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+ncores = window_frames.cpu_count(args.cores)
+env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores))
+COMMAND_LINE = re.compile(r"^velmora: [0-9]+\.[0-9]{3} (.*)$")
+
+
+def run(extra, d):
+    """One headless run: wall seconds, peak RSS in KiB, game seconds (from --frame-times)."""
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(os.path.join(d, "shots"))
+    ft = os.path.join(d, "frame-times.txt")
+    cmd = ["taskset", "-c", args.cores, velmora, "--headless", "--seed", "1", "--language", "en", "--writable",
+           os.path.join(d, "data"), "--shots", os.path.join(d, "shots"), "--frame-times", ft] + extra
+    t0 = time.monotonic()
+    p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    _, err = p.communicate()
+    wall = time.monotonic() - t0
+    rss = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # high-water mark of all children so far
+    if p.returncode != 0:
+        sys.exit(f"{' '.join(cmd)} exits {p.returncode}:\n{err[-2000:]}")
+    with open(ft) as f:
+        lines = f.read().splitlines()
+    game = float(lines[-1].split()[0]) if lines else 0.0
+    return wall, rss, game, err
+
+
+def median_run(extra, d):
+    walls, game = [], 0.0
+    for i in range(args.repeat):
+        wall, _, game, _ = run(extra, f"{d}-{i}")
+        walls.append(wall)
+    return statistics.median(walls), game
+
+
+def write(path, lines):
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+    return path
+
+
+print(f"velmora performance report: taskset -c {args.cores} ({ncores} cores), LP_NUM_THREADS={ncores}")
+print(f"load average before: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
+print()
+
+# The tour's commands, as the runner echoes them with --verbose.
+_, _, _, err = run(["--verbose"], os.path.join(work, "tour-echo"))
+tour = [m.group(1) for m in map(COMMAND_LINE.match, err.splitlines()) if m]
+tour_script = write(os.path.join(work, "tour.vscript"), tour)
+shots = sum(1 for c in tour if c.startswith("shot "))
+no_shots = write(os.path.join(work, "tour-no-shots.vscript"), [c for c in tour if not c.startswith("shot ")])
+one_frame = write(os.path.join(work, "one-frame.vscript"), ["wait 0.016667"])
+
+# Peak RSS of the tour alone: a fresh child process tree measured with wait4.
+p = subprocess.Popen(["taskset", "-c", args.cores, velmora, "--headless", "--seed", "1", "--language", "en",
+                      "--writable", os.path.join(work, "rss-data"), "--shots", os.path.join(work, "rss-shots"),
+                      "--script", tour_script], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+_, status, usage = os.wait4(p.pid, 0)
+tour_rss_kb = usage.ru_maxrss
+
+tour_wall, tour_game = median_run(["--script", tour_script], os.path.join(work, "tour"))
+start_wall, _ = median_run(["--script", one_frame], os.path.join(work, "start"))
+logic_wall, _ = median_run(["--script", no_shots], os.path.join(work, "no-shots"))
+
+encode_s = None
+if args.render_bench:
+    out = os.path.join(work, "encode.json")
+    subprocess.run(["taskset", "-c", args.cores, args.render_bench, "--benchmark_filter=BM_PhotoEncodeOnly/writer:1/",
+                    "--benchmark_repetitions=3", f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        rows = [b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"]
+    if rows:
+        unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[rows[0]["time_unit"]]
+        encode_s = rows[0]["real_time"] * unit * shots
+
+print(f"tour: {tour_game:.2f} game s in {tour_wall:.2f} wall s = {tour_game / tour_wall:.1f}x real time; "
+      f"peak RSS {tour_rss_kb / 1024:.1f} MiB; {shots} shots")
+print("tour in parts (wall s, median of runs of their own):")
+print(f"  start-up and shut-down (one frame)          {start_wall:6.2f}")
+print(f"  game without pictures (tour, no shots)      {logic_wall - start_wall:6.2f}   "
+      f"(logic, sound, decoding pictures)")
+print(f"  shots (rasterise, read back, encode)        {tour_wall - logic_wall:6.2f}")
+if encode_s is not None:
+    print(f"    of which PNG encodes ({shots} x BM_PhotoEncodeOnly)  {encode_s:6.2f}")
+    floor = logic_wall + encode_s
+    print(f"  floor (start-up + game without pictures + encodes) {floor:.2f} s = "
+          f"{tour_game / floor:.1f}x real time")
+print()
+
+print(f"{'script':10} {'game s':>7} {'wall s':>7} {'x real':>7}")
+for path in sorted(os.listdir(os.path.join(args.source, "tests/game/scripts"))):
+    if not path.endswith(".vscript"):
+        continue
+    name = path[:-len(".vscript")]
+    wall, game = median_run(["--script", os.path.join(args.source, "tests/game/scripts", path)],
+                            os.path.join(work, name))
+    print(f"{name:10} {game:7.2f} {wall:7.2f} {game / wall:7.1f}")
+print()
+
+if not args.no_window:
+    res = window_frames.measure(velmora, window_frames.game_scripts(args.source), args.cores, work)
+    window_frames.print_table(res, args.cores)
+    print()
+print(f"load average after: {' '.join(f'{v:.1f}' for v in os.getloadavg())}")
+print(f"(runs kept in {work})")
