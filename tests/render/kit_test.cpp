@@ -108,7 +108,9 @@ TEST_F(KitTest, GameFontsAndKitFallbacksLoad) {
   harness_->run(scene);
   Image shot;
   ASSERT_TRUE(sharedContext(nullptr)->readPixels(shot));
-  savePNG((std::filesystem::temp_directory_path() / "vexel-kit-frame.png").string(), shot);
+  // Kept for a look by hand, inside the build folder so parallel builds never share it.
+  std::filesystem::create_directories(VELMORA_TEST_OUTPUT_DIR);
+  savePNG(std::string(VELMORA_TEST_OUTPUT_DIR) + "/kit-frame.png", shot);
   EXPECT_TRUE(colorNear(pixel(shot, 399, 1023 - 662), {2, 0, 254, 255}, 60) ||
               colorNear(pixel(shot, 399, 1023 - 662), {255, 255, 255, 255}, 60));
 }
