@@ -74,7 +74,7 @@ class LocalRefProbe {
     return ref;
   }
 
-  // Replacements of every function the JNI specification lists as returning a new local
+  // Replacements of every function JNI documents as returning a new local
   // reference; they run on the caller's return address, so each is a plain function.
   static jclass JNICALL wDefineClass(JNIEnv* e, const char* n, jobject l, const jbyte* b, jsize s) {
     return VELMORA_PROBE_MADE(vm()->DefineClass(e, n, l, b, s));
