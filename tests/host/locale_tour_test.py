@@ -19,6 +19,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'game', 'scripts'))
+import scriptcheck  # noqa: E402
+
 LOCALE = "de_DE.UTF-8"
 JAVA_OUTCOME = re.compile(r"^(\S+ java .*) -> (ok|missing)$")
 RSS = re.compile(r"rss-kb=\d+")
@@ -50,27 +53,6 @@ def play(runner, out, locale, extra):
         return [RSS.sub("rss-kb=*", JAVA_OUTCOME.sub(r"\1 -> *", l)) for l in f.read().splitlines()], r.stderr
 
 
-def compare(label, ref_dir, ref, out_dir, lines):
-    failures = []
-    for i in range(max(len(ref), len(lines))):
-        a = ref[i] if i < len(ref) else "<end>"
-        b = lines[i] if i < len(lines) else "<end>"
-        if a != b:
-            failures.append("%s: trace line %d differs:\n  want: %s\n  got:  %s" % (label, i + 1, a, b))
-            break
-    pictures = sorted(f for f in os.listdir(ref_dir) if f.endswith(".png"))
-    here = sorted(f for f in os.listdir(out_dir) if f.endswith(".png"))
-    if pictures != here:
-        failures.append("%s: pictures differ in name: %s vs %s" % (label, pictures, here))
-    for p in pictures:
-        if p in here:
-            with open(os.path.join(ref_dir, p), "rb") as f1, open(os.path.join(out_dir, p), "rb") as f2:
-                if f1.read() != f2.read():
-                    failures.append("%s: picture %s differs" % (label, p))
-    print("%s: %d trace lines, %d pictures compared" % (label, len(lines), len(pictures)))
-    return failures
-
-
 def replay_echo(runner, out_dir, name, stderr, ref_dir, ref):
     """Plays what --verbose echoed as a script; it must give `ref` again."""
     echoed = [m.group(1) for m in map(ECHO.match, stderr.splitlines()) if m]
@@ -83,7 +65,7 @@ def replay_echo(runner, out_dir, name, stderr, ref_dir, ref):
     lines, _ = play(runner, d, LOCALE, ["--script", script])
     if lines is None:
         return ["%s: the echoed script did not play" % name]
-    return compare("%s: the echo of %d commands, replayed" % (name, len(echoed)), ref_dir, ref, d, lines)
+    return scriptcheck.compare_runs("%s: the echo of %d commands, replayed" % (name, len(echoed)), ref, ref_dir, lines, d)
 
 
 def main(argv):
@@ -109,7 +91,7 @@ def main(argv):
         if lines is None:
             failures.append("%s: the run failed" % name)
             continue
-        failures += compare("%s under %s" % (name, LOCALE), c_dir, ref, d, lines)
+        failures += scriptcheck.compare_runs("%s under %s" % (name, LOCALE), ref, c_dir, lines, d)
         # The commands only: under --java-host the game's clock runs inside the library.
         echoes[name] = [m.group(1) for m in map(ECHO.match, err.splitlines()) if m]
         if name != "runner" and echoes[name] != echoes["runner"]:

@@ -18,6 +18,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game", "scripts"))
+import scriptcheck  # noqa: E402
+
 JAVA_OUTCOME = re.compile(r"^(\S+ java .*) -> (ok|missing)$")
 RSS = re.compile(r"rss-kb=\d+")
 # A cross build's tests run the runner through an emulator (ctest sets VELMORA_EMULATOR).
@@ -65,24 +68,7 @@ def compare(runner, out_dir, script):
     b = normalise(java, failures, name + " (java host)", True)
     if not a:
         failures.append("%s: empty trace" % name)
-    for i in range(max(len(a), len(b))):
-        x = a[i] if i < len(a) else "<end>"
-        y = b[i] if i < len(b) else "<end>"
-        if x != y:
-            failures.append("%s: trace line %d differs:\n  own:  %s\n  java: %s" % (name, i + 1, x, y))
-            break
-    pictures = sorted(f for f in os.listdir(own_dir) if f.endswith(".png"))
-    java_pictures = sorted(f for f in os.listdir(java_dir) if f.endswith(".png"))
-    if pictures != java_pictures:
-        failures.append("%s: pictures differ in name: %s vs %s" % (name, pictures, java_pictures))
-    if not pictures:
-        failures.append("%s: no pictures written" % name)
-    for p in pictures:
-        if p in java_pictures:
-            with open(os.path.join(own_dir, p), "rb") as f1, open(os.path.join(java_dir, p), "rb") as f2:
-                if f1.read() != f2.read():
-                    failures.append("%s: picture %s differs" % (name, p))
-    print("%s: %d trace lines, %d pictures compared" % (name, len(a), len(pictures)))
+    failures += scriptcheck.compare_runs(name, a, own_dir, b, java_dir, names=("own", "java"), need_pictures=True)
     return failures
 
 

@@ -104,6 +104,33 @@ def read_rgba(path):
     return w, h, [data[y * w * 4:(y + 1) * w * 4] for y in range(h)]
 
 
+def compare_runs(label, ref_lines, ref_dir, lines, out_dir, names=('want', 'got'), need_pictures=False):
+    """Two runs of the same script: `lines` must equal `ref_lines` line for line (the first
+    difference is reported) and every picture of `out_dir` must be byte-identical to the one of
+    the same name in `ref_dir`. Returns the failures."""
+    failures = []
+    for i in range(max(len(ref_lines), len(lines))):
+        a = ref_lines[i] if i < len(ref_lines) else '<end>'
+        b = lines[i] if i < len(lines) else '<end>'
+        if a != b:
+            failures.append('%s: trace line %d differs:\n  %-5s %s\n  %-5s %s' %
+                            (label, i + 1, names[0] + ':', a, names[1] + ':', b))
+            break
+    pictures = sorted(f for f in os.listdir(ref_dir) if f.endswith('.png'))
+    here = sorted(f for f in os.listdir(out_dir) if f.endswith('.png'))
+    if pictures != here:
+        failures.append('%s: pictures differ in name: %s vs %s' % (label, pictures, here))
+    if need_pictures and not pictures:
+        failures.append('%s: no pictures written' % label)
+    for p in pictures:
+        if p in here:
+            with open(os.path.join(ref_dir, p), 'rb') as f1, open(os.path.join(out_dir, p), 'rb') as f2:
+                if f1.read() != f2.read():
+                    failures.append('%s: picture %s differs' % (label, p))
+    print('%s: %d trace lines, %d pictures compared' % (label, len(ref_lines), len(pictures)))
+    return failures
+
+
 def report(failures, events, shots):
     for f in failures:
         print('FAILED:', f)
