@@ -21,6 +21,7 @@
 #include "host/velmora/player.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/harness.h"
 
 namespace velmora {
@@ -289,20 +290,7 @@ TEST(Monkey, PlaysTheSameRunForTheSameSeed) {
   EXPECT_NE(first, other);
 }
 
-// A memory stream standing in for stderr.
-struct Captured {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* file = open_memstream(&data, &size);
-  ~Captured() {
-    if (file) std::fclose(file);
-    std::free(data);
-  }
-  std::string text() {
-    std::fflush(file);
-    return std::string(data, size);
-  }
-};
+using Captured = vexel::test::CapturedStream;
 
 struct FakeFrames : FrameSource {
   int reads = 0, recreated = 0, after = 0, drawn = 0;

@@ -11,6 +11,7 @@
 
 #include "host/velmora/demo.h"
 #include "host/velmora/player.h"
+#include "tests/support/captured_stream.h"
 #include "tests/support/harness.h"
 
 namespace velmora {
@@ -23,20 +24,7 @@ std::vector<Command> script(const std::string& text) {
   return out;
 }
 
-// A memory stream standing in for stderr.
-struct Captured {
-  char* data = nullptr;
-  std::size_t size = 0;
-  std::FILE* file = open_memstream(&data, &size);
-  ~Captured() {
-    if (file) std::fclose(file);
-    std::free(data);
-  }
-  std::string text() {
-    std::fflush(file);
-    return std::string(data, size);
-  }
-};
+using Captured = vexel::test::CapturedStream;
 
 TEST(Progress, FramesOfCountsWhatAdvancesTheClock) {
   struct Case {
