@@ -55,23 +55,6 @@ std::string temporaryName(const std::string& base, long pid, const char* hex = "
   return name;
 }
 
-// Runs `body` with writes limited to `bytes` per file (SIGXFSZ ignored): a full disk, also for root.
-template <typename F>
-void withFileSizeLimit(rlim_t bytes, F body) {
-  struct sigaction ignore {
-  }, before{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &before);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = bytes;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  body();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &before, nullptr);
-}
-
 TEST(AtomicFile, PlantedLinksAreNeverWrittenThrough) {
   // Each case plants a symlink at `linkName` (relative to the folder) pointing to a victim file
   // outside it; the write must succeed and leave the victim as it was.
@@ -127,19 +110,10 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndCleansUp) {
   test::writeText(target, "old");
 
   // A file size limit makes the write itself fail, also for root.
-  struct sigaction ignore {
-  }, before{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &before);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 4;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string why;
-  const bool ok = writeFileAtomically(target, std::string("much longer than four bytes"), &why);
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &before, nullptr);
+  bool ok = true;
+  ASSERT_TRUE(test::withFileSizeLimit(
+      4, [&] { ok = writeFileAtomically(target, std::string("much longer than four bytes"), &why); }));
   EXPECT_FALSE(ok);
   EXPECT_EQ(why.rfind("write temporary file: ", 0), 0u) << why;
   EXPECT_EQ(test::readText(target), "old");
@@ -261,14 +235,14 @@ TEST(OutputFile, FailedWritesAreReportedAtCommit) {
   // A replacement that runs out of room keeps the old file and leaves no temporary.
   const std::string target = dir.file("out.wav");
   test::writeText(target, "old");
-  withFileSizeLimit(1000, [&] {
+  ASSERT_TRUE(test::withFileSizeLimit(1000, [&] {
     OutputFile out;
     ASSERT_TRUE(out.open(target, {}, &why)) << why;
     EXPECT_TRUE(out.write(std::string(800, 'a')));  // buffered
     out.write(std::string(100000, 'b'));
     EXPECT_FALSE(out.commit(&why));
     EXPECT_EQ(why.rfind("write temporary file: ", 0), 0u) << why;
-  });
+  }));
   EXPECT_EQ(test::readText(target), "old");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out.wav"});
   // A folder that does not exist.

@@ -160,19 +160,11 @@ TEST_F(StoreTest, AFailedFlushKeepsTheValuesAndTheOldFile) {
   ASSERT_TRUE(s->flush());
   const std::string before = test::readText(storePath());
   // A file size limit makes the write fail (also for root, whom permissions do not stop).
-  struct sigaction ignore {
-  }, oldAction{};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGXFSZ, &ignore, &oldAction);
-  rlimit saved{};
-  ::getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 1;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  s->setIntegerForKey("k", 2);
-  const bool flushed = s->flush();
-  ::setrlimit(RLIMIT_FSIZE, &saved);
-  ::sigaction(SIGXFSZ, &oldAction, nullptr);
+  bool flushed = true;
+  ASSERT_TRUE(test::withFileSizeLimit(1, [&] {
+    s->setIntegerForKey("k", 2);
+    flushed = s->flush();
+  }));
   EXPECT_FALSE(flushed);
   EXPECT_TRUE(traced("store flush failed")) << "the trace says the values were not saved";
   EXPECT_EQ(test::readText(storePath()), before);

@@ -1,5 +1,7 @@
 #include "tests/services/test_files.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -75,6 +77,22 @@ bool writeToneMp3(const std::string& path, double seconds, int rate, int kbps) {
   const int rc = std::system(cmd.c_str());
   std::remove(wav.c_str());
   return rc == 0 && fileExists(path);
+}
+
+bool withFileSizeLimit(unsigned long bytes, const std::function<void()>& body) {
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGXFSZ, &ignore, &before);
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  rlimit small = saved;
+  small.rlim_cur = bytes;
+  const bool limited = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+  if (limited) body();
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::sigaction(SIGXFSZ, &before, nullptr);
+  return limited;
 }
 
 }  // namespace vexel::test
