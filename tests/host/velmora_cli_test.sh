@@ -21,6 +21,18 @@ stable() { sed -E 's/ rss-kb=[0-9]+/ rss-kb=*/' "$1"; }
 # LeakSanitizer, and it handles SIGSEGV itself (ignored by builds without sanitizers).
 JVM_ASAN="detect_leaks=0:handle_segv=0:allow_user_segv_handler=1"
 is_png() { [ -s "$1" ] && [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ]; }
+# A --frame-times file of exactly N frames at the fixed step: "GAME WALL", three decimals each.
+frame_times_ok() {
+  "$PY" - "$1" "$2" <<'P'
+import re, sys
+lines = open(sys.argv[1]).read().splitlines()
+n = int(sys.argv[2])
+ok = len(lines) == n and all(re.fullmatch(r"[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}", l) for l in lines)
+ok = ok and [l.split()[0] for l in lines] == ["%.3f" % ((i + 1) / 60) for i in range(n)]
+print(len(lines), "lines", lines[:2], lines[-1:])
+sys.exit(0 if ok else 1)
+P
+}
 
 case $CASE in
   help)
@@ -166,14 +178,7 @@ S
     LC_ALL=de_DE.UTF-8 ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --script j.script --trace trace.txt \
       --writable data --language en --frame-times ft.txt >out.txt 2>err.txt
     check "the run exits 0" [ $? -eq 0 ]
-    check "one frame-time line per frame, game time at the fixed step" "$PY" - <<'P'
-import re, sys
-lines = open("ft.txt").read().splitlines()
-ok = len(lines) == 18 and all(re.fullmatch(r"[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}", l) for l in lines)
-ok = ok and [l.split()[0] for l in lines] == ["%.3f" % ((i + 1) / 60) for i in range(18)]
-print(len(lines), "lines", lines[:2], lines[-1:])
-sys.exit(0 if ok else 1)
-P
+    check "one frame-time line per frame, game time at the fixed step" frame_times_ok ft.txt 18
     if grep -q "scene SplashActivity" trace.txt; then
       check "the launch's Java call reaches Java" grep -q 'call_multilang (Ljava/lang/String;)V "13" -> ok' trace.txt
       check "the banner text arrives through the JNI export" grep -q '^0.200 log "89 View Scale"' trace.txt
@@ -202,14 +207,7 @@ P
     LC_ALL=de_DE.UTF-8 "$VELMORA" --headless --script f.script --writable data --frame-times ft.txt \
       --trace trace.txt >out.txt 2>err.txt
     check "the run exits 0" [ $? -eq 0 ]
-    check "46 frames, game times 1/60 s apart, wall times parse" "$PY" - <<'P'
-import re, sys
-lines = open("ft.txt").read().splitlines()
-ok = len(lines) == 46 and all(re.fullmatch(r"[0-9]+\.[0-9]{3} [0-9]+\.[0-9]{3}", l) for l in lines)
-ok = ok and [l.split()[0] for l in lines] == ["%.3f" % ((i + 1) / 60) for i in range(46)]
-print(len(lines), "lines", lines[:2], lines[-1:])
-sys.exit(0 if ok else 1)
-P
+    check "46 frames, game times 1/60 s apart, wall times parse" frame_times_ok ft.txt 46
     "$VELMORA" --headless --script f.script --writable data --frame-times no/such/dir/ft.txt >out.txt 2>err.txt
     check "an uncreatable file exits 2" [ $? -eq 2 ]
     check "and says why" grep -q -- "--frame-times: cannot create no/such/dir/ft.txt" err.txt
