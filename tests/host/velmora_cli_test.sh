@@ -47,6 +47,67 @@ case $CASE in
     check "and names it" grep -q "unknown option '--bogus'" err.txt
     "$VELMORA" --headless --surface 12 >out.txt 2>err.txt
     check "a malformed surface exits 2" [ $? -eq 2 ]
+    "$VELMORA" --headless --surface 8193x100 >out.txt 2>err.txt
+    check "a surface side over the limit exits 2" [ $? -eq 2 ]
+    check "naming the limit" grep -qx "velmora: --surface: '8193x100' is too large: each side is at most 8192 pixels" err.txt
+    for url in "not a url" "ftp://host/x" "http:///collect" "http://host:70000/"; do
+      "$VELMORA" --headless --analytics-endpoint "$url" >out.txt 2>err.txt
+      check "--analytics-endpoint '$url' exits 2 before anything plays" [ $? -eq 2 ]
+      check "with a message naming it" grep -q "^velmora: --analytics-endpoint: '$url' " err.txt
+    done
+    # The version is the project's, from its CMakeLists.txt.
+    version=$(sed -nE 's/^project\(velmora VERSION ([0-9.]+).*/\1/p' "$TEST_DIR/../../CMakeLists.txt")
+    "$VELMORA" --version >out.txt 2>err.txt
+    check "--version exits 0" [ $? -eq 0 ]
+    check "the project's version was found" [ -n "$version" ]
+    check "and --version prints 'velmora $version' on one line" [ "$(cat out.txt)" = "velmora $version" ]
+    check "--help lists --version" grep -q -- "--version" <("$VELMORA" --help)
+    ;;
+
+  writable)
+    # Runs played by a script or random events never touch the player's own saved game: they
+    # play in a fresh temporary folder named in the summary line and removed at exit. The script
+    # picks French in the language popup, which the game stores.
+    export HOME=$PWD/home XDG_DATA_HOME=$PWD/home/data TMPDIR=$PWD/tmp
+    mkdir -p home/data tmp
+    sed -n '1,/07-main-french/p' "$TEST_DIR/../game/scripts/menus.vscript" | grep -v '^shot' >french.vs
+    own_store=home/data/velmora/UserDefault.store
+    summary_folder() { sed -nE 's/.*; writable folder (.*) \(temporary, removed at exit; --writable DIR keeps it\)$/\1/p' "$1"; }
+    for mode in runner java; do
+      extra=()
+      if [ $mode = java ]; then
+        [ -n "${VELMORA_JAVA_HOST:-}" ] || continue
+        extra=(--java-host)
+      fi
+      ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless "${extra[@]}" --script french.vs --seed 7 --trace $mode-trace.txt \
+        >out.txt 2>$mode-err.txt
+      check "$mode: the script run exits 0" [ $? -eq 0 ]
+      check "$mode: the game stored the language choice" grep -q ' store int MyMultiLanguageID=' $mode-trace.txt
+      check "$mode: nothing was written to the player's folder" [ ! -e home/data/velmora ]
+      folder=$(summary_folder $mode-err.txt)
+      check "$mode: the summary line names the temporary folder under \$TMPDIR" [ "${folder#$PWD/tmp/velmora-writable-}" != "$folder" ]
+      check "$mode: and it is gone after the run" bash -c "[ -n '$folder' ] && [ ! -e '$folder' ]"
+    done
+    check "no temporary folder is left behind" [ -z "$(ls tmp)" ]
+    # Two headless runs in a row each start from an empty folder: the second does not see the
+    # first one's choice (the game asks for the stored language only when there is one).
+    "$VELMORA" --headless --script french.vs --seed 7 --trace again.txt >out.txt 2>err.txt
+    check "a second run plays the same trace" diff <(stable runner-trace.txt) <(stable again.txt)
+    # The built-in tour and a monkey run too.
+    "$VELMORA" --headless --monkey 40 --seed 3 --shots monkey-shots >out.txt 2>monkey-err.txt
+    check "a monkey run exits 0" [ $? -eq 0 ]
+    check "and names its temporary folder" [ -n "$(summary_folder monkey-err.txt)" ]
+    check "still nothing in the player's folder" [ ! -e home/data/velmora ]
+    # --writable DIR keeps what the run saved, and the summary names no temporary folder.
+    "$VELMORA" --headless --script french.vs --seed 7 --writable kept >out.txt 2>err.txt
+    check "--writable DIR: the store is kept there" [ -s kept/UserDefault.store ]
+    check "and the summary names no temporary folder" bash -c "! grep -q 'writable folder' err.txt"
+    # An empty script plays nothing and prints no summary: the folder is still named.
+    : >empty.vs
+    "$VELMORA" --headless --script empty.vs >out.txt 2>err.txt
+    check "an empty script names its temporary folder on its own line" \
+      grep -qE '^velmora: writable folder .*/tmp/velmora-writable-.* \(temporary, removed at exit' err.txt
+    check "--help says where a scripted run's saved state goes" grep -q "fresh, empty" <("$VELMORA" --help)
     ;;
 
   malformed)
