@@ -1,5 +1,7 @@
 // The temporary writable folder of scripted runs: private, fresh each time, removed whole.
 
+#include "host/velmora/outputs.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,8 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include "host/velmora/outputs.h"
 
 namespace velmora {
 namespace {
