@@ -10,8 +10,8 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
 export SDL_AUDIODRIVER=dummy  # window runs open SDL's dummy audio device
-PY=/usr/bin/python3
-[ -x "$PY" ] || PY=python3
+# The build's Python (VELMORA_PYTHON in CMake, which ctest passes on), never a python3 from PATH.
+PY=${VELMORA_PYTHON:-/usr/bin/python3}
 
 source "$TEST_DIR/check.sh"
 VELMORA=$(target_program "$VELMORA")
