@@ -272,7 +272,8 @@ const char* usageText() {
                       --monkey) without --writable starts from a fresh, empty
                       folder made for it (mode 0700, under $TMPDIR or /tmp),
                       named in the summary line and removed at exit with the
-                      photo in it: give --writable DIR to keep what it saved
+                      photo in it (a run killed by a signal leaves it behind):
+                      give --writable DIR to keep what it saved
   --language CODE     device language the host reports (default: from LC_ALL or
                       LANG, else en)
   --surface WxH       drawing surface in pixels, each side 1 to 8192 (default

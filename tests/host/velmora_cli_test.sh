@@ -75,11 +75,13 @@ case $CASE in
     summary_folder() { sed -nE 's/.*; writable folder (.*) \(temporary, removed at exit; --writable DIR keeps it\)$/\1/p' "$1"; }
     for mode in runner java; do
       extra=()
+      asan=${ASAN_OPTIONS:-}
       if [ $mode = java ]; then
         [ -n "${VELMORA_JAVA_HOST:-}" ] || continue
         extra=(--java-host)
+        asan=${asan:+$asan:}$JVM_ASAN
       fi
-      ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless "${extra[@]}" --script french.vs --seed 7 --trace $mode-trace.txt \
+      ASAN_OPTIONS=$asan "$VELMORA" --headless "${extra[@]}" --script french.vs --seed 7 --trace $mode-trace.txt \
         >out.txt 2>$mode-err.txt
       check "$mode: the script run exits 0" [ $? -eq 0 ]
       check "$mode: the game stored the language choice" grep -q ' store int MyMultiLanguageID=' $mode-trace.txt
