@@ -275,10 +275,10 @@ int main(int argc, char** argv) {
     commands.insert(commands.end(), random.begin(), random.end());
   }
   Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
-  const std::string writableNote =
-      temporaryWritable.path().empty()
-          ? std::string()
-          : "writable folder " + temporaryWritable.path() + " (temporary, removed at exit; --writable DIR keeps it)";
+  const std::string writableNote = temporaryWritable.path().empty()
+                                       ? std::string()
+                                       : "writable folder " + printableText(temporaryWritable.path(), 400) +
+                                             " (temporary, removed at exit; --writable DIR keeps it)";
   progress.setNote(writableNote);
   if (!commands.empty()) player.setProgress(&progress);
   if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
