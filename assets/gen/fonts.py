@@ -8,7 +8,7 @@ SOURCES = {
     'fallback-latin.ttf': '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
     'fallback-deva.ttf': '/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf',
     'fallback-cjk.ttc': '/usr/share/fonts/truetype/wqy/wqy-microhei.ttc',
-    'fallback-arabic.ttf': '/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf',
+    'fallback-arabic.ttf': '/usr/share/fonts/truetype/noto/NotoSansArabicUI-Regular.ttf',
 }
 
 

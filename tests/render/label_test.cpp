@@ -148,7 +148,7 @@ TEST_F(LabelTest, ArabicJoinsRightToLeftAndDevanagariFormsConjuncts) {
 }
 
 // A kit whose fallbacks are DejaVu Sans (Arabic without the extended letters of Urdu) and
-// then Lateef (those letters too), listed in fonts.txt as the generated kit does.
+// then Noto Sans Arabic UI (those letters too), listed in fonts.txt as the generated kit does.
 class JoiningFallbackTest : public LabelTest {
  protected:
   void SetUp() override {
@@ -160,7 +160,7 @@ class JoiningFallbackTest : public LabelTest {
     std::ofstream(fixtureDir_ + "/fonts.txt") << "Sans.ttf\nExtended Arabic.ttf\n";
   }
   static constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  static constexpr const char* kExtendedArabic = "/usr/share/fonts/opentype/lateef/Lateef-Regular.ttf";
+  static constexpr const char* kExtendedArabic = "/usr/share/fonts/truetype/noto/NotoSansArabicUI-Regular.ttf";
 
   // The file names (without the asset folder) a label was drawn with, in run order.
   static std::vector<std::string> fontNames(const Label* l) {
@@ -191,7 +191,7 @@ TEST_F(JoiningFallbackTest, WordOfAJoiningScriptIsDrawnInOneFontThatHasAllOfIt) 
     for (unsigned g : l->shapedGlyphs()) EXPECT_NE(g, 0u) << c.text << ": a character has no glyph";
     EXPECT_EQ(fontNames(l), c.fonts) << c.text;
   }
-  // Kaf joins heh goal only when both come from one font: the joined pair shapes to other
+  // The word moved to one font still joins: kaf and heh goal side by side shape to other
   // glyphs (final heh, initial kaf; visual order from the right) than the two letters apart.
   Label* joined = Label::createWithTTF("کہ", "Fixture Font.otf", 40);
   Label* apart = Label::createWithTTF("ک ہ", "Fixture Font.otf", 40);
