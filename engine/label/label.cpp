@@ -307,10 +307,11 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
         break;
       }
   }
-  // Letters of a joining script shape with their neighbours (Arabic joins, Devanagari forms
-  // conjuncts), and only within one font: a word split across fonts loses its joins. A stretch
-  // of such a script whose characters ended up in several fonts is therefore drawn wholly in
-  // the first font (the label's own, then the fallbacks) that has all of them, when one does.
+  // Letters of a joining script connect to their neighbours (Arabic joins, Devanagari forms
+  // conjuncts); split across two fonts, a word mixes two designs whose joining strokes do not
+  // meet. A stretch of such a script whose characters ended up in several fonts is therefore
+  // drawn wholly in the first font (the label's own, then the fallbacks) that has all of
+  // them, when one does.
   for (size_t i = 0; i < n;) {
     size_t j = i + 1;
     bool mixed = false;

@@ -9,9 +9,9 @@
 // Arabic join and read from the right; Devanagari forms its conjuncts). A character takes the
 // label's font when that has it, else the first fallback that has it; but a stretch of a
 // joining script (Arabic, Devanagari, ...) is kept in one font, the first that has all its
-// characters, so that a word never loses its joins to a font change. The fallback fonts
-// are the files listed in "fonts.txt" in the asset folder ("fallback-latin.ttf",
-// "fallback-deva.ttf", "fallback-cjk.ttc", "fallback-arabic.ttf" when it is absent), then the first font file that
+// characters, so that a word never mixes two designs. The fallback fonts are the files listed
+// in "fonts.txt" in the asset folder ("fallback-latin.ttf", "fallback-deva.ttf",
+// "fallback-cjk.ttc", "fallback-arabic.ttf" when it is absent), then the first font file that
 // loads of those the platform offers for Latin, Devanagari and Han (platform::FontFiles; on
 // the desktop Debian's DejaVu Sans, Lohit Devanagari and WenQuanYi Micro Hei). A font file
 // that does not load is logged and replaced by the first fallback font.

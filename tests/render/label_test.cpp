@@ -176,7 +176,8 @@ TEST_F(JoiningFallbackTest, WordOfAJoiningScriptIsDrawnInOneFontThatHasAllOfIt) 
     const char* text;
     Fonts fonts;
   } cases[] = {
-      // Heh goal is not in DejaVu: the whole word moves to the font that has every letter.
+      // Heh goal is not in DejaVu: the whole word moves to the font that has every letter
+      // (drawn per letter, its first three would come from DejaVu).
       {"سارہ", {"Extended Arabic.ttf"}},
       {"میک اپ", {"Sans.ttf"}},  // all in DejaVu: stays there
       {"کہ سارہ", {"Extended Arabic.ttf"}},
