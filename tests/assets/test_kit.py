@@ -494,7 +494,8 @@ class Data(unittest.TestCase):
     def test_fonts_render_their_scripts(self):
         from PIL import ImageFont
         cases = [('Indians Lives.ttf', 'Rachel'), ('GROBOLD.ttf', 'Make Up'), ('fallback-latin.ttf', 'Рейчел العربية'),
-                 ('fallback-deva.ttf', 'हिन्दी'), ('fallback-cjk.ttc', '中文 한국어 日本語')]
+                 ('fallback-deva.ttf', 'हिन्दी'), ('fallback-cjk.ttc', '中文 한국어 日本語'),
+                 ('fallback-arabic.ttf', 'سارہ')]
         for n, text in cases:
             f = ImageFont.truetype(path(n), 40)
             x0, y0, x1, y1 = f.getbbox(text)
@@ -503,6 +504,48 @@ class Data(unittest.TestCase):
             for line in f:
                 if line.strip():
                     self.assertTrue(os.path.isfile(path(line.strip())), line)
+
+
+class TitleFrames(unittest.TestCase):
+    """The English title's shimmer plays frames 1, 2, 3, 3, 2, 1 and then rests on frame 1 for
+    seconds, so frame 1 must read as the clean title; 2 and 3 carry the band across the words."""
+
+    @staticmethod
+    def pixels(n):
+        from PIL import Image
+        with Image.open(path(n)) as im:
+            im = im.convert('RGBA')
+            return im.size, list(im.getdata())
+
+    def test_rest_frame_shows_the_lettering_clean_and_the_band_sweeps_across(self):
+        (w, h), clean = self.pixels('Main_English.png')
+        # The lettering: opaque pixels in the two lines' outline colours, and a margin round them.
+        outlines = ((200, 40, 140), (130, 50, 170))
+        xs, ys = [], []
+        for i, p in enumerate(clean):
+            if p[3] == 255 and any(max(abs(p[c] - o[c]) for c in range(3)) <= 24 for o in outlines):
+                xs.append(i % w)
+                ys.append(i // w)
+        self.assertGreater(len(xs), 2000, 'no lettering found in the title')
+        box = (min(xs) - 3, min(ys) - 3, max(xs) + 3, max(ys) + 3)
+        self.assertTrue(box[2] - box[0] > w / 3 and box[3] - box[1] > h / 3, box)
+        centres = []
+        for k in (1, 2, 3):
+            size, frame = self.pixels(f'Main_English{k}.png')
+            self.assertEqual(size, (w, h))
+            inside, sx = 0, []
+            for i, (a, b) in enumerate(zip(frame, clean)):
+                if max(abs(a[c] - b[c]) for c in range(4)) > 8:
+                    x, y = i % w, i // w
+                    sx.append(x)
+                    inside += box[0] <= x <= box[2] and box[1] <= y <= box[3]
+            if k == 1:
+                self.assertEqual(inside, 0, 'the frame the title rests on has the band over the lettering')
+            else:
+                self.assertGreater(inside, 1000, f'frame {k} shows no shine over the lettering')
+            centres.append(sum(sx) / len(sx) if sx else -1)
+        self.assertEqual(centres, sorted(centres), 'the band does not sweep one way through frames 1, 2, 3')
+        self.assertEqual(len(set(centres)), 3, centres)
 
 
 class Sounds(unittest.TestCase):

@@ -7,6 +7,7 @@
 #include "engine/base/log.h"
 #include "engine/label/label.h"
 #include "engine/particles/particle_system.h"
+#include "engine/plist/plist.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
@@ -90,6 +91,25 @@ TEST_F(KitTest, GameFontsAndKitFallbacksLoad) {
   bool fromKit = false;
   for (const auto& f : hindi->usedFonts()) fromKit = fromKit || f.find("fallback-deva.ttf") != std::string::npos;
   EXPECT_TRUE(fromKit);
+  // Every dictionary string, in each game font, draws every character with a font of the
+  // kit: no empty glyph, and no platform font stepping in for a letter the kit lacks.
+  Value dictionary;
+  std::string error;
+  ASSERT_TRUE(loadPlistFile("MultiLanguage.plist", dictionary, &error)) << error;
+  ASSERT_FALSE(dictionary.asValueMap().empty());
+  const std::string kitRoot = FileUtils::instance().assetRoot() + "/";
+  for (const auto& [key, strings] : dictionary.asValueMap()) {
+    EXPECT_EQ(strings.asValueVector().size(), 55u) << key;
+    for (size_t id = 0; id < strings.asValueVector().size(); ++id) {
+      const std::string text = strings.asValueVector()[id].asString();
+      for (const char* font : {"Indians Lives.ttf", "GROBOLD.ttf"}) {
+        Label* l = Label::createWithTTF(text, font, 24);
+        for (unsigned g : l->shapedGlyphs()) EXPECT_NE(g, 0u) << key << "[" << id << "] \"" << text << "\" in " << font;
+        for (const std::string& used : l->usedFonts())
+          EXPECT_EQ(used.rfind(kitRoot, 0), 0u) << key << "[" << id << "] \"" << text << "\" uses " << used;
+      }
+    }
+  }
   // A main-screen-like frame for eyeballing: written next to the test binary's temp files.
   Scene* scene = Scene::create();
   if (Sprite* bg = Sprite::create("Main_bg.png")) {
