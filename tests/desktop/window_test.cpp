@@ -142,8 +142,8 @@ class XServer {
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), property, 0, 1, False, AnyPropertyType,
-                                          &type, &format, &count, &after, &data) == Success &&
+    const bool found = XGetWindowProperty(dpy_, DefaultRootWindow(dpy_), property, 0, 1, False, AnyPropertyType, &type,
+                                          &format, &count, &after, &data) == Success &&
                        type != None && count > 0;
     if (data) XFree(data);
     return found;
@@ -259,15 +259,19 @@ std::string pictureMismatch(Display* dpy, Window w, const IntRect& box) {
     int x, y;
     bool inside;
   } points[] = {
-      {box.x, box.y, true},      {r, box.y, true},   {box.x, b, true},      {r, b, true},
-      {box.x + box.w / 2, box.y + box.h / 2, true}, {box.x - 1, box.y, false}, {r + 1, b, false},
+      {box.x, box.y, true},
+      {r, box.y, true},
+      {box.x, b, true},
+      {r, b, true},
+      {box.x + box.w / 2, box.y + box.h / 2, true},
+      {box.x - 1, box.y, false},
+      {r + 1, b, false},
       {box.x - 1, b, false},
   };
   for (const auto& p : points) {
     // Points of the window only, and only where it is on the screen.
     const int x = g.client.x + p.x, y = g.client.y + p.y;
-    if (p.x < 0 || p.y < 0 || p.x >= g.client.w || p.y >= g.client.h || x < 0 || y < 0 || x >= sw || y >= sh)
-      continue;
+    if (p.x < 0 || p.y < 0 || p.x >= g.client.w || p.y >= g.client.h || x < 0 || y < 0 || x >= sw || y >= sh) continue;
     if (lit(image, x, y) != p.inside)
       why += " (" + std::to_string(p.x) + "," + std::to_string(p.y) + ") " + (p.inside ? "dark" : "lit");
   }
