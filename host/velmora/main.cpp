@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   vexel::Trace::instance().setVerbose(o.verbose);
   // With --java-host the engine inside the library writes the trace (see game_host.h).
   const bool javaGame = o.javaHost && haveGame();
-  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error))
+  // A window session's trace file is live: readable while the window is up, kept if it dies.
+  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error, !o.headless))
     return fail("cannot write the trace to " + o.trace + ": " + error);
   // A run that stops before it has played leaves no trace file behind.
   struct TraceDiscard {

@@ -316,7 +316,9 @@ runs the built-in demo script and writes its pictures to --shots.
 Outputs: --trace and --audio-out files (and pictures) are written under a
 temporary name and renamed into place when complete, replacing a symlink rather
 than writing through it; a terminal, pipe or device such as /dev/null is written
-straight. Their folder must exist. --shots and --writable must be writable
+straight. In a window the --trace file is put in place at the first frame that
+writes to it and flushed every frame after (readable while the window is up).
+Their folder must exist. --shots and --writable must be writable
 folders; a missing one is created when its parent exists.
 Exit status: 0 done; 1 an output could not be written completely (a picture,
 the trace, the --audio-out WAV: a full disk, say); 2 bad options, script or

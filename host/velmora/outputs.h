@@ -4,7 +4,10 @@
 //
 // - An output file ("--trace F", "--audio-out F") is written under a temporary name in F's
 //   folder and renamed over F when it is complete (engine/base/atomic_file.h), as pictures are:
-//   a symlink at F is replaced, not written through. F's folder must exist and be writable,
+//   a symlink at F is replaced, not written through. In a window session the trace file is
+//   live instead: renamed into place at the first frame that writes to it and flushed every
+//   frame after (Trace::open), so it is readable while the window is up and kept if the
+//   runner dies. F's folder must exist and be writable,
 //   and F must not be a folder. An existing terminal, /dev/null-like device or pipe (F itself
 //   or what a link at F points to) is streamed into instead, as "-" (stdout) is, and so is a
 //   name of one of the runner's descriptors (/dev/stdout, /dev/fd/N), whatever it stands for.

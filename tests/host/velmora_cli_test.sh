@@ -573,6 +573,67 @@ P
     fi
     ;;
 
+  window-wm)
+    # The new user's setup: a 1366x768 screen managed by openbox. Once openbox has framed the
+    # window (it reports the frame only after the window is shown), the whole frame is on the
+    # screen. The --trace file is live: while the window is up it holds every finished frame
+    # (the main screen, then the click on play), and a run killed outright keeps it, whole lines
+    # only. Every wait polls its condition, with a generous bound.
+    for tool in xdotool openbox xprop xwininfo; do
+      command -v $tool >/dev/null || { echo "$tool missing (scripts/setup installs it)"; exit 1; }
+    done
+    cat >inner.sh <<'SH'
+# poll N COMMAND...: up to N tries a tenth of a second apart until COMMAND succeeds.
+poll() { local n=$1; shift; for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done; "$@"; }
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+HOME=$PWD/home XDG_CONFIG_HOME=$PWD/home/config XDG_CACHE_HOME=$PWD/home/cache openbox --sm-disable >wm.txt 2>&1 &
+wm=$!
+poll 200 has_wm || echo "openbox did not start" >>problems.txt
+"$VELMORA" --trace trace.txt --writable data --seed 3 >out.txt 2>err.txt &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+# The client area's place and size, and the frame openbox reports around it (left right top bottom).
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+  xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ','
+}
+fits() {
+  geometry >geometry.txt
+  read -r x y w h <<<"$(sed -n 1p geometry.txt)"
+  read -r l r t b <<<"$(sed -n 2p geometry.txt)"
+  [ -n "$t" ] && [ "$t" -gt 0 ] && [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] &&
+    [ $((x + w + r)) -le 1366 ] && [ $((y + h + b)) -le 768 ]
+}
+poll 200 fits
+cp geometry.txt fitted.txt
+poll 200 grep -qE ' scene Main_Screen$' trace.txt && cp trace.txt up.txt
+# The main screen takes touches from 1.5 s on, the frame its promotion button is shown in.
+poll 300 grep -q 'velmora.showMore ' trace.txt
+# The play button: design (385, 195) is view (385, 829) of the 768x1024 surface.
+read -r x y w h <<<"$(sed -n 1p fitted.txt)"
+xdotool mousemove --window "$wid" $((385 * w / 768)) $((829 * h / 1024)) click 1
+poll 300 grep -qE ' scene Character_Selection$' trace.txt && cp trace.txt clicked.txt
+kill -KILL $pid
+wait $pid
+kill -TERM $wm
+SH
+    VELMORA=$VELMORA xvfb-run -a -s "-screen 0 1366x768x24" bash inner.sh
+    cat fitted.txt problems.txt 2>/dev/null
+    check "openbox manages the screen" [ ! -e problems.txt ]
+    check "the framed window fits the 1366x768 screen" "$PY" - <<'P'
+import sys
+(x, y, w, h), (l, r, t, b) = (list(map(int, line.split())) for line in open("fitted.txt").read().splitlines()[:2])
+print("window", x, y, w, h, "frame", l, r, t, b)
+# the whole frame on the screen, the window at the largest 3:4 size the frame leaves
+ok = t > 0 and x - l >= 0 and y - t >= 0 and x + w + r <= 1366 and y + h + b <= 768
+sys.exit(0 if ok and h == 768 - t - b and abs(w * 4 - h * 3) <= 4 else 1)
+P
+    check "the trace file shows the main screen while the window is up" grep -qE ' scene Main_Screen$' up.txt
+    check "and the click on play, still while it is up" grep -qE ' scene Character_Selection$' clicked.txt
+    check "a killed run keeps its trace" grep -qE ' scene Character_Selection$' trace.txt
+    check "of whole lines" bash -c "[ -s trace.txt ] && [ -z \"\$(tail -c 1 trace.txt)\" ] && ! grep -vqE '^[0-9]+\.[0-9]{3} [a-z]' trace.txt"
+    ;;
+
   assets-zip)
     # The kit packed into a zip archive plays the tour exactly as the folder does: the same
     # trace and the same pictures, byte for byte (and under --java-host, where the library
