@@ -1,5 +1,6 @@
 """Sounds: voice lines spoken by espeak-ng, effects and the title music synthesised here,
-all encoded to MP3 by lame (mono, 22.05 kHz, no ID3 tag, fixed seeds: same bytes every run)."""
+all encoded to MP3 by lame (mono, 22.05 kHz, gapless Info tag, no ID3 tag, fixed seeds: same
+bytes every run)."""
 import array
 import io
 import math
