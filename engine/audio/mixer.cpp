@@ -108,6 +108,8 @@ void Limiter::process(const float* in, int16_t* out, std::size_t frames) {
     if (envelope < 1.0f) envelope = 0;
     const float gain = envelope > kKnee ? curve(envelope) / envelope : 1.0f;
     const float outL = l * gain, outR = r * gain;
+    // |outL|, |outR| <= curve(envelope) < kCeiling already; the clamp only keeps a last rounding
+    // step of the float arithmetic from ever reaching past it.
     out[2 * f] = int16_t(std::lround(std::clamp(outL, -kCeiling, kCeiling)));
     out[2 * f + 1] = int16_t(std::lround(std::clamp(outR, -kCeiling, kCeiling)));
   }

@@ -28,7 +28,8 @@ enum class Group { Music = 0, Effects = 1 };
 // soft knee, so that voices that overlap never clip.
 //
 // Headroom: the sum is scaled by kHeadroom (-6 dB). One sound at full scale then sits at -6 dBFS
-// and two or three that overlap mostly still fit; voice lines come out near -23 dBFS RMS.
+// and two or three that overlap mostly still fit; the kit's voice lines come out at about -20 to
+// -23 dBFS RMS.
 //
 // Limiter: a stereo-linked peak envelope follows |sample| at once when it rises (no look-ahead,
 // so nothing is delayed and every sound starts on its game frame) and falls back with a 200 ms
@@ -50,7 +51,8 @@ class Limiter {
 
   // The gain curve's output for an envelope value (identity up to the knee).
   static float curve(float envelope);
-  // Scales `frames` stereo frames of the summed mix in place and rounds them to s16.
+  // Writes `frames` stereo frames of the summed mix `in` (floats, interleaved) to `out` as s16:
+  // scaled by the headroom and the limiter's gain, rounded half away from zero.
   void process(const float* in, int16_t* out, std::size_t frames);
   // Forgets the envelope (nothing was heard since).
   void reset() { envelope_ = 0; }
