@@ -78,8 +78,12 @@ def read_wav(path):
     return a
 
 
-def kit_sound(assets, name, cache={}):
+_decoded = {}
+
+
+def kit_sound(assets, name):
     """The kit's sound decoded by lame (gapless): its samples at its own rate, and that rate."""
+    cache = _decoded
     if name not in cache:
         with tempfile.TemporaryDirectory() as d:
             out = os.path.join(d, "x.wav")
@@ -184,7 +188,8 @@ def check_onsets(tour_events, diff, idle_left, idle_events, failures):
                             ("never heard" if offset is None else "%.1f ms" % (offset * 1000)))
     print("onsets measured: %d; masked by a sound already playing: %d" % (len(measured), len(masked)))
     for t, files, offset in measured:
-        print("  %8.3f %+.2f ms %s" % (t, (offset or 0) * 1000 if offset is not None else float("nan"), "+".join(files)))
+        shown = "never heard" if offset is None else "%+.2f ms" % (offset * 1000)
+        print("  %8.3f %s %s" % (t, shown, "+".join(files)))
     for m in masked:
         print("  masked %s" % m)
     # A run where nothing could be measured proves nothing.
