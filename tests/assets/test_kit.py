@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks of the generated asset folder (VELMORA_ASSET_DIR): every manifest entry exists and
 decodes, the property lists, dictionary, skeletons and fonts are well formed, sounds have
-sensible lengths and are gapless, and the sizes that the game's hit tests depend on keep buttons apart and
-layers aligned."""
+sensible lengths and are gapless, and the sizes that the game's hit tests depend on keep buttons
+apart and layers aligned."""
 import json
 import math
 import os
