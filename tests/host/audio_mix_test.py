@@ -9,9 +9,10 @@ The main-screen music plays through the whole tour at the same volume, so the to
 the idle mix is what the effects and voice lines added. Checks:
 
 - no sample of either mix is at full scale (32767 or -32768): the mix never clips;
-- onsets: every effect the trace starts (`effect play`) is heard within 1 ms of its event, where
-  nothing else was sounding in the 10 ms before it (elsewhere the onset is masked and not
-  measured); the title music is heard within 1 ms of its first `music play`;
+- onsets: every effect the trace starts (`effect play`) is heard within 1 ms of its event: the
+  sounds already playing are taken out (the kit's files at their traced times, as the engine
+  mixes them), leaving the new sound alone; the title music is heard within 1 ms of its first
+  `music play`;
 - the title music loops without a seam: in the idle mix no 10 ms window within 50 ms of the loop
   point or of the music's start is more than 6 dB below the quietest window of the music in the
   100 ms either side, and the 200 ms after the loop point are the music's first 200 ms again;
@@ -150,29 +151,67 @@ def first_heard(samples, start, end):
     return None
 
 
-def check_onsets(tour_events, diff, idle_left, idle_events, failures):
-    # The sounds an event starts, grouped by time; a sound stopped on the frame it started is
-    # never heard, one the idle run starts too (the main screen's opening line) cancels out.
-    in_idle = {(t, f) for t, kind, f, _ in idle_events if kind == "play"}
-    starts = {}
+def doubled(pcm):
+    """A 22.05 kHz sound at the mix rate, as the engine's resampler makes it: each source frame,
+    then the mean of it and the next (rounded half away from zero); the last frame repeated."""
+    out = array.array("h", bytes(4 * len(pcm)))
+    for i, a in enumerate(pcm):
+        s = a + (pcm[i + 1] if i + 1 < len(pcm) else a)
+        out[2 * i] = a
+        out[2 * i + 1] = (abs(s) + 1) // 2 * (1 if s >= 0 else -1)
+    return out
+
+
+def effect_spans(tour_events, in_idle, assets):
+    """[(time, file, first frame, end frame, samples at the mix rate)] of every effect the tour
+    adds to the idle run: from its event to its end, its stop or a stop of all."""
+    spans = []
     for i, (t, kind, f, vid) in enumerate(tour_events):
         if kind != "play" or (t, f) in in_idle:
             continue
-        later = tour_events[i + 1:]
-        stopped = any(u == t and (k == "stopall" or (k == "stop" and v == vid)) for u, k, _, v in later)
-        if not stopped:
+        pcm, rate = kit_sound(assets, f)
+        if rate * 2 != RATE:
+            sys.exit("FAILED: %s is at %d Hz; this check models 22050 Hz sounds" % (f, rate))
+        samples = doubled(pcm)
+        at = int(round(t * RATE))
+        end = at + len(samples)
+        for u, k, _, v in tour_events[i + 1:]:
+            if k == "stopall" or (k == "stop" and v == vid):
+                end = min(end, int(round(u * RATE)))
+                break
+        spans.append((t, f, at, end, samples))
+    return spans
+
+
+def check_onsets(tour_events, diff, idle_left, idle_events, assets, failures):
+    """Each event's sound against what was already sounding: the sounds started before it go on
+    as the kit's files say (at the mix bus's headroom), so the tour minus the idle run minus those
+    is the new sound alone, and its first audible sample is its onset. Where the mix bus limited
+    the sum the model does not hold; such an event is reported as masked, not measured."""
+    in_idle = {(t, f) for t, kind, f, _ in idle_events if kind == "play"}
+    spans = effect_spans(tour_events, in_idle, assets)
+    starts = {}
+    for t, f, at, end, _ in spans:
+        if end > at:  # a sound stopped on the frame it started is never heard
             starts.setdefault(t, []).append(f)
     measured, masked = [], []
+    before, after = WINDOW, RATE // 2
     for t, files in sorted(starts.items()):
         at = int(round(t * RATE))
-        if at >= len(diff):
+        if at + after > len(diff):
             continue
-        floor = max((abs(v) for v in diff[max(at - WINDOW, 0):at]), default=0)
+        residual = array.array("i", diff[at - before:at + after])
+        for ts, _, s, e, samples in spans:
+            if ts >= t:
+                continue
+            for k in range(max(s, at - before), min(e, at + after)):
+                residual[k - (at - before)] -= int(round(0.5 * samples[k - s]))
+        floor = max(abs(v) for v in residual[:before])
         if floor > QUIET:
-            masked.append("%.3f %s (floor %d)" % (t, "+".join(files), floor))
+            masked.append("%.3f %s (residual %d)" % (t, "+".join(files), floor))
             continue
-        onset = first_heard(diff, at, at + RATE // 2)
-        offset = None if onset is None else (onset - at) / RATE
+        onset = first_heard(residual, before, len(residual))
+        offset = None if onset is None else (onset - before) / RATE
         measured.append((t, files, offset))
         if offset is None or abs(offset) > ONSET_LIMIT:
             failures.append("%.3f %s: onset %s after the event" %
@@ -186,7 +225,7 @@ def check_onsets(tour_events, diff, idle_left, idle_events, failures):
         if offset is None or abs(offset) > ONSET_LIMIT:
             failures.append("music: onset %s after its event" %
                             ("never heard" if offset is None else "%.1f ms" % (offset * 1000)))
-    print("onsets measured: %d; masked by a sound already playing: %d" % (len(measured), len(masked)))
+    print("onsets measured: %d; masked (the mix bus was limiting): %d" % (len(measured), len(masked)))
     for t, files, offset in measured:
         shown = "never heard" if offset is None else "%+.2f ms" % (offset * 1000)
         print("  %8.3f %s %s" % (t, shown, "+".join(files)))
@@ -295,7 +334,7 @@ def main():
         failures.append("the tour's music is not the idle run's: the difference is not the effects")
     else:
         pcm, rate = kit_sound(assets, music[-1])
-        check_onsets(tour_events, diff, idle_left, idle_events, failures)
+        check_onsets(tour_events, diff, idle_left, idle_events, assets, failures)
         check_seam(idle_left, idle_events, len(pcm) / rate, failures)
         check_voices(tour_events, idle_events, voices_of(source_dir), assets, diff, idle_left, failures)
     if failures:
