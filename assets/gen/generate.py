@@ -51,13 +51,18 @@ def listed_before(out):
 
 def remove_stale(out, names, former, owned):
     """Drop files a former manifest listed and this one does not, so the game cannot find an
-    asset the kit no longer makes. In a folder this generator owns, every other file not in
-    the manifest goes too (left-over temporary files, older kits); in any other folder (a
-    build folder that also holds the build system's files) nothing it did not write."""
+    asset the kit no longer makes. In a folder this generator owns, other files not in the
+    manifest go too (left-over temporary files, older kits), but only files of the kinds a kit
+    holds: the build's asset folder is also CMake's binary folder for assets/, whose Makefile
+    and cmake_install.cmake must survive a regeneration. In any other folder nothing goes that
+    this generator did not write."""
     keep = names | {'manifest.txt', MARKER}
+    kinds = {os.path.splitext(n)[1].lower() for n in names} | {'.tmp'}
     for n in sorted(os.listdir(out) if owned else former - names):
         p = os.path.join(out, n)
-        if n not in keep and os.path.basename(n) == n and os.path.isfile(p):
+        if n in keep or os.path.basename(n) != n or not os.path.isfile(p):
+            continue
+        if n in former or os.path.splitext(n)[1].lower() in kinds:
             os.remove(p)
 
 

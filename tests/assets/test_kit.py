@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks of the generated asset folder (VELMORA_ASSET_DIR): every manifest entry exists and
 decodes, the property lists, dictionary, skeletons and fonts are well formed, sounds have
-sensible lengths, and the sizes that the game's hit tests depend on keep buttons apart and
-layers aligned."""
+sensible lengths and are gapless, and the sizes that the game's hit tests depend on keep buttons
+apart and layers aligned."""
 import json
 import math
 import os
@@ -579,6 +579,36 @@ class Sounds(unittest.TestCase):
                     head = f.read(3)
                 self.assertNotEqual(head, b'ID3', n)
                 self.assertEqual(head[0], 0xFF, f'{n} does not start with an MPEG frame')
+
+    def test_mp3_files_are_gapless_and_start_at_once(self):
+        """Each MP3's first frame is an Info/Xing tag whose LAME part gives the encoder delay and
+        padding (so a gapless decoder drops them), and the decoded sound is audible within its
+        first millisecond (no silence of its own in front: it would start late on its cue)."""
+        problems = []
+        for n in NAMES:
+            if not n.endswith('.mp3'):
+                continue
+            with open(path(n), 'rb') as f:
+                data = f.read()
+            tag = max(data.find(b'Info', 0, 64), data.find(b'Xing', 0, 64))
+            lame = data.find(b'LAME', tag, tag + 200) if tag >= 0 else -1
+            if lame < 0:
+                problems.append(f'{n}: no Info tag with encoder delay')
+                continue
+            d = data[lame + 21:lame + 24]
+            delay, padding = (d[0] << 4) | (d[1] >> 4), ((d[1] & 0x0F) << 8) | d[2]
+            if not 500 <= delay <= 2000 or padding > 2304:
+                problems.append(f'{n}: encoder delay {delay}, padding {padding}')
+            with tempfile.TemporaryDirectory() as tmp:
+                out = os.path.join(tmp, 'x.wav')
+                subprocess.run(['lame', '--quiet', '--decode', path(n), out], check=True)
+                with wave.open(out) as w:
+                    rate, frames = w.getframerate(), w.readframes(w.getnframes())
+            first_ms = [int.from_bytes(frames[i:i + 2], 'little', signed=True)
+                        for i in range(0, 2 * (rate // 1000), 2)]
+            if max((abs(v) for v in first_ms), default=0) < 100:
+                problems.append(f'{n}: silent in its first millisecond')
+        self.assertEqual(problems, [])
 
 
 if __name__ == '__main__':
