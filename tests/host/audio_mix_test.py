@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """What the tour sounds like, measured on its --audio-out WAV.
 
   audio_mix_test.py RUNNER ASSET_DIR OUT_DIR
