@@ -86,7 +86,8 @@ def gown_outline(style):
     if style == 'ball':
         skirt = [(322, 590), (270, 420), (222, 220), (226, 160), (300, 142), (367, 136)]
     elif style == 'mermaid':
-        skirt = [(326, 580), (330, 420), (336, 260), (300, 160), (290, 130), (367, 128)]
+        # close-fitting, but wide enough at the hips to cover the shorts and the legs beneath
+        skirt = [(318, 586), (313, 544), (324, 470), (330, 420), (336, 260), (300, 160), (290, 130), (367, 128)]
     elif style == 'tutu':
         skirt = [(320, 600), (250, 520), (240, 470), (300, 460), (367, 456)]
     elif style == 'layered':
@@ -104,9 +105,12 @@ def draw_gown(cv, j):
     style = GOWN_STYLES[(j - 1) % len(GOWN_STYLES)]
     c = col(j)
     out = gown_outline(style)
-    # the bodice covers the whole torso below the neckline, so nothing of the top beneath shows
+    # the bodice covers the whole torso below the neckline and the whole base outfit, so nothing
+    # of the top or the shorts beneath shows beside a tight bodice or skirt
     torso = G.figure_parts()[0]
     cv.clip([[(200, 560), (540, 560), (540, 776), (200, 776)]]).poly(torso, shade(c, 0.22))
+    for part in G.outfit_parts():
+        cv.poly(part, shade(c, 0.22))
     cv.poly(out, Gradient(shade(c, 0.25), shade(c, -0.12), (367, 770), (367, 150)))
     inside = cv.clip([out])
     if style in ('ball', 'layered'):

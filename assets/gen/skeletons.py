@@ -71,7 +71,7 @@ def draw_regions(k):
     body_only = cv.clip([[(0, -50), (768, -50), (768, 796), (0, 796)]])
     regions['body'] = crop(_only(cv, body_only, lambda c: (G.draw_figure(c, g, clothes=True, hair=False, holes=False),
                                                           I.draw_item(c, 3, st['gown']), I.draw_item(c, 9, st['shoes']),
-                                                          I.draw_item(c, 8, st['necklace']))))
+                                                          I.draw_item(c, 8, st['necklace'])), g['skin']))
     # head: face, fringe, hair style front, accessories; the eyes are separate regions
     cv = region_canvas()
     fv = G.face_view(cv)
@@ -99,8 +99,17 @@ def draw_regions(k):
     return regions
 
 
-def _only(cv, clipped, draw):
+# The neck runs on up behind the chin, so the head (drawn above the body) overlaps it in
+# every pose of the dance: the head bone lifts the head by up to 3 units and tilts it while the
+# body breathes. Cut off with the rest of the body just under the chin (796), the neck let the
+# background show between chin and neck.
+NECK_TOP = 822.0
+
+
+def _only(cv, clipped, draw, skin):
     fresh = region_canvas()
+    x0, x1 = G.NECK_X
+    fresh.poly([(x0, 790), (x1, 790), (x1, NECK_TOP), (x0, NECK_TOP)], skin)
     view = fresh.clip([[(0, -50), (768, -50), (768, 796), (0, 796)]])
     draw(view)
     return fresh
