@@ -42,11 +42,14 @@ MARKER = '.velmora-assets'
 
 def remove_stale(out, names):
     """Drop files a former manifest listed (and left-over temporary files), so the game
-    cannot find an asset the kit no longer makes. Only in a folder this generator owns."""
+    cannot find an asset the kit no longer makes. Only in a folder this generator owns, and
+    only files of the kinds the kit is made of: the build's folder for the kit also holds the
+    build system's own files (Makefile, cmake_install.cmake, the stamp), which must stay."""
     keep = names | {'manifest.txt', MARKER}
+    kinds = {os.path.splitext(n)[1] for n in names} | {'.tmp'}
     for n in os.listdir(out):
         p = os.path.join(out, n)
-        if os.path.isfile(p) and n not in keep:
+        if os.path.isfile(p) and n not in keep and os.path.splitext(n)[1] in kinds:
             os.remove(p)
 
 

@@ -65,12 +65,12 @@ def draw_regions(k):
     # body: neck down, dressed
     cv = region_canvas()
     G.draw_figure(cv, g, clothes=True, hair=False, holes=False)
-    I.draw_item(cv, 3, st['gown'])
+    I.draw_item(cv, 3, st['gown'], over_outfit=True)
     I.draw_item(cv, 9, st['shoes'])
     I.draw_item(cv, 8, st['necklace'])
     body_only = cv.clip([[(0, -50), (768, -50), (768, 796), (0, 796)]])
     regions['body'] = crop(_only(cv, body_only, lambda c: (G.draw_figure(c, g, clothes=True, hair=False, holes=False),
-                                                          I.draw_item(c, 3, st['gown']), I.draw_item(c, 9, st['shoes']),
+                                                          I.draw_item(c, 3, st['gown'], over_outfit=True), I.draw_item(c, 9, st['shoes']),
                                                           I.draw_item(c, 8, st['necklace'])), g['skin']))
     # head: face, fringe, hair style front, accessories; the eyes are separate regions
     cv = region_canvas()

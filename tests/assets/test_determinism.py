@@ -34,13 +34,20 @@ class Determinism(unittest.TestCase):
             self.assertEqual(differ, [], 'files differ between two runs')
             self.assertGreater(len(da), 600)
 
-            # a file the manifest does not list disappears at the next run in the kit's folder
+            # a file the manifest does not list disappears at the next run in the kit's folder;
+            # the build system's files that share the build's kit folder stay
             stale = os.path.join(a, 'Renamed_Long_Ago.png')
             with open(stale, 'wb') as f:
                 f.write(b'old')
+            build_files = [os.path.join(a, n) for n in ('Makefile', 'cmake_install.cmake', 'assets.stamp')]
+            for p in build_files:
+                with open(p, 'w') as f:
+                    f.write('# build system\n')
             subprocess.run([sys.executable, GEN, '--out', a, '--only', 'data', '--no-contact'], check=True,
                            stdout=subprocess.DEVNULL)
             self.assertFalse(os.path.exists(stale))
+            for p in build_files:
+                self.assertTrue(os.path.exists(p), p)
             self.assertTrue(os.path.exists(os.path.join(a, 'MultiLanguage.plist')))
 
     def test_a_foreign_folder_keeps_its_files(self):
