@@ -186,10 +186,10 @@ def blemishes():
     return out
 
 
-# Dirt of the foam, purple-mask and yellow-mask cycles: mud brown, grey dust, red-brown. Dark
-# and dense enough that clearing a layer visibly changes the face of the deepest skin too
-# (the blotches used to be alpha 44, which on the deepest skin hardly showed).
-DIRT_COLOURS = [(96, 70, 48), (92, 100, 96), (110, 42, 44)]
+# Dirt of the foam, purple-mask and yellow-mask cycles: mud brown, grey dust, olive grime. Dark
+# and dense enough that clearing a layer visibly changes the face of the deepest skin as much
+# as the lightest (faint blotches close to the deepest skin's own colour hardly showed there).
+DIRT_COLOURS = [(96, 70, 48), (92, 100, 96), (104, 94, 46)]
 DIRT_ALPHA = 110
 
 

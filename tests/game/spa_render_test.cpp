@@ -132,7 +132,7 @@ TEST_F(SpaRenderTest, CompletedFoamCoversTheFaceAndTheWashBringsTheCleanFaceBack
 // the face region (the face dirt's box, about 380 x 374 on screen) whose colour moves by 20 or
 // more in some channel; each step must change at least 9 % of the region. Measured on the kit:
 // with the faint dirt the deepest skin showed 4.2 % (foam), 4.0 % and 0.4 % (yellow), the light
-// ones 4.7 % to 9.1 %; with the dirt that is dark enough for every skin, 10.7 % to 14.5 %.
+// ones 4.7 % to 9.1 %; with the dirt that is dark enough for every skin, 10.3 % to 14.4 %.
 class SpaDirtTest : public SpaRenderTest, public ::testing::WithParamInterface<int> {
  protected:
   int girl() const override { return GetParam(); }
