@@ -35,11 +35,11 @@ class Determinism(unittest.TestCase):
             self.assertGreater(len(da), 600)
 
             # a file the manifest does not list disappears at the next run in the kit's folder;
-            # the build system's own files there (CMake's binary folder for assets/) stay
+            # the build system's files that share the build's kit folder stay
             stale = os.path.join(a, 'Renamed_Long_Ago.png')
             with open(stale, 'wb') as f:
                 f.write(b'old')
-            build_files = [os.path.join(a, n) for n in ('cmake_install.cmake', 'Makefile')]
+            build_files = [os.path.join(a, n) for n in ('Makefile', 'cmake_install.cmake', 'assets.stamp')]
             for p in build_files:
                 with open(p, 'w') as f:
                     f.write('# build system\n')

@@ -227,6 +227,29 @@ class Alignment(unittest.TestCase):
         for n in range(1, 10):
             self.assertGreater(alpha_at(f'CharDressup_Use_6_{n}.png', (367.5, 808.5), top, parent=body), 200, n)
 
+    def test_every_gown_hides_the_base_outfit(self):
+        """No pixel of the figure's top or shorts shows beside a gown worn at its place: where the
+        body picture has the outfit's colour, the gown's picture covers it at least as much."""
+        from PIL import Image
+        outfit = [(160, 210, 240), (250, 170, 200)]  # top, shorts
+        cx, cy = 404, 414  # the gowns' place in the body picture (the level's table)
+        for g in range(1, 5):
+            with Image.open(path(f'DressUpp_Body_{g}.png')) as im:
+                body = im.convert('RGBA')
+            bp = body.load()
+            spots = [(x, y) for y in range(1024) for x in range(768) if bp[x, y][3] >= 128 and
+                     any(max(abs(bp[x, y][k] - c[k]) for k in range(3)) <= 12 for c in outfit)]
+            self.assertGreater(len(spots), 1000, f'girl {g}: the base outfit is in the body picture')
+            for n in range(1, 10):
+                with Image.open(path(f'CharDressup_Use_3_{n}.png')) as im:
+                    gown = im.convert('RGBA')
+                w, h = gown.size
+                x0, y0 = int(cx - w / 2), int(1024 - cy - h / 2)
+                gp = gown.load()
+                shows = [(x, 1023 - y) for x, y in spots
+                         if not (0 <= x - x0 < w and 0 <= y - y0 < h) or gp[x - x0, y - y0][3] < bp[x, y][3] - 32]
+                self.assertEqual(shows, [], f'girl {g}, gown {n}: outfit pixels (x, y up) show')
+
 
 class HitGeometry(unittest.TestCase):
     """Boxes that the screens hit-test, at the places and scales the screens use."""

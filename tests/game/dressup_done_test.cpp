@@ -1,6 +1,7 @@
 // "done" and what follows it: the panel collapses, the dressing controls leave, the level's
 // own menu and share buttons take over; the photo of the dress-up (own share button and the
-// panel's) leaves the right controls out, checked on the saved pixels.
+// panel's) leaves the right controls out, checked on the saved pixels; a gown on screen hides
+// the base outfit beneath it.
 
 #include "engine/render/gles2_renderer.h"
 #include "tests/game/dressup_support.h"
@@ -220,5 +221,35 @@ TEST_F(DressUpPhotoTest, PhotoWithTheBottomEdgeKeptRestoresTheBottomAnchoredSque
   const Vec2 place(140, 969);
   EXPECT_LE(distance(at(img, place), backgroundAt(place)), 3);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Worn gowns over the base outfit, drawn for real
+
+class DressUpGownTest : public DressUpPhotoTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Screen pixels of the hips (body picture x 300..434, y 520..620) in the base outfit's shorts
+  // colour, the body picture's own pink as the sprite draws it.
+  int shortsPixelsAtTheHips(const vexel::Image& img) const {
+    const vexel::Color4B shorts{250, 170, 200, 255};
+    int n = 0;
+    for (int y = 520; y <= 620; ++y)
+      for (int x = 300; x <= 434; ++x)
+        n += distance(at(img, level->bodySprite->convertToWorldSpace(Vec2(float(x), float(y)))), shorts) <= 12;
+    return n;
+  }
+};
+
+TEST_P(DressUpGownTest, TheMermaidGownHidesTheShortsAtTheHips) {
+  WhichCharacter = GetParam();
+  startLevel();
+  // Without a gown the shorts show, so the count below can fail.
+  ASSERT_GT(shortsPixelsAtTheHips(screen()), 1000);
+  chooseItem(3, 3);
+  ASSERT_EQ(pictureOf(level->wornSprites[3]), wornName(3, 3));
+  EXPECT_EQ(shortsPixelsAtTheHips(screen()), 0) << "girl " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGirl, DressUpGownTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Girl" + std::to_string(i.param); });
 
 }  // namespace
