@@ -44,6 +44,8 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/director/application.h"
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/render/gles2_renderer.h"

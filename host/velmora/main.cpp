@@ -14,6 +14,8 @@
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
 #include "engine/base/random.h"
+#include "engine/director/application.h"
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/demo.h"

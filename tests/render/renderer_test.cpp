@@ -5,6 +5,7 @@
 
 #include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
