@@ -3,7 +3,6 @@
 // fixed 1/60 s steps under scripts and tests (FixedClock), so N frames always mean the same
 // game time.
 
-
 namespace vexel {
 
 class Clock {

@@ -19,7 +19,7 @@ struct Vertex {
   Color4B color;       // premultiplied colour and opacity
 };
 
-// Which colour channels drawing writes (the Spa's eraser writes alpha only).
+// Which colour channels drawing writes (an eraser that cuts holes writes alpha only).
 struct ColorMask {
   bool r = true, g = true, b = true, a = true;
   static ColorMask alphaOnly() { return ColorMask{false, false, false, true}; }

@@ -203,8 +203,7 @@ int main(int argc, char** argv) {
   if (o.javaHost) {
     std::string jvmError;
     if (!vexel::jni::startEmbeddedJvm(
-            installedOrBuild(executablePath(), "share/velmora/velmora-host.jar", vexel::jni::defaultHostClasspath()),
-            &jvmError))
+            installedOrBuild(executablePath(), "share/velmora/velmora-host.jar", VELMORA_HOST_JAR), &jvmError))
       return fail("--java-host: " + jvmError);
   }
 #endif

@@ -56,7 +56,7 @@ class JvmTest : public ::testing::Test {
   void SetUp() override {
     vexel::jni::setEmbeddedJvmOutputHook(&collectVmOutput);
     std::string error;
-    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath() + ":" + VELMORA_JNI_TEST_JAR, &error,
+    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR) + ":" + VELMORA_JNI_TEST_JAR, &error,
                                              {"-Xcheck:jni"}))
         << error;
     env_ = JniHelper::getEnv();
