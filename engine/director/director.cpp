@@ -23,7 +23,21 @@ Director* Director::getInstance() {
   return g_director;
 }
 
-Director::Director() : clock_(std::make_unique<FixedClock>()) {}
+Director::Director() : clock_(std::make_unique<FixedClock>()) {
+  view_.setDesignSizeListener([this](const Size& design) {
+    if (renderer_) renderer_->setDesignSize(design);
+  });
+}
+
+void Director::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  if (!renderer) return;
+  renderer->setDesignSize(view_.getDesignResolutionSize());
+  // A renderer destroyed while attached detaches itself (from whichever director holds it then).
+  renderer->setDestroyHook([](Renderer* gone) {
+    if (g_director && g_director->renderer_ == gone) g_director->renderer_ = nullptr;
+  });
+}
 Director::~Director() = default;
 
 void Director::destroyInstance() {

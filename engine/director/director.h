@@ -110,7 +110,9 @@ class Director {
   // there is no renderer or no scene.
   bool drawScene();
 
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  // Attaches the renderer frames draw through (null: none). It is handed the design size now and
+  // whenever the view's changes, and is detached by itself when it is destroyed.
+  void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return renderer_; }
   // Called after the scene is drawn and before the pool drains (the runner reads pixels here).
   void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }

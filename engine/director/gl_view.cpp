@@ -4,7 +4,10 @@ namespace vexel {
 
 void GLView::setFrameSize(float width, float height) { frame_ = Size(width, height); }
 
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) { design_ = Size(width, height); }
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) {
+  design_ = Size(width, height);
+  if (designListener_) designListener_(design_);
+}
 
 Vec2 GLView::convertToGL(const Vec2& viewPoint) const {
   // Exact fit: the design area is stretched over the whole frame.

@@ -3,6 +3,8 @@
 // convertToGL maps view pixels to design units with the exact-fit policy (each axis stretched
 // on its own).
 
+#include <functional>
+
 #include "engine/base/geometry.h"
 
 namespace vexel {
@@ -16,6 +18,9 @@ class GLView {
   Size getFrameSize() const { return frame_; }
   void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
   Size getDesignResolutionSize() const { return design_; }
+  // Called with the new design size whenever setDesignResolutionSize() is (the director
+  // forwards it to its renderer).
+  void setDesignSizeListener(std::function<void(const Size&)> listener) { designListener_ = std::move(listener); }
   // View (pixels, origin top left) to GL/design coordinates (origin bottom left).
   Vec2 convertToGL(const Vec2& viewPoint) const;
   Vec2 convertToView(const Vec2& glPoint) const;
@@ -25,6 +30,7 @@ class GLView {
  private:
   Size frame_{768, 1024};
   Size design_{768, 1024};
+  std::function<void(const Size&)> designListener_;
 };
 
 }  // namespace vexel
