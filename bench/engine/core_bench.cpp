@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/actions/action.h"
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"

@@ -7,7 +7,6 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
-#include "engine/director/director.h"
 #include "engine/plist/plist.h"
 #include "engine/store/user_default.h"
 #include "tests/services/test_files.h"

@@ -4,7 +4,7 @@
 // own: engine/platform/asset_source.h), and either the writable folder itself or the app's
 // name, from which the platform's Folders backend (engine/platform/platform.h) makes the
 // per-user folder. The engine names no app of its own.
-// Asset names are plain relative names ("Main_bg.png"); names that try to leave the kit
+// Asset names are plain relative names ("background.png"); names that try to leave the kit
 // (absolute paths, "..") are refused. Every read of the kit goes through readAsset() or
 // openAsset(); readFile() is for the files the game itself writes.
 

@@ -29,6 +29,10 @@ void Ref::release() {
   }
 }
 
+void WeakControl::release() {
+  if (--count_ == 0) delete this;
+}
+
 WeakControl* Ref::weakControl() {
   if (!weak_) weak_ = new WeakControl();
   return weak_;

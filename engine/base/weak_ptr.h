@@ -37,9 +37,9 @@ class WeakControl {
 
   bool expired() const { return expired_; }
   void acquire() { ++count_; }
-  void release() {
-    if (--count_ == 0) delete this;
-  }
+  // Out of line (engine/base/ref.cpp): inlined into two neighbouring WeakPtr destructors, gcc 12
+  // cannot tell that the first leaves the count above zero and warns of a use after free.
+  void release();
 
  private:
   friend class Ref;

@@ -1,12 +1,13 @@
 #include "engine/director/director.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/base/thread_queue.h"
+#include "engine/director/notification_center.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/transition.h"
 #include "engine/texture/texture.h"
@@ -15,60 +16,28 @@ namespace vexel {
 
 namespace {
 Director* g_director = nullptr;
-Application* g_application = nullptr;
-std::string& languageCode() {
-  static std::string code = "en";
-  return code;
-}
 }  // namespace
-
-// ---- clocks ----
-
-static double nowSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-RealClock::RealClock() = default;
-
-double RealClock::nextDelta() {
-  const double now = nowSeconds();
-  if (first_) {
-    first_ = false;
-    last_ = now;
-    return 1.0 / 60.0;
-  }
-  double dt = now - last_;
-  last_ = now;
-  if (dt > 0.25) dt = 0.25;  // a stall (debugger, window drag) must not make the game jump
-  if (dt < 0) dt = 0;
-  return dt;
-}
-
-// ---- view ----
-
-void GLView::setFrameSize(float width, float height) { frame_ = Size(width, height); }
-
-void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy) { design_ = Size(width, height); }
-
-Vec2 GLView::convertToGL(const Vec2& viewPoint) const {
-  // Exact fit: the design area is stretched over the whole frame.
-  const float sx = getScaleX(), sy = getScaleY();
-  return Vec2(viewPoint.x / sx, design_.height - viewPoint.y / sy);
-}
-
-Vec2 GLView::convertToView(const Vec2& glPoint) const {
-  return Vec2(glPoint.x * getScaleX(), (design_.height - glPoint.y) * getScaleY());
-}
-
-// ---- director ----
 
 Director* Director::getInstance() {
   if (!g_director) g_director = new Director();
   return g_director;
 }
 
-Director::Director() : clock_(std::make_unique<FixedClock>()) {}
+Director::Director() : clock_(std::make_unique<FixedClock>()) {
+  view_.setDesignSizeListener([this](const Size& design) {
+    if (renderer_) renderer_->setDesignSize(design);
+  });
+}
+
+void Director::setRenderer(Renderer* renderer) {
+  renderer_ = renderer;
+  if (!renderer) return;
+  renderer->setDesignSize(view_.getDesignResolutionSize());
+  // A renderer destroyed while attached detaches itself (from whichever director holds it then).
+  renderer->setDestroyHook([](Renderer* gone) {
+    if (g_director && g_director->renderer_ == gone) g_director->renderer_ = nullptr;
+  });
+}
 Director::~Director() = default;
 
 void Director::destroyInstance() {
@@ -380,47 +349,5 @@ void Director::handleBackKey() {
   for (Layer* l : layers)
     if (l->isRunning() && l->isKeypadEnabled()) l->keyBackClicked();
 }
-
-// ---- notifications ----
-
-NotificationCenter& NotificationCenter::getInstance() {
-  static NotificationCenter* c = new NotificationCenter();
-  return *c;
-}
-
-void NotificationCenter::addObserver(const void* owner, const std::string& name, std::function<void(Ref*)> cb) {
-  observers_.push_back(Observer{owner, name, std::move(cb)});
-}
-
-void NotificationCenter::removeObserver(const void* owner, const std::string& name) {
-  observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
-                                  [&](const Observer& o) { return o.owner == owner && o.name == name; }),
-                   observers_.end());
-}
-
-void NotificationCenter::removeAllObservers(const void* owner) {
-  observers_.erase(
-      std::remove_if(observers_.begin(), observers_.end(), [&](const Observer& o) { return o.owner == owner; }),
-      observers_.end());
-}
-
-void NotificationCenter::postNotification(const std::string& name, Ref* object) {
-  std::vector<Observer> copy = observers_;  // observers may unregister while notified
-  for (auto& o : copy)
-    if (o.name == name) o.callback(object);
-}
-
-void NotificationCenter::clear() { observers_.clear(); }
-
-// ---- application ----
-
-Application::Application() { g_application = this; }
-Application::~Application() {
-  if (g_application == this) g_application = nullptr;
-}
-Application* Application::getInstance() { return g_application; }
-int Application::run() { return applicationDidFinishLaunching() ? 0 : 1; }
-std::string Application::getCurrentLanguageCode() { return languageCode(); }
-void Application::setCurrentLanguageCode(const std::string& code) { languageCode() = code; }
 
 }  // namespace vexel

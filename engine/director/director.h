@@ -31,76 +31,30 @@
 // with a warning: it is cancelled where it was delivered, as on a scene change, and its later
 // moves and lift go nowhere.
 //
-// Time comes from a Clock: real time in a window (RealClock, one step capped at 0.25 s), fixed
-// 1/60 s steps under scripts and tests (FixedClock), so N frames always mean the same game
-// time. GLView::convertToGL maps view pixels to design units with the exact-fit policy (each
-// axis stretched on its own).
+// Time comes from a Clock (engine/director/clock.h), the view from a GLView
+// (engine/director/gl_view.h).
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/director/clock.h"
+#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
-#include "engine/scene/layer.h"
-#include "engine/scene/touch.h"
 
 namespace vexel {
 
 class Renderer;
 class Menu;
-
-class Clock {
- public:
-  virtual ~Clock() = default;
-  // Seconds since the previous frame.
-  virtual double nextDelta() = 0;
-};
-
-class FixedClock : public Clock {
- public:
-  explicit FixedClock(double step = 1.0 / 60.0) : step_(step) {}
-  double nextDelta() override { return step_; }
-  void setStep(double s) { step_ = s; }
-
- private:
-  double step_;
-};
-
-// Wall-clock time, capped so that a stall does not make the game jump.
-class RealClock : public Clock {
- public:
-  RealClock();
-  double nextDelta() override;
-
- private:
-  double last_ = 0;
-  bool first_ = true;
-};
-
-enum class ResolutionPolicy { EXACT_FIT };
-
-// The drawing surface: its frame size in pixels and the design resolution it shows.
-class GLView {
- public:
-  void setFrameSize(float width, float height);
-  Size getFrameSize() const { return frame_; }
-  void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-  Size getDesignResolutionSize() const { return design_; }
-  // View (pixels, origin top left) to GL/design coordinates (origin bottom left).
-  Vec2 convertToGL(const Vec2& viewPoint) const;
-  Vec2 convertToView(const Vec2& glPoint) const;
-  float getScaleX() const { return design_.width > 0 ? frame_.width / design_.width : 1; }
-  float getScaleY() const { return design_.height > 0 ? frame_.height / design_.height : 1; }
-
- private:
-  Size frame_{768, 1024};
-  Size design_{768, 1024};
-};
+class Layer;
+class Node;
+class Scene;
+class Touch;
 
 class Director {
  public:
@@ -157,7 +111,9 @@ class Director {
   // there is no renderer or no scene.
   bool drawScene();
 
-  void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+  // Attaches the renderer frames draw through (null: none). It is handed the design size now and
+  // whenever the view's changes, and is detached by itself when it is destroyed.
+  void setRenderer(Renderer* renderer);
   Renderer* getRenderer() const { return renderer_; }
   // Called after the scene is drawn and before the pool drains (the runner reads pixels here).
   void setAfterDrawHook(std::function<void()> hook) { afterDraw_ = std::move(hook); }
@@ -220,43 +176,6 @@ class Director {
   };
   std::map<int, ActiveTouch> touches_;
   uint64_t pressCount_ = 0;
-};
-
-// Named notifications, posted and observed on the drawing thread.
-class NotificationCenter {
- public:
-  static NotificationCenter& getInstance();
-  void addObserver(const void* owner, const std::string& name, std::function<void(Ref*)> callback);
-  void removeObserver(const void* owner, const std::string& name);
-  void removeAllObservers(const void* owner);
-  void postNotification(const std::string& name, Ref* object = nullptr);
-  void clear();
-
- private:
-  struct Observer {
-    const void* owner;
-    std::string name;
-    std::function<void(Ref*)> callback;
-  };
-  std::vector<Observer> observers_;
-};
-
-// The application object a game derives from. The host creates one and calls run().
-class Application {
- public:
-  Application();
-  virtual ~Application();
-  static Application* getInstance();
-
-  virtual bool applicationDidFinishLaunching() = 0;
-  virtual void applicationDidEnterBackground() = 0;
-  virtual void applicationWillEnterForeground() = 0;
-  // Calls applicationDidFinishLaunching().
-  int run();
-
-  // The device's language as a two-letter lower-case code, as the host reports it.
-  static std::string getCurrentLanguageCode();
-  static void setCurrentLanguageCode(const std::string& code);
 };
 
 }  // namespace vexel

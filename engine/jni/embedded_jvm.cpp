@@ -234,6 +234,4 @@ bool embeddedJvmRunning() {
   return g_vm != nullptr;
 }
 
-std::string defaultHostClasspath() { return VELMORA_HOST_JAR; }
-
 }  // namespace vexel::jni

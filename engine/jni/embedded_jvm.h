@@ -38,8 +38,4 @@ std::vector<std::string> libjvmCandidates();
 // True once startEmbeddedJvm() has succeeded in this process.
 bool embeddedJvmRunning();
 
-// The host classes jar of this build (the build tree's velmora-host.jar), for the runner's
-// default class path.
-std::string defaultHostClasspath();
-
 }  // namespace vexel::jni

@@ -1,5 +1,5 @@
 // Native methods a Java host calls to set the engine up and to own its drawing surface, for a
-// library that carries the engine inside it (libvelmora.so): no program can reach that engine
+// library that carries the engine inside it (a game's shared library): no program can reach that engine
 // except through exported natives.
 //
 // org.vexel.lib.VexelRenderer (drawing thread, like the other renderer natives):
@@ -44,6 +44,8 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/director/application.h"
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/render/gles2_renderer.h"

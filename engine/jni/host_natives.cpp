@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/director/application.h"
 #include "engine/director/director.h"
 
 namespace vexel::jni::detail {

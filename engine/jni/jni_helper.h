@@ -8,12 +8,12 @@
 //
 // The call API does lookup + call + cleanup + trace in one step, one line per Java request:
 //
-//   JniHelper::callStaticVoid("com/norvane/velmora/velmora", "call_multilang",
+//   JniHelper::callStaticVoid("org/example/app/Host", "setLanguage",
 //                             "(Ljava/lang/String;)V", std::string("13"));
-//   JniHelper::callStaticObject("com/norvane/velmora/velmora", "showMore",
-//                               "()Lcom/norvane/velmora/velmora;");   // result released at once
-//   if (JniLocalRef ad = JniHelper::callStaticObject(cls, "getAd", "()Lcom/norvane/velmora/velmora;"))
-//     JniHelper::callVoid(ad.get(), cls, "adshow", "()V");
+//   JniHelper::callStaticObject("org/example/app/Host", "openPage",
+//                               "()Lorg/example/app/Host;");   // result released at once
+//   if (JniLocalRef page = JniHelper::callStaticObject(cls, "current", "()Lorg/example/app/Host;"))
+//     JniHelper::callVoid(page.get(), cls, "show", "()V");
 //
 // Each call made through it writes one trace event
 //   java CLASS.METHOD SIG ARGS -> ok|missing

@@ -34,7 +34,7 @@
 // the system's own generator, seeded from the game's random source, so a seeded run repeats.
 // Particles once emitted stay where they were emitted when the system moves (free movement).
 //
-//   auto* burst = ParticleSystemQuad::create("ToolCompleteParticle.plist");
+//   auto* burst = ParticleSystemQuad::create("sparkle.plist");
 //   burst->setPosition(384, 512);
 //   layer->addChild(burst, 10000);   // a finite system removes itself when done (auto-remove on)
 

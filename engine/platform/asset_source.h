@@ -9,7 +9,7 @@
 // A port adds its own (on Android a reader over the package's AAssetManager: docs/android.md)
 // and hands it to FileUtils::setAssetSource().
 //
-// Names are plain relative names ("Main_bg.png", "fonts/x.ttf"). A backend refuses every
+// Names are plain relative names ("background.png", "fonts/x.ttf"). A backend refuses every
 // name that could leave the kit (absolute, with a ".." part, with a NUL): isSafeAssetName().
 // No asset is larger than kMaxAssetBytes; a bigger one is refused rather than read.
 //

@@ -14,7 +14,7 @@
 //
 //   Value root;
 //   std::string error;
-//   if (!loadPlistFile("ToolCompleteParticle.plist", root, &error)) warn("%s", error.c_str());
+//   if (!loadPlistFile("sparkle.plist", root, &error)) warn("%s", error.c_str());
 //   float life = root.asValueMap()["particleLifespan"].asFloat();
 
 #include <cstdint>

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/base/log.h"
-#include "engine/director/director.h"
 #include "engine/render/gl_objects.h"
 
 namespace vexel {
@@ -53,8 +52,6 @@ static_assert(sizeof(Quad) == 4 * 20 && sizeof(Vertex) == 20 && offsetof(Vertex,
                   offsetof(Vertex, color) == 16,
               "Quad must be four vertices in the GPU layout: x, y, u, v as floats, then r, g, b, a bytes");
 
-GLES2Renderer* GLES2Renderer::current() { return dynamic_cast<GLES2Renderer*>(Director::getInstance()->getRenderer()); }
-
 GLES2Renderer::GLES2Renderer(GLContext* context) : context_(context) {
   liveRenderers().push_back(this);
   vertices_.resize(kMaxQuadsPerBatch * 4);
@@ -78,7 +75,6 @@ GLES2Renderer::~GLES2Renderer() {
   auto& list = liveRenderers();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   if (list.empty()) Texture2D::setReleaseHook(nullptr);
-  if (Director::getInstance()->getRenderer() == this) Director::getInstance()->setRenderer(nullptr);
 }
 
 void GLES2Renderer::setupGL() {
@@ -351,9 +347,8 @@ void GLES2Renderer::applyTarget() {
     bindFramebuffer(context_->surfaceFramebuffer());
     vw = context_->width();
     vh = context_->height();
-    const Size design = Director::getInstance()->getOpenGLView()->getDesignResolutionSize();
-    w = design.width > 0 ? design.width : float(context_->width());
-    h = design.height > 0 ? design.height : float(context_->height());
+    w = designSize_.width > 0 ? designSize_.width : float(context_->width());
+    h = designSize_.height > 0 ? designSize_.height : float(context_->height());
   } else {
     const TargetState& t = targets_.back();
     bindFramebuffer(framebufferFor(t.texture));

@@ -23,7 +23,7 @@
 //
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
-//   vexel::Director::getInstance()->setRenderer(&renderer);
+//   vexel::Director::getInstance()->setRenderer(&renderer);  // hands over the design size
 //   ... director->mainLoop(); ctx->readPixels(image); ctx->swap();
 
 #include <cstdint>
@@ -46,9 +46,6 @@ class GLES2Renderer : public Renderer {
   GLES2Renderer(const GLES2Renderer&) = delete;
   GLES2Renderer& operator=(const GLES2Renderer&) = delete;
 
-  // The renderer attached to the director, if it is a GLES2Renderer.
-  static GLES2Renderer* current();
-
   void drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) override;
   void drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) override;
   void flush() override;
@@ -64,18 +61,16 @@ class GLES2Renderer : public Renderer {
   void setUnblendedOpaque(bool on) { unblendedOpaque_ = on; }
   void setClearColor(const Color4F& c) { clearColor_ = c; }
 
-  // --- render targets (used by RenderTexture) ---
-  // Makes `target` (a gpuOnly texture) the drawing target, its pixels mapped 1:1 onto design
-  // units from the bottom left. Targets nest: endTarget() returns to the previous one (or the
-  // surface).
-  void beginTarget(Texture2D* target);
-  void endTarget();
-  void clearTarget(Texture2D* target, const Color4F& color);
-  // Pixels of a target, rows top first, premultiplied as stored.
-  bool readTarget(Texture2D* target, Image& out);
+  void setDesignSize(const Size& size) override { designSize_ = size; }
+
+  // --- render targets (used by RenderTexture; `target` is a gpuOnly texture) ---
+  bool supportsTargets() const override { return true; }
+  void beginTarget(Texture2D* target) override;
+  void endTarget() override;
+  void clearTarget(Texture2D* target, const Color4F& color) override;
+  bool readTarget(Texture2D* target, Image& out) override;
+  bool isTarget(const Texture2D* target) const override;
   bool insideTarget() const { return !targets_.empty(); }
-  // Whether `target` is on the target stack (a frame start empties the stack).
-  bool isTarget(const Texture2D* target) const;
 
   // Counters since the last resetStats().
   struct Stats {
@@ -113,6 +108,7 @@ class GLES2Renderer : public Renderer {
   void bindTexture(uint32_t name);
 
   GLContext* context_;
+  Size designSize_;  // what the surface shows; zero: the surface's own pixel size
   bool batching_ = true;
   bool unblendedOpaque_ = true;
   Color4F clearColor_{0, 0, 0, 1};

@@ -2,10 +2,18 @@
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
-#include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
+#include "engine/render/renderer.h"
 
 namespace vexel {
+
+namespace {
+// The renderer the scene draws through, when it can draw into textures.
+Renderer* targetRenderer() {
+  Renderer* r = Node::sceneRenderer();
+  return r && r->supportsTargets() ? r : nullptr;
+}
+}  // namespace
 
 RenderTexture* RenderTexture::create(int width, int height) {
   auto* rt = new RenderTexture();
@@ -41,7 +49,7 @@ bool RenderTexture::initWithSize(int width, int height) {
 
 bool RenderTexture::dropStaleBegin() {
   // A begin() never ended in an earlier frame: the frame start took the target away.
-  GLES2Renderer* r = GLES2Renderer::current();
+  Renderer* r = targetRenderer();
   if (depth_ == 0 || !r || r->isTarget(texture_.get())) return false;
   warn("render texture: begin() without end() in an earlier frame; starting afresh");
   depth_ = 0;
@@ -51,12 +59,12 @@ bool RenderTexture::dropStaleBegin() {
 void RenderTexture::begin() {
   dropStaleBegin();
   if (depth_++ > 0) return;
-  if (GLES2Renderer* r = GLES2Renderer::current()) r->beginTarget(texture_.get());
+  if (Renderer* r = targetRenderer()) r->beginTarget(texture_.get());
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
   begin();
-  if (GLES2Renderer* gl = GLES2Renderer::current()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
+  if (Renderer* gl = targetRenderer()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
 }
 
 void RenderTexture::end() {
@@ -65,16 +73,16 @@ void RenderTexture::end() {
     return;
   }
   if (--depth_ > 0) return;
-  if (GLES2Renderer* r = GLES2Renderer::current()) r->endTarget();
+  if (Renderer* r = targetRenderer()) r->endTarget();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
-  if (GLES2Renderer* gl = GLES2Renderer::current()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
+  if (Renderer* gl = targetRenderer()) gl->clearTarget(texture_.get(), Color4F{r, g, b, a});
 }
 
 Image RenderTexture::newImage() {
   Image img;
-  GLES2Renderer* r = GLES2Renderer::current();
+  Renderer* r = targetRenderer();
   if (!r || !r->readTarget(texture_.get(), img)) {
     img.width = texture_->getPixelsWide();
     img.height = texture_->getPixelsHigh();

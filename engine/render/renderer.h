@@ -12,6 +12,7 @@
 namespace vexel {
 
 class Texture2D;
+struct Image;
 
 struct Vertex {
   float x = 0, y = 0;  // world (design) coordinates
@@ -19,7 +20,7 @@ struct Vertex {
   Color4B color;       // premultiplied colour and opacity
 };
 
-// Which colour channels drawing writes (the Spa's eraser writes alpha only).
+// Which colour channels drawing writes (an eraser that cuts holes writes alpha only).
 struct ColorMask {
   bool r = true, g = true, b = true, a = true;
   static ColorMask alphaOnly() { return ColorMask{false, false, false, true}; }
@@ -33,7 +34,9 @@ struct Quad {
 
 class Renderer {
  public:
-  virtual ~Renderer() = default;
+  virtual ~Renderer() {
+    if (destroyHook_) destroyHook_(this);
+  }
   // A textured quad; `texture` may be null for a plain coloured quad.
   virtual void drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) = 0;
   // Many quads with one texture and blend function (particles, skeleton parts).
@@ -52,6 +55,34 @@ class Renderer {
   // GL; quads queued before the change keep the mask they came in with.
   virtual void setColorMask(const ColorMask& mask) { (void)mask; }
   virtual ColorMask colorMask() const { return ColorMask{}; }
+
+  // The design size the surface shows (its whole area, exact fit): handed over by whoever
+  // attaches the renderer (the director, when attached and whenever the design size changes).
+  // Until then the surface shows its own size in pixels.
+  virtual void setDesignSize(const Size& size) { (void)size; }
+
+  // --- render targets (RenderTexture draws through these) ---
+  // A renderer that can draw into textures returns true and implements the rest; for the
+  // others a render texture draws nothing and reads back as transparent.
+  virtual bool supportsTargets() const { return false; }
+  // Makes `target` the drawing target, its pixels mapped 1:1 onto design units from the bottom
+  // left. Targets nest: endTarget() returns to the previous one (or the surface). A frame start
+  // (beginFrame, skipFrame) empties the stack.
+  virtual void beginTarget(Texture2D* target) { (void)target; }
+  virtual void endTarget() {}
+  virtual void clearTarget(Texture2D* target, const Color4F& color) { (void)target, (void)color; }
+  // Pixels of a target, rows top first, premultiplied as stored. False when they cannot be read.
+  virtual bool readTarget(Texture2D* target, Image& out) { return (void)target, (void)out, false; }
+  // Whether `target` is on the target stack.
+  virtual bool isTarget(const Texture2D* target) const { return (void)target, false; }
+
+  // Called with this renderer when it is destroyed: who attaches a renderer sets it, so that
+  // it never keeps one that is gone.
+  using DestroyHook = void (*)(Renderer*);
+  void setDestroyHook(DestroyHook hook) { destroyHook_ = hook; }
+
+ private:
+  DestroyHook destroyHook_ = nullptr;
 };
 
 }  // namespace vexel

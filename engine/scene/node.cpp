@@ -334,8 +334,10 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
   for (; i < n; ++i) children_[i]->visit(renderer, world, passOn);
 }
 
+Renderer* Node::sceneRenderer() { return Director::getInstance()->getRenderer(); }
+
 void Node::visit() {
-  Renderer* renderer = Director::getInstance()->getRenderer();
+  Renderer* renderer = sceneRenderer();
   if (!renderer) return;
   visit(renderer, AffineTransform::identity(), 255);
 }

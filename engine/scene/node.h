@@ -164,6 +164,9 @@ class Node : public Ref {
   // is left out), into the current target of the director's renderer: the surface, or the
   // render texture between its begin() and end(). Does nothing without a renderer.
   void visit();
+  // The renderer nodes draw through outside a scene draw (visit(), render textures): the one
+  // attached to the director, null without one.
+  static Renderer* sceneRenderer();
   // Draws this node's own content with its world transform.
   virtual void draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {}
 

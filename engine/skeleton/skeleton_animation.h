@@ -19,8 +19,8 @@
 // slot or region is logged and left out; an animation name that does not exist is logged
 // and the track shows the setup pose.
 //
-//   auto* girl = SkeletonAnimation::createWithFile("Main_girl1.json", "Main_girl1.atlas", 1.0f);
-//   girl->setAnimation(1, "Idle_EB", true);
+//   auto* dancer = SkeletonAnimation::createWithFile("dancer.json", "dancer.atlas", 1.0f);
+//   dancer->setAnimation(1, "idle", true);
 
 #include <map>
 #include <string>

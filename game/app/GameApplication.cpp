@@ -2,6 +2,9 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/director/notification_center.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"

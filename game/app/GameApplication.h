@@ -9,7 +9,7 @@
 // `Java_org_vexel_lib_VexelRenderer_nativeInit`) live in game/bridge/AndroidJNI.cpp, the one
 // place that sees the JNI types; they forward to velmoraSurfaceCreated() below.
 
-#include "engine/director/director.h"
+#include "engine/director/application.h"
 
 class GameApplication : public vexel::Application {
  public:

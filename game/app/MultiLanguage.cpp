@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "engine/base/log.h"
-#include "engine/director/director.h"
+#include "engine/director/application.h"
 #include "engine/plist/plist.h"
 #include "engine/store/user_default.h"
 #include "game/app/StoreKeys.h"

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/director/director.h"
 #include "engine/particles/particle_system.h"
+#include "engine/scene/layer.h"
 #include "game/app/globals.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/director/director.h"
+#include "engine/scene/layer.h"
 #include "game/app/globals.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/director/director.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/network/http_client.h"
+#include "engine/scene/layer.h"
 
 #ifndef VELMORA_ANALYTICS_ENDPOINT
 #define VELMORA_ANALYTICS_ENDPOINT ""

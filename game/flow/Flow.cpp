@@ -1,6 +1,7 @@
 #include "game/flow/Flow.h"
 
 #include "engine/director/director.h"
+#include "engine/scene/layer.h"
 #include "game/app/RoundFadeTransition.h"
 #include "game/app/globals.h"
 #include "game/levels/dressup/P4_DressUp.h"

@@ -4,6 +4,7 @@
 #include "engine/base/log.h"
 #include "engine/director/director.h"
 #include "engine/render/render_texture.h"
+#include "engine/scene/layer.h"
 #include "engine/texture/texture.h"
 #include "game/app/SceneLayer.h"
 #include "game/app/globals.h"

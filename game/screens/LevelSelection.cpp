@@ -4,7 +4,6 @@
 
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/director/director.h"
 #include "engine/label/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"

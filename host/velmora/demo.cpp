@@ -7,6 +7,9 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/director/director.h"
+#include "engine/director/gl_view.h"
+#include "engine/director/notification_center.h"
 #include "engine/scene/menu.h"
 #include "engine/texture/texture.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/director/director.h"
+#include "engine/director/application.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "host/velmora/player.h"

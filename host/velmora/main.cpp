@@ -14,6 +14,8 @@
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
 #include "engine/base/random.h"
+#include "engine/director/application.h"
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
@@ -214,8 +216,7 @@ int main(int argc, char** argv) {
   if (o.javaHost) {
     std::string jvmError;
     if (!vexel::jni::startEmbeddedJvm(
-            installedOrBuild(executablePath(), "share/velmora/velmora-host.jar", vexel::jni::defaultHostClasspath()),
-            &jvmError))
+            installedOrBuild(executablePath(), "share/velmora/velmora-host.jar", VELMORA_HOST_JAR), &jvmError))
       return fail("--java-host: " + jvmError);
   }
 #endif

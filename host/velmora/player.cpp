@@ -5,6 +5,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
+#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "host/velmora/frame_times.h"
 #include "host/velmora/progress.h"

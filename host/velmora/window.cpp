@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "host/velmora/frame_times.h"
 

@@ -325,7 +325,9 @@ TEST_F(ActionFixture, TweensGoHalfwayAndEndExactlyAndTheirCopiesDoTheSame) {
       EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
       EXPECT_EQ(c.read(node), c.end);
       // Another property is left alone.
-      if (c.read != position) EXPECT_EQ(node->getPosition(), Vec2(10, 20));
+      if (c.read != position) {
+        EXPECT_EQ(node->getPosition(), Vec2(10, 20));
+      }
     }
   }
 }

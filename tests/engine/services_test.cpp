@@ -12,7 +12,8 @@
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/thread_queue.h"
-#include "engine/director/director.h"
+#include "engine/director/notification_center.h"
+#include "engine/scene/layer.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/director/notification_center.h"
+#include "engine/scene/layer.h"
 #include "engine/store/user_default.h"
 #include "game/app/GameApplication.h"
 #include "game/bridge/AndroidJNI_exports.h"

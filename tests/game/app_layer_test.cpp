@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/action.h"
-#include "engine/director/director.h"
 #include "engine/label/label.h"
 #include "engine/scene/sprite.h"
 #include "game/app/RoundFadeTransition.h"

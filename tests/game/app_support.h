@@ -17,6 +17,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/director/application.h"
 #include "engine/store/user_default.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"

@@ -77,7 +77,9 @@ TEST_P(ThumbScroll, ScrollButtonsPageTheColumnAndDimAtTheEnds) {
   for (int c = 1; c <= 9; ++c) {
     const bool onPage = dressup::pageOf(c) == s.page;
     EXPECT_EQ(thumbShown(level, c), onPage) << c;
-    if (!onPage) EXPECT_FLOAT_EQ(level->thumbs[c]->getScale(), 0.0f) << c;
+    if (!onPage) {
+      EXPECT_FLOAT_EQ(level->thumbs[c]->getScale(), 0.0f) << c;
+    }
   }
 }
 
@@ -306,7 +308,9 @@ TEST_P(WearEveryCategory, ItemIsWornAndSharedGlobalsFollow) {
   EXPECT_EQ(selectedItam[w.c], w.j);
   EXPECT_EQ(pictureOf(level->wornSprites[w.c]), wornName(w.c, w.j));
   EXPECT_GT(level->wornSprites[w.c]->getContentSize().width, 0);
-  if (w.shared) EXPECT_EQ(*w.shared, w.j);
+  if (w.shared) {
+    EXPECT_EQ(*w.shared, w.j);
+  }
   EXPECT_EQ(countPrefix("missing "), 0);
 }
 

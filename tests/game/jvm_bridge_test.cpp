@@ -34,7 +34,7 @@ class JvmBridgeTest : public AppTest {
   void SetUp() override {
     AppTest::SetUp();
     std::string error;
-    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error, {"-Xcheck:jni"})) << error;
+    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error, {"-Xcheck:jni"})) << error;
     JNIEnv* env = JniHelper::getEnv();
     ASSERT_NE(env, nullptr);
     hostLog("clear", "()V");

@@ -69,7 +69,9 @@ TEST_P(MakeUpOpen, OpeningACategorySaysItsLineAndShowsItsFirstPage) {
   EXPECT_EQ(view->countUp, 1);
   for (const makeup::CategorySpec& row : makeup::rows()) {
     EXPECT_EQ((view->*row.button)->isEnabled(), row.category != c) << row.buttonPicture;
-    if (row.category != c) EXPECT_TRUE(near(view->panelOf(row.category).layer->getPosition(), Vec2(1000, 0)));
+    if (row.category != c) {
+      EXPECT_TRUE(near(view->panelOf(row.category).layer->getPosition(), Vec2(1000, 0)));
+    }
   }
   EXPECT_GT((view->*makeup::spec(c).button)->getNumberOfRunningActions(), 0u);
   h().advance(0.85);

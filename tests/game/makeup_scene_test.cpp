@@ -139,15 +139,21 @@ TEST_P(MakeUpEntry, FacesFollowTheStoredChoices) {
   startLevel(k.girl);
   EXPECT_EQ(pictureOf(view->eyeballSprite), k.iris);
   EXPECT_EQ(view->eyeShadowSprite->isVisible(), k.shadowPic != nullptr);
-  if (k.shadowPic) EXPECT_EQ(pictureOf(view->eyeShadowSprite), k.shadowPic);
+  if (k.shadowPic) {
+    EXPECT_EQ(pictureOf(view->eyeShadowSprite), k.shadowPic);
+  }
   EXPECT_EQ(pictureOf(view->eyeLashSprite), k.lashPic);
   EXPECT_EQ(pictureOf(view->lipsSprite), k.lipPic);
   EXPECT_EQ(view->earRingSprite->isVisible(), k.earPic != nullptr);
-  if (k.earPic) EXPECT_EQ(pictureOf(view->earRingSprite), k.earPic);
+  if (k.earPic) {
+    EXPECT_EQ(pictureOf(view->earRingSprite), k.earPic);
+  }
   EXPECT_EQ(pictureOf(view->hairSprite), k.hairPic);
   EXPECT_TRUE(near(view->hairSprite->getPosition(), k.hairAt));
   EXPECT_EQ(view->blushSprite->isVisible(), k.blushPic != nullptr);
-  if (k.blushPic) EXPECT_EQ(pictureOf(view->blushSprite), k.blushPic);
+  if (k.blushPic) {
+    EXPECT_EQ(pictureOf(view->blushSprite), k.blushPic);
+  }
   EXPECT_EQ(pictureOf(view->bodySprite), "P3_character" + std::to_string(k.girl) + ".png");
   EXPECT_EQ(countPrefix("log \"make-up: "), k.logLines);
   EXPECT_EQ(countPrefix("missing "), 0);

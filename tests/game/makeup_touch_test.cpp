@@ -53,8 +53,12 @@ TEST_P(MakeUpWear, PutOnFliesChangesTheFaceAndStoresTakeOffUndoes) {
   EXPECT_TRUE(k.storedOn());
   EXPECT_TRUE(p3_particle->isPending()) << "the sparkle burst is requested";
   EXPECT_TRUE(traced("log \"" + makeup::formatName(row.tagLog, 1000 * row.k + k.item) + "\""));
-  if (k.category == Category::Lips) EXPECT_TRUE(face->isVisible());
-  if (k.hiddenUntilChange) EXPECT_FALSE(face->isVisible());
+  if (k.category == Category::Lips) {
+    EXPECT_TRUE(face->isVisible());
+  }
+  if (k.hiddenUntilChange) {
+    EXPECT_FALSE(face->isVisible());
+  }
   EXPECT_EQ(pictureOf(face), before) << "the face changes only when the copy arrives";
   h().frames(1);
   h().touchUp(rowPoint(k.category, k.item));
@@ -66,7 +70,9 @@ TEST_P(MakeUpWear, PutOnFliesChangesTheFaceAndStoresTakeOffUndoes) {
   EXPECT_TRUE(face->isVisible());
   EXPECT_FLOAT_EQ(fly->getScaleX(), 0.0f) << "the copy vanishes on arrival";
   EXPECT_TRUE(view->isTouchEnabled());
-  if (k.category == Category::EyeBall) EXPECT_EQ(select_EyeBall, k.item);
+  if (k.category == Category::EyeBall) {
+    EXPECT_EQ(select_EyeBall, k.item);
+  }
   // Odd items: the category's sparkle at once; even ones: sparkle and compliment 0.1 s later.
   const std::vector<std::string> sounds = effectsPlayed(from);
   ASSERT_FALSE(sounds.empty());

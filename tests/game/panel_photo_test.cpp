@@ -226,8 +226,12 @@ TEST_F(PhotoTest, OpenPanelDrawsItsButtonsOverTheLevel) {
     // The rim of a dimmed button lets the background through.
     const Color4B prevRim = at(open, prevPlace().x - 35, prevPlace().y);
     const Color4B nextRim = at(open, nextPlace().x - 35, nextPlace().y);
-    if (c.view == 1) EXPECT_LT(int(prevRim.r) + prevRim.g + prevRim.b, 3 * 250);
-    if (c.view == 3) EXPECT_LT(int(nextRim.r) + nextRim.g + nextRim.b, 3 * 250);
+    if (c.view == 1) {
+      EXPECT_LT(int(prevRim.r) + prevRim.g + prevRim.b, 3 * 250);
+    }
+    if (c.view == 3) {
+      EXPECT_LT(int(nextRim.r) + nextRim.g + nextRim.b, 3 * 250);
+    }
     h().advance(1.6);
   }
 }

@@ -1,7 +1,6 @@
 // A finger held on character selection through the fade to level selection: lifting it there
 // opens no level, wherever it lifts; a new tap afterwards does.
 
-#include "engine/director/director.h"
 #include "engine/scene/sprite.h"
 #include "game/screens/Character_Selection.h"
 #include "game/screens/LevelSelection.h"

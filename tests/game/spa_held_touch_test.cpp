@@ -1,7 +1,7 @@
 // The shower held over the face while the back key leaves the Spa: the Spa lets go of the
 // tool as its scene goes, and lifting the finger on level selection opens no level.
 
-#include "engine/director/director.h"
+#include "engine/scene/layer.h"
 #include "game/screens/LevelSelection.h"
 #include "tests/game/spa_support.h"
 

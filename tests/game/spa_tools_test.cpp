@@ -45,15 +45,21 @@ TEST_P(SpaPickTest, TouchPicksTheToolAndTheLiftPutsItBack) {
   EXPECT_EQ(spa->currentTool, c.tool);
   EXPECT_EQ(plays("Other button.mp3"), clicks + 1);
   EXPECT_FALSE(panelShown()) << "the setting panel hides while a tool is held";
-  if (c.cucumber) EXPECT_EQ(spa->heldCucumber, c.cucumber);
-  if (c.iconHiddenWhileHeld) EXPECT_FALSE(spa->panelIcons[c.slot]->isVisible());
+  if (c.cucumber) {
+    EXPECT_EQ(spa->heldCucumber, c.cucumber);
+  }
+  if (c.iconHiddenWhileHeld) {
+    EXPECT_FALSE(spa->panelIcons[c.slot]->isVisible());
+  }
 
   // A move off the face: the tool follows the finger, nothing is treated.
   const Vec2 off(700, 700);
   move(off);
   Sprite* held = c.held ? spa->*c.held : (c.cucumber == 2 ? spa->cucumberB : spa->cucumberA);
   EXPECT_LT(held->getPosition().distance(off), 600) << "the tool came to the finger";
-  if (c.applier) EXPECT_FALSE(spa->panelApplierIcons[c.slot]->isVisible()) << "the applier is in the hand";
+  if (c.applier) {
+    EXPECT_FALSE(spa->panelApplierIcons[c.slot]->isVisible()) << "the applier is in the hand";
+  }
 
   up(off);
   EXPECT_EQ(spa->currentTool, 0);
@@ -309,8 +315,9 @@ TEST_F(SpaTest, RandomPlayKeepsTheToolsAndThePanelConsistent) {
     ASSERT_EQ(spa->currentTool, 0) << "round " << round;
     ASSERT_TRUE(panelShown()) << "round " << round;
     for (int s2 = 0; s2 < 17; ++s2)
-      if (spa::kPanelSlots[s2].page == spa->panelPage)
+      if (spa::kPanelSlots[s2].page == spa->panelPage) {
         ASSERT_TRUE(spa->panelIcons[s2]->isVisible()) << "round " << round << " slot " << s2;
+      }
     for (int i = 0; i < Spa_View::kSteps; ++i) {
       ASSERT_GE(spa->stepDone[i], before[i]);
       before[i] = spa->stepDone[i];

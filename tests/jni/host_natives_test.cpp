@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/base/thread_queue.h"
+#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "tests/support/harness.h"

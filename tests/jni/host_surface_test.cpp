@@ -12,6 +12,7 @@
 
 #include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"

@@ -18,8 +18,7 @@ namespace {
 
 TEST(EmbeddedJvmStart, AFailedStartExplainsItselfAndLeavesNoVm) {
   std::string error;
-  EXPECT_FALSE(
-      vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error, {"-XX:+VelmoraNoSuchVmOption"}));
+  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error, {"-XX:+VelmoraNoSuchVmOption"}));
   EXPECT_NE(error.find("JNI_CreateJavaVM failed"), std::string::npos) << error;
   EXPECT_NE(error.find("VelmoraNoSuchVmOption"), std::string::npos) << error;
   EXPECT_FALSE(vexel::jni::embeddedJvmRunning());
@@ -27,7 +26,7 @@ TEST(EmbeddedJvmStart, AFailedStartExplainsItselfAndLeavesNoVm) {
   EXPECT_FALSE(vexel::JniHelper::callStaticVoid("org/vexel/lib/VexelActivity", "showInterstitialAd", "()V"));
 
   error.clear();
-  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error));
+  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error));
   EXPECT_NE(error.find("earlier"), std::string::npos) << error;
 }
 
@@ -73,7 +72,7 @@ TEST(EmbeddedJvmLookup, CandidatesFollowJavaHomeThenTheFoldersGiven) {
   // None loads: the error names the places and why the files that exist were refused, and
   // nothing has been given up for good (the lookup is tried again with another setting).
   std::string error;
-  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error));
+  EXPECT_FALSE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error));
   EXPECT_NE(error.find("no Java VM found"), std::string::npos) << error;
   EXPECT_NE(error.find("/nonexistent/home/lib/server/libjvm.so"), std::string::npos) << error;
   EXPECT_NE(error.find(b + ": "), std::string::npos) << error;
@@ -84,7 +83,7 @@ TEST(EmbeddedJvmLookup, CandidatesFollowJavaHomeThenTheFoldersGiven) {
   // The JDK the build used, through JAVA_HOME alone.
   ::setenv("JAVA_HOME", VELMORA_TEST_JDK, 1);
   error.clear();
-  EXPECT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error)) << error;
+  EXPECT_TRUE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error)) << error;
   EXPECT_TRUE(vexel::jni::embeddedJvmRunning());
   EXPECT_NE(vexel::JniHelper::getJavaVM(), nullptr);
 }
@@ -96,7 +95,7 @@ TEST(EmbeddedJvmLookup, WithoutSettingsTheBuildsJdkIsFound) {
   ASSERT_FALSE(c.empty());
   EXPECT_EQ(c.front(), std::string(VELMORA_TEST_JDK) + "/lib/server/libjvm.so");
   std::string error;
-  EXPECT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath(), &error)) << error;
+  EXPECT_TRUE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR), &error)) << error;
 }
 
 }  // namespace

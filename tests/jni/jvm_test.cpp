@@ -56,7 +56,7 @@ class JvmTest : public ::testing::Test {
   void SetUp() override {
     vexel::jni::setEmbeddedJvmOutputHook(&collectVmOutput);
     std::string error;
-    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(vexel::jni::defaultHostClasspath() + ":" + VELMORA_JNI_TEST_JAR, &error,
+    ASSERT_TRUE(vexel::jni::startEmbeddedJvm(std::string(VELMORA_HOST_JAR) + ":" + VELMORA_JNI_TEST_JAR, &error,
                                              {"-Xcheck:jni"}))
         << error;
     env_ = JniHelper::getEnv();
@@ -224,7 +224,9 @@ TEST_F(JvmTest, StringsSurviveBothDirections) {
     ASSERT_NE(s, nullptr);
     const std::string back = JniHelper::jstring2string(env_, s);
     env_->DeleteLocalRef(s);
-    if (std::string(c.codePoints).find("fffd") == std::string::npos) EXPECT_EQ(back, c.utf8);
+    if (std::string(c.codePoints).find("fffd") == std::string::npos) {
+      EXPECT_EQ(back, c.utf8);
+    }
   }
   EXPECT_EQ(callString(kProbe, "sample", "()Ljava/lang/String;"), "A\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80");
   EXPECT_EQ(JniHelper::jstring2string(env_, nullptr), "");

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "engine/base/thread_queue.h"
+#include "engine/director/application.h"
 #include "engine/director/director.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/scene/layer.h"

@@ -3,7 +3,6 @@
 // swapping to the host, and restores its GL objects when the host hands a new context.
 
 #include "engine/desktop/desktop.h"
-#include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "tests/render/render_fixture.h"
 

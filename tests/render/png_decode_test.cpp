@@ -80,7 +80,9 @@ TEST(PNGDecode, FastPathMatchesLibpngForEveryFormat) {
     Image engine;
     ASSERT_TRUE(decodePNGStraight(file.data(), file.size(), engine, &error)) << c.name << error;
     EXPECT_EQ(compareImages(engine, reference).maxDiff, 0) << c.name;
-    if (c.fast) EXPECT_EQ(compareImages(fast, reference).maxDiff, 0) << c.name;
+    if (c.fast) {
+      EXPECT_EQ(compareImages(fast, reference).maxDiff, 0) << c.name;
+    }
   }
 }
 

@@ -5,7 +5,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -14,6 +17,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "tests/render/render_fixture.h"
+#include "tests/support/log_sink.h"
 
 namespace vexel::test {
 namespace {
@@ -246,6 +250,70 @@ TEST(RenderTextureWithoutGL, WorksAsAnEmptyPicture) {
   EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
   EXPECT_EQ(RenderTexture::create(-5, 10), nullptr);
   EXPECT_EQ(RenderTexture::create(100000, 10), nullptr);
+}
+
+// A renderer without GL that writes down the target calls a render texture makes.
+class TargetRecorder : public Renderer {
+ public:
+  explicit TargetRecorder(bool targets) : targets_(targets) {}
+  void drawQuad(Texture2D*, const BlendFunc&, const Quad&) override { calls.push_back("quad"); }
+  bool supportsTargets() const override { return targets_; }
+  void beginTarget(Texture2D* t) override {
+    calls.push_back("begin");
+    stack.push_back(t);
+  }
+  void endTarget() override {
+    calls.push_back("end");
+    if (!stack.empty()) stack.pop_back();
+  }
+  void clearTarget(Texture2D*, const Color4F& c) override { calls.push_back(c.r == 1 ? "clear red" : "clear"); }
+  bool readTarget(Texture2D* t, Image& out) override {
+    calls.push_back("read");
+    out.width = t->getPixelsWide();
+    out.height = t->getPixelsHigh();
+    out.rgba.assign(size_t(out.width * out.height) * 4, 255);
+    return true;
+  }
+  bool isTarget(const Texture2D* t) const override { return std::find(stack.begin(), stack.end(), t) != stack.end(); }
+  std::vector<std::string> calls;
+  std::vector<Texture2D*> stack;
+
+ private:
+  bool targets_;
+};
+
+TEST(RenderTextureTargets, GoThroughTheSceneRendererWhenItDrawsTargets) {
+  struct Case {
+    bool targets;
+    std::vector<std::string> calls;  // for: beginWithClear(red), begin, visit, end, end, newImage
+    uint8_t alpha;                   // of the picture newImage() returns
+  };
+  const Case cases[] = {
+      {true, {"begin", "clear red", "quad", "end", "read"}, 255},
+      {false, {"quad"}, 0},  // a renderer without targets: nothing reaches it but the scene
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.targets ? "with targets" : "without targets");
+    Harness h;
+    TargetRecorder r(c.targets);
+    h.director()->setRenderer(&r);
+    RenderTexture* rt = RenderTexture::create(8, 4);
+    ASSERT_NE(rt, nullptr);
+    LayerColor* dot = LayerColor::create(Color4B{0, 255, 0, 255}, 2, 2);
+    CapturingLogSink::Scope capture;
+    rt->beginWithClear(1, 0, 0, 1);
+    rt->begin();  // nested: no second target
+    dot->visit();
+    rt->end();
+    rt->end();
+    const Image img = rt->newImage();
+    EXPECT_EQ(r.calls, c.calls);
+    EXPECT_TRUE(r.stack.empty());
+    EXPECT_EQ(img.width, 8);
+    EXPECT_EQ(pixel(img, 1, 1).a, c.alpha);
+    EXPECT_TRUE(capture.sink->lines().empty()) << "balanced begin/end warns about nothing";
+    h.director()->setRenderer(nullptr);
+  }
 }
 
 }  // namespace

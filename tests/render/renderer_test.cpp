@@ -5,6 +5,7 @@
 
 #include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
@@ -338,6 +339,27 @@ TEST_F(RendererTest, SurfaceShowsDesignAreaExactFitAndReadsTopDown) {
   Director::getInstance()->setRenderer(renderer_.get());
   harness_.reset();  // free the scene's textures while `r` and its context are alive
   sharedContext(nullptr)->makeCurrent();
+}
+
+TEST_F(RendererTest, SurfaceFollowsADesignSizeSetAfterAttaching) {
+  // The renderer is attached first; the design area then shrinks to 384x512 on the 768x1024
+  // surface, so a 192-unit band covers half the surface width.
+  Director::getInstance()->getOpenGLView()->setDesignResolutionSize(384, 512, ResolutionPolicy::EXACT_FIT);
+  Scene* scene = Scene::create();
+  scene->addChild(LayerColor::create(Color4B{0, 255, 0, 255}, 192, 512));
+  harness_->run(scene);
+  Image shot;
+  ASSERT_TRUE(renderer_->context()->readPixels(shot));
+  EXPECT_TRUE(colorNear(pixel(shot, 370, 500), {0, 255, 0, 255}));
+  EXPECT_TRUE(colorNear(pixel(shot, 398, 500), {0, 0, 0, 255}));
+  // Back to the full design size: the same band is a quarter of the width and half the height
+  // (the bottom half: design y grows upwards, rows are read top first).
+  Director::getInstance()->getOpenGLView()->setDesignResolutionSize(768, 1024, ResolutionPolicy::EXACT_FIT);
+  harness_->frames(1);
+  ASSERT_TRUE(renderer_->context()->readPixels(shot));
+  EXPECT_TRUE(colorNear(pixel(shot, 180, 700), {0, 255, 0, 255}));
+  EXPECT_TRUE(colorNear(pixel(shot, 370, 700), {0, 0, 0, 255}));
+  EXPECT_TRUE(colorNear(pixel(shot, 180, 300), {0, 0, 0, 255}));
 }
 
 TEST_F(RendererTest, SurfaceRecreationRestoresStateTexturesAndRenderTextures) {

@@ -8,6 +8,7 @@
 
 #include "engine/desktop/desktop.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/animation.h"

@@ -4,7 +4,6 @@
 #include "engine/scene/transition.h"
 
 #include "engine/actions/action.h"
-#include "engine/director/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "tests/render/render_fixture.h"

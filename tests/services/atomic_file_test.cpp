@@ -84,7 +84,9 @@ TEST(AtomicFile, PlantedLinksAreNeverWrittenThrough) {
     EXPECT_EQ(test::readText(victim), "precious");
     EXPECT_EQ(test::readText(target), "new content");
     EXPECT_FALSE(isSymlink(target)) << "the target is a file of its own now";
-    if (std::string(c.linkName) != "data.bin") EXPECT_TRUE(isSymlink(dir.file(c.linkName))) << "left alone";
+    if (std::string(c.linkName) != "data.bin") {
+      EXPECT_TRUE(isSymlink(dir.file(c.linkName))) << "left alone";
+    }
   }
 }
 

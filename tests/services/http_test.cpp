@@ -239,7 +239,9 @@ TEST_F(HttpTest, AFullQueueRefusesAtOnceWithoutBlocking) {
       ++early;
       EXPECT_NE(r->error.find("timed out"), std::string::npos) << r->error;
     }
-    if (r) EXPECT_EQ(r->code, 0);
+    if (r) {
+      EXPECT_EQ(r->code, 0);
+    }
   }
   EXPECT_EQ(replies_.size(), std::size_t(6 + early));
   EXPECT_EQ(HttpClient::requestsInFlight(), std::size_t(4 - early));
@@ -545,7 +547,9 @@ TEST_F(HttpTest, SoakOfTenThousandRequests) {
   // machine's load and are not asserted). A client doing transfer work on the drawing thread
   // shows in that thread's CPU time.
   EXPECT_LT(*std::max_element(frameCpuMs.begin(), frameCpuMs.end()), kSanitized ? 100.0 : 25.0);
-  if (!kSanitized) EXPECT_LT(rssEnd - rssWarm, 2 * 1024) << "resident memory grew";
+  if (!kSanitized) {
+    EXPECT_LT(rssEnd - rssWarm, 2 * 1024) << "resident memory grew";
+  }
 }
 
 }  // namespace

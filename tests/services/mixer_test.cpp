@@ -453,7 +453,9 @@ TEST(Resample, IntegerInterpolationMatchesTheReference) {
         EXPECT_LE(std::abs(got[i] - want[i]), 1) << "sample " << i;
         differ += got[i] != want[i];
       }
-      if (c.exact) EXPECT_EQ(differ, 0) << frames << " frames";
+      if (c.exact) {
+        EXPECT_EQ(differ, 0) << frames << " frames";
+      }
     }
   }
 }
@@ -485,7 +487,9 @@ TEST(Mp3Decoding, StreamingGivesTheWholeDecodeInAnySteps) {
       ASSERT_TRUE(detail::openSoundStream(b, "s.mp3", streamed, &why)) << why;
       EXPECT_FALSE(streamed.complete()) << "opening decodes only the start";
       EXPECT_LT(streamed.frames(), whole.frames() / 3);
-      if (!cut) EXPECT_DOUBLE_EQ(streamed.length, whole.length) << "announced up front";
+      if (!cut) {
+        EXPECT_DOUBLE_EQ(streamed.length, whole.length) << "announced up front";
+      }
       std::size_t wanted = 0;
       while (!streamed.complete()) {
         wanted += 1 + rng() % 3000;

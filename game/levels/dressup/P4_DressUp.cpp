@@ -4,7 +4,7 @@
 
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/director/director.h"
+#include "engine/scene/layer.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
