@@ -14,17 +14,13 @@
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
 #include "engine/director/director.h"
+#include "engine/platform/platform.h"
 
 namespace vexel {
 
 namespace {
 
 AudioEngine* g_audio = nullptr;
-
-AudioEngine::DeviceFactory& deviceFactory() {
-  static AudioEngine::DeviceFactory f;
-  return f;
-}
 
 std::function<double()>& timeSource() {
   static std::function<double()> f;
@@ -322,14 +318,17 @@ void AudioEngine::destroyInstance() {
 
 void AudioEngine::useDevice(DeviceFactory factory) {
   destroyInstance();
-  deviceFactory() = std::move(factory);
+  // The device is one of the platform's backends: registered there, read at each start.
+  platform::Backends b = platform::backends();
+  b.audio = std::move(factory);
+  platform::setBackends(std::move(b));
 }
 
 void AudioEngine::setTimeSource(std::function<double()> now) { timeSource() = std::move(now); }
 
 AudioEngine::AudioEngine() : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  if (deviceFactory()) m.device = deviceFactory()();
+  if (const platform::AudioDeviceFactory factory = platform::backends().audio) m.device = factory();
   if (m.device && m.device->pulls()) {
     std::string why;
     if (m.device->start(AudioFormat{kMixRate, 2}, &m.source, &why)) {

@@ -27,7 +27,7 @@
 //
 // Drawing thread only (the device's thread only reads the hand-off ring inside the engine).
 //
-//   AudioEngine::useDevice([] { return makeMyPlatformDevice(); });  // before the first use
+//   AudioEngine::useDevice([] { return makeMyPlatformDevice(); });  // or Backends::audio, before the first use
 //   auto* audio = AudioEngine::getInstance();
 //   audio->playBackgroundMusic("main screen.mp3", true);
 //   unsigned id = audio->playEffect("PARTICLE.mp3");
@@ -71,9 +71,10 @@ class AudioEngine {
   static AudioEngine* getInstance();
   // Closes the device and frees every decoded sound. Effect ids keep counting up afterwards.
   static void destroyInstance();
-  // The device the next getInstance() plays through (destroys the current instance). Empty
-  // (the default): the null device, which pulls nothing. When the device cannot start, the
-  // engine logs one line and carries on with the null device; the books work the same.
+  // The device the next getInstance() plays through: platform::Backends::audio, which this
+  // sets (and destroys the current instance). Empty (the default): the null device, which
+  // pulls nothing. When the device cannot start, the engine logs one line and carries on with
+  // the null device; the books work the same.
   using DeviceFactory = std::function<std::unique_ptr<AudioDevice>()>;
   static void useDevice(DeviceFactory factory);
   // Game time in seconds; by default the director's total time. Tests may substitute a clock.

@@ -18,14 +18,22 @@ Backends& registry() {
 }
 }  // namespace
 
+// The log sink is kept by the log itself (engine/base/log.cpp), which every thread reads on
+// each line; the registry hands it over and reads it back, so both always agree.
 void setBackends(Backends backends) {
+  setLogSink(std::move(backends.log));
   std::lock_guard<std::mutex> lock(registryMutex());
   registry() = std::move(backends);
 }
 
 Backends backends() {
-  std::lock_guard<std::mutex> lock(registryMutex());
-  return registry();
+  Backends b;
+  {
+    std::lock_guard<std::mutex> lock(registryMutex());
+    b = registry();
+  }
+  b.log = logSink();
+  return b;
 }
 
 }  // namespace vexel::platform

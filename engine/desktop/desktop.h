@@ -10,9 +10,11 @@
 //   XdgFolders              $XDG_DATA_HOME/<app>, else $HOME/.local/share/<app>
 //   DebianFontFiles         the font files of Debian's fonts-dejavu-core, fonts-lohit-deva and
 //                           fonts-wqy-microhei packages
+//   createSdlAudioDevice    SDL2's sound output (sdl_audio_device.h)
 //
-//   vexel::desktop::registerBackends();  // transport, folders and fonts
-//   auto ctx = vexel::desktop::createHeadlessContext(768, 1024, &error);
+//   vexel::desktop::registerBackends();                         // headless: EGL, no sound
+//   vexel::desktop::registerBackends({Surface::Window, "Me"});  // an SDL2 window, SDL2 sound
+//   auto ctx = vexel::platform::backends().glSurface(768, 1024, &error);
 
 #include <memory>
 #include <string>
@@ -44,9 +46,17 @@ class DebianFontFiles : public platform::FontFiles {
   std::vector<std::string> fontFilesFor(platform::FontScript script) const override;
 };
 
-// Every desktop backend above.
-platform::Backends backends();
-// platform::setBackends(backends()).
-void registerBackends();
+enum class Surface { Headless, Window };
+struct Choice {
+  Surface surface = Surface::Headless;
+  std::string windowTitle = "vexel";
+};
+
+// Every desktop backend above, for a headless program (surface: createHeadlessContext; no
+// sound device, as nobody listens) or a window (surface: WindowContext; sound: SDL2). The log
+// is the stderr sink.
+platform::Backends backends(const Choice& choice = Choice());
+// platform::setBackends(backends(choice)).
+void registerBackends(const Choice& choice = Choice());
 
 }  // namespace vexel::desktop

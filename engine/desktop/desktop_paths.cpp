@@ -1,8 +1,10 @@
-// The desktop's folders and font files.
+// The desktop's folders and font files, and the set of every desktop backend.
 
 #include <cstdlib>
 
 #include "engine/desktop/desktop.h"
+#include "engine/desktop/sdl_audio_device.h"
+#include "engine/desktop/sdl_window.h"
 
 namespace vexel::desktop {
 
@@ -29,14 +31,23 @@ std::vector<std::string> DebianFontFiles::fontFilesFor(platform::FontScript scri
   return {};
 }
 
-platform::Backends backends() {
+platform::Backends backends(const Choice& choice) {
   platform::Backends b;
+  if (choice.surface == Surface::Window) {
+    b.glSurface = [title = choice.windowTitle](int width, int height,
+                                               std::string* error) -> std::unique_ptr<GLContext> {
+      return WindowContext::create(title, width, height, error);
+    };
+    b.audio = &createSdlAudioDevice;
+  } else {
+    b.glSurface = [](int width, int height, std::string* error) { return createHeadlessContext(width, height, error); };
+  }
   b.http = std::make_shared<CurlTransport>();
   b.folders = std::make_shared<XdgFolders>();
   b.fonts = std::make_shared<DebianFontFiles>();
   return b;
 }
 
-void registerBackends() { platform::setBackends(backends()); }
+void registerBackends(const Choice& choice) { platform::setBackends(backends(choice)); }
 
 }  // namespace vexel::desktop

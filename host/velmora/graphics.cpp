@@ -1,21 +1,17 @@
 #include "host/velmora/graphics.h"
 
-#include "engine/base/atomic_file.h"
-#include "engine/base/log.h"
-#include "engine/director/director.h"
-
-#ifdef VELMORA_HAVE_GRAPHICS
 #include <SDL2/SDL.h>
 
+#include "engine/base/atomic_file.h"
+#include "engine/base/log.h"
 #include "engine/desktop/desktop.h"
 #include "engine/desktop/sdl_window.h"
+#include "engine/director/director.h"
+#include "engine/platform/platform.h"
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/image_io.h"
-#endif
 
 namespace velmora {
-
-#ifdef VELMORA_HAVE_GRAPHICS
 
 struct Graphics::Impl {
   std::unique_ptr<vexel::GLContext> context;
@@ -24,18 +20,17 @@ struct Graphics::Impl {
   uint64_t lastShown = 0;  // performance-counter time of the last swap (windows)
 };
 
-bool Graphics::available() { return true; }
-
-std::unique_ptr<Graphics> Graphics::create(bool headless, int width, int height, std::string* error) {
-  auto impl = std::make_unique<Impl>();
-  if (headless) {
-    impl->context = vexel::desktop::createHeadlessContext(width, height, error);
-  } else {
-    auto window = vexel::desktop::WindowContext::create("Velmora", width, height, error);
-    impl->window = window.get();
-    impl->context = std::move(window);
+std::unique_ptr<Graphics> Graphics::create(int width, int height, std::string* error) {
+  // The surface is the registered backend's: headless EGL or a window (desktop::backends()).
+  const vexel::platform::GLSurfaceFactory makeSurface = vexel::platform::backends().glSurface;
+  if (!makeSurface) {
+    if (error) *error = "no GL surface backend is registered";
+    return nullptr;
   }
+  auto impl = std::make_unique<Impl>();
+  impl->context = makeSurface(width, height, error);
   if (!impl->context) return nullptr;
+  impl->window = dynamic_cast<vexel::desktop::WindowContext*>(impl->context.get());
   impl->renderer = std::make_unique<vexel::GLES2Renderer>(impl->context.get());
   vexel::Director::getInstance()->setRenderer(impl->renderer.get());
   return std::unique_ptr<Graphics>(new Graphics(std::move(impl)));
@@ -100,27 +95,6 @@ bool writePng(const std::string& path, const vexel::Image& image) {
   }
   return true;
 }
-
-#else
-
-struct Graphics::Impl {};
-
-bool Graphics::available() { return false; }
-
-std::unique_ptr<Graphics> Graphics::create(bool, int, int, std::string* error) {
-  if (error) *error = "this build has no GLES2 drawing (engine/render is not built)";
-  return nullptr;
-}
-
-Graphics::~Graphics() = default;
-bool Graphics::readFrame(vexel::Image&) { return false; }
-void Graphics::afterFrame(bool) {}
-void Graphics::pace() {}
-void Graphics::recreateSurface() {}
-vexel::desktop::WindowContext* Graphics::window() const { return nullptr; }
-bool writePng(const std::string&, const vexel::Image&) { return false; }
-
-#endif
 
 Graphics::Graphics(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

@@ -1,8 +1,8 @@
 #pragma once
-// The runner's drawing: a GL context (headless or a window) with the GLES2 renderer attached
-// to the director, and read-back of the frame for `shot`. Builds without the engine's drawing
-// layer get no Graphics at all (create() returns null and says why); the runner then plays
-// without pictures.
+// The runner's drawing: the GL surface of the registered backends (platform::Backends::
+// glSurface: headless or a window) with the GLES2 renderer attached to the director, and
+// read-back of the frame for `shot`. When no surface can be made, create() returns null and
+// says why; a headless run then plays without pictures.
 
 #include <memory>
 #include <string>
@@ -18,12 +18,10 @@ namespace velmora {
 
 class Graphics : public FrameSource {
  public:
-  // True when this build has the engine's GLES2 drawing.
-  static bool available();
-  // A headless EGL context of the surface size, or an SDL2 window showing a surface of that
-  // size scaled to fit (engine/desktop), with a renderer attached to the director. Null with
+  // The registered surface (a headless EGL context of the surface size, or an SDL2 window
+  // showing a surface of that size scaled to fit), with a renderer attached to the director. Null with
   // *error set when it cannot be made.
-  static std::unique_ptr<Graphics> create(bool headless, int width, int height, std::string* error);
+  static std::unique_ptr<Graphics> create(int width, int height, std::string* error);
   ~Graphics() override;
 
   bool readFrame(vexel::Image& out) override;

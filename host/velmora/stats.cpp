@@ -4,15 +4,10 @@
 
 #include <cstdio>
 
+#include "engine/audio/audio_engine.h"
+#include "engine/network/http_client.h"
 #include "engine/scene/node.h"
 #include "engine/texture/texture.h"
-// The build defines these when the engine has the subsystem (see host/CMakeLists.txt).
-#ifdef VELMORA_HAVE_AUDIO
-#include "engine/audio/audio_engine.h"
-#endif
-#ifdef VELMORA_HAVE_NETWORK
-#include "engine/network/http_client.h"
-#endif
 
 namespace velmora {
 
@@ -32,12 +27,8 @@ Stats collectStats() {
   s.nodes = vexel::Node::liveNodes();
   s.textures = vexel::Texture2D::liveCount();
   s.textureBytes = vexel::Texture2D::liveBytes();
-#ifdef VELMORA_HAVE_AUDIO
   s.effects = vexel::AudioEngine::getInstance()->getPlayingEffectCount();
-#endif
-#ifdef VELMORA_HAVE_NETWORK
   s.requests = vexel::HttpClient::requestsInFlight();
-#endif
   s.rssKb = residentKb();
   return s;
 }

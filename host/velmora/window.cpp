@@ -1,20 +1,15 @@
 #include "host/velmora/window.h"
 
+#include <SDL2/SDL.h>
+
 #include <chrono>
 
+#include "engine/desktop/sdl_window.h"
 #include "engine/director/clock.h"
 #include "engine/director/director.h"
 #include "host/velmora/frame_times.h"
 
-#ifdef VELMORA_HAVE_GRAPHICS
-#include <SDL2/SDL.h>
-
-#include "engine/desktop/sdl_window.h"
-#endif
-
 namespace velmora {
-
-#ifdef VELMORA_HAVE_GRAPHICS
 
 bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int surfaceHeight, FrameTimes* times) {
   vexel::desktop::WindowContext* window = graphics.window();
@@ -83,11 +78,5 @@ bool runWindowLoop(Graphics& graphics, HostSide& host, int surfaceWidth, int sur
   }
   return true;
 }
-
-#else
-
-bool runWindowLoop(Graphics&, HostSide&, int, int, FrameTimes*) { return false; }
-
-#endif
 
 }  // namespace velmora

@@ -3,22 +3,21 @@
 // monkey repeats itself for a seed, the stats line reads the engine, and shots go through
 // the frame source and writer with names a script cannot abuse.
 
+#include "host/velmora/player.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 
-#ifdef VELMORA_HAVE_AUDIO
 #include "engine/audio/audio_engine.h"
-#endif
 #include "engine/base/random.h"
 #include "engine/director/director.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/sprite.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/monkey.h"
-#include "host/velmora/player.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
 #include "tests/support/captured_stream.h"
@@ -47,10 +46,8 @@ std::vector<std::string> stableTrace(const Harness& h) {
 
 struct DemoRun {
   explicit DemoRun(int w = 768, int h = 1024) : harness(float(w), float(h)), player(host, w, h, "shots") {
-#ifdef VELMORA_HAVE_AUDIO
     // `stats` asks the audio engine; no sound device is wanted here.
     vexel::AudioEngine::useDevice(nullptr);
-#endif
     host.start(w, h);
     player.frame();
   }

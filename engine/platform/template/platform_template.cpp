@@ -3,15 +3,16 @@
 // with everything else so it keeps compiling), and each body says what the real one must do;
 // as written, every backend is the quiet one the engine already copes with.
 //
-// What a port provides, and where the engine asks for it:
-//   GL surface     vexel::GLContext                 engine/render/gl_context.h
-//   sound device   vexel::AudioDevice               engine/platform/audio_device.h
-//   HTTP           platform::HttpTransport          engine/platform/platform.h
-//   folders        platform::Folders                engine/platform/platform.h
-//   fonts          platform::FontFiles              engine/platform/platform.h
-//   assets         platform::AssetSource            engine/platform/asset_source.h
-//   log lines      platform::LogSink                engine/platform/log_sink.h
-//   message box    vexel::setMessageBoxHandler      engine/platform/message_box.h
+// What a port provides, and where the engine asks for it. The first six are the members of
+// platform::Backends (engine/platform/platform.h), registered together by setBackends():
+//   GL surface     Backends::glSurface  vexel::GLContext         engine/render/gl_context.h
+//   sound device   Backends::audio      vexel::AudioDevice       engine/platform/audio_device.h
+//   HTTP           Backends::http       platform::HttpTransport  engine/platform/platform.h
+//   folders        Backends::folders    platform::Folders        engine/platform/platform.h
+//   fonts          Backends::fonts      platform::FontFiles      engine/platform/platform.h
+//   log lines      Backends::log        platform::LogSink        engine/platform/log_sink.h
+//   assets         FileUtils::setAssetSource  platform::AssetSource  engine/platform/asset_source.h
+//   message box    vexel::setMessageBoxHandler                   engine/platform/message_box.h
 // The desktop backends (engine/desktop) are the worked example of each; docs/android.md says
 // what the Android ones are.
 
@@ -131,17 +132,25 @@ class TemplateLog : public platform::LogSink {
 // Registers every backend above, once at start before the engine runs (the host's start hook).
 void registerTemplateBackends() {
   platform::Backends b;
+  // A port that makes its own context returns a TemplateGLContext made current here; one that
+  // adopts its host's leaves glSurface empty and
+  // calls GLContext::adoptCurrent() on the drawing thread instead.
+  b.glSurface = [](int width, int height, std::string* error) -> std::unique_ptr<GLContext> {
+    if (error) *error = "the template has no GL context";
+    return nullptr;
+  };
+  // Called each time the audio engine starts; it starts the device and falls back to the null
+  // device when start() fails.
+  b.audio = [] { return std::make_unique<TemplateAudioDevice>(); };
   b.http = std::make_shared<TemplateHttp>();
   b.folders = std::make_shared<TemplateFolders>();
   b.fonts = std::make_shared<TemplateFonts>();
+  b.log = std::make_shared<TemplateLog>();
   platform::setBackends(b);
-  platform::setLogSink(std::make_shared<TemplateLog>());
   FileUtils::instance().setAssetSource(std::make_shared<TemplateAssets>(), "template assets");
   // The message box: the engine has already logged it and traced `msgbox`; show a real box
   // here, on the UI thread (post to it: this runs on the drawing thread).
   setMessageBoxHandler([](const std::string& title, const std::string& message) {});
-  // The sound device is chosen by the audio engine's device factory:
-  //   vexel::AudioEngine::useDevice([] { return std::make_unique<TemplateAudioDevice>(); });
 }
 
 }  // namespace vexel::platform_template
