@@ -14,6 +14,7 @@
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
 #include "engine/director/director.h"
+#include "engine/director/engine_context.h"
 #include "engine/platform/platform.h"
 
 namespace vexel {
@@ -307,7 +308,10 @@ struct AudioEngine::Impl {
 // ---------------------------------------------------------------- instance
 
 AudioEngine* AudioEngine::getInstance() {
-  if (!g_audio) g_audio = new AudioEngine();
+  if (!g_audio) {
+    g_audio = new AudioEngine();
+    EngineContext::own(EngineContext::Service::Audio, &AudioEngine::destroyInstance);
+  }
   return g_audio;
 }
 

@@ -43,6 +43,7 @@ Director::~Director() = default;
 void Director::destroyInstance() {
   if (!g_director) return;
   Director* d = g_director;
+  // The scenes exit and clean up first, while every service they may use still exists.
   for (RefPtr<Scene>* slot : {&d->running_, &d->next_}) {
     RefPtr<Scene> s = *slot;
     *slot = RefPtr<Scene>();
@@ -50,7 +51,8 @@ void Director::destroyInstance() {
     if (s) s->cleanup();
   }
   d->touches_.clear();
-  AutoreleasePool::instance().clear();
+  // Then what else holds the scenes' objects (cached textures, observers, posted tasks), and one
+  // drain of the autorelease pool frees everything released so far.
   TextureCache::instance().removeAllTextures();
   NotificationCenter::getInstance().clear();
   DrawThreadQueue::instance().clear();
@@ -136,12 +138,20 @@ void runFrameListeners() {
   for (const auto& l : listeners) l.second();
 }
 
+int g_lastFrameListener = 0;
+
 }  // namespace
 
 int Director::addFrameListener(std::function<void()> listener) {
-  static int lastHandle = 0;
-  frameListeners().emplace_back(++lastHandle, std::move(listener));
-  return lastHandle;
+  frameListeners().emplace_back(++g_lastFrameListener, std::move(listener));
+  return g_lastFrameListener;
+}
+
+int Director::lastFrameListener() { return g_lastFrameListener; }
+
+void Director::removeFrameListenersAfter(int handle) {
+  auto& l = frameListeners();
+  l.erase(std::remove_if(l.begin(), l.end(), [&](const auto& e) { return e.first > handle; }), l.end());
 }
 
 void Director::removeFrameListener(int handle) {

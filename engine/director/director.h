@@ -123,6 +123,10 @@ class Director {
   // one. Returns a handle for removeFrameListener().
   static int addFrameListener(std::function<void()> listener);
   static void removeFrameListener(int handle);
+  // For EngineContext: the newest handle given so far, and removing every listener added after
+  // `handle` (handles count up).
+  static int lastFrameListener();
+  static void removeFrameListenersAfter(int handle);
 
   Scheduler& getScheduler() { return scheduler_; }
   ActionManager& getActionManager() { return actionManager_; }

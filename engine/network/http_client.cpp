@@ -12,6 +12,7 @@
 
 #include "engine/base/log.h"
 #include "engine/base/thread_queue.h"
+#include "engine/director/engine_context.h"
 #include "engine/platform/platform.h"
 
 namespace vexel {
@@ -147,7 +148,10 @@ struct HttpClient::Impl {
 };
 
 HttpClient* HttpClient::getInstance() {
-  if (!g_client) g_client = new HttpClient();
+  if (!g_client) {
+    g_client = new HttpClient();
+    EngineContext::own(EngineContext::Service::Web, &HttpClient::destroyInstance);
+  }
   return g_client;
 }
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/base/log.h"
+#include "engine/director/engine_context.h"
 #include "engine/platform/log_sink.h"
 
 namespace vexel {
@@ -35,6 +36,8 @@ void messageBox(const char* message, const char* title) {
 }
 
 void setMessageBoxHandler(MessageBoxHandler handler) {
+  // A handler belongs to the running engine context: its stop() removes it.
+  if (handler) EngineContext::own(EngineContext::Service::MessageBox, [] { setMessageBoxHandler(nullptr); });
   std::lock_guard<std::mutex> lock(handlerMutex());
   handlerSlot() = std::move(handler);
 }

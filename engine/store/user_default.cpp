@@ -12,6 +12,7 @@
 #include "engine/base/atomic_file.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/director/engine_context.h"
 
 namespace vexel {
 
@@ -173,7 +174,10 @@ bool UserDefault::writeFileAtomically(const std::string& path, const std::string
 
 UserDefault* UserDefault::getInstance() {
   std::lock_guard<std::mutex> lock(g_instanceMutex);
-  if (!g_instance) g_instance = new UserDefault(FileUtils::instance().getWritablePath() + kFileName);
+  if (!g_instance) {
+    g_instance = new UserDefault(FileUtils::instance().getWritablePath() + kFileName);
+    EngineContext::own(EngineContext::Service::Store, &UserDefault::destroyInstance);
+  }
   return g_instance;
 }
 

@@ -20,7 +20,7 @@
 #include "engine/director/application.h"
 #include "engine/director/clock.h"
 #include "engine/director/director.h"
-#include "engine/network/http_client.h"
+#include "engine/director/engine_context.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/frame_times.h"
@@ -96,6 +96,7 @@ struct Run {
   FrameTimes frameTimes;
   TemporaryFolder temporaryWritable;
   std::string writableNote;
+  std::optional<vexel::EngineContext> engine;  // every engine service; stopped in finish()
   std::unique_ptr<Graphics> graphics;
   std::unique_ptr<HostSide> host;
 };
@@ -215,10 +216,12 @@ void chooseBackends(const Run& r) {
   vexel::desktop::registerBackends(choice);
 }
 
-// 4. The engine: files, language, sound, the Java VM, the clock, the surface and the game.
+// 4. The engine: its context, files, language, sound, the Java VM, the clock, the surface and
+// the game.
 Stop startEngine(Run& r) {
   const Options& o = r.o;
   std::string error;
+  r.engine.emplace();
   vexel::FileUtils& files = vexel::FileUtils::instance();
   files.setAppName("velmora");
   if (r.kit)
@@ -321,18 +324,6 @@ int run(Run& r) {
   return rc;
 }
 
-// The engine's services, last first.
-void stopEngine() {
-  // First the web client: requests still in flight hold their target layers, which are released
-  // here while the director they belong to still exists.
-  vexel::HttpClient::destroyInstance();
-  // The renderer stays alive until the director is gone: textures freed now hand their GL
-  // objects back to it.
-  vexel::Director::getInstance()->setRenderer(nullptr);
-  vexel::Director::destroyInstance();
-  vexel::AudioEngine::destroyInstance();
-}
-
 // 6. The end: outputs that could not be written completely make the run a failure (exit 1).
 int finish(Run& r, int rc) {
   const Options& o = r.o;
@@ -346,7 +337,10 @@ int finish(Run& r, int rc) {
     rc = 1;
   }
   r.host.reset();
-  stopEngine();
+  // The renderer stays alive until the engine has stopped: textures freed then hand their GL
+  // objects back to it.
+  vexel::Director::getInstance()->setRenderer(nullptr);
+  r.engine->stop();
   r.graphics.reset();
   r.traceDiscard.armed = false;
   if (!vexel::Trace::instance().close(&error)) {

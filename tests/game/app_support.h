@@ -57,9 +57,7 @@ class AppTest : public ::testing::Test {
     My_ScreenSize = vexel::Size(768, 1024);
   }
   void TearDown() override {
-    harness_.reset();
-    vexel::AudioEngine::destroyInstance();
-    vexel::UserDefault::destroyInstance();
+    harness_.reset();  // stops the engine context: the audio engine and the store go with it
     resetAllGlobals();
   }
 

@@ -143,10 +143,8 @@ class ScreenTest : public ::testing::Test {
     LanguageID = 13;
   }
   void TearDown() override {
-    harness_.reset();
+    harness_.reset();  // stops the engine context: the audio engine and the store go with it
     app_.reset();
-    vexel::AudioEngine::destroyInstance();
-    vexel::UserDefault::destroyInstance();
     resetAllGlobals();
   }
 

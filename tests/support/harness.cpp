@@ -10,7 +10,6 @@
 namespace vexel::test {
 
 Harness::Harness(float w, float h) {
-  Director::destroyInstance();
   Trace::instance().clearCaptured();
   Trace::instance().setCapture(true);
   Trace::instance().setTime(0);
@@ -23,7 +22,7 @@ Harness::Harness(float w, float h) {
 }
 
 Harness::~Harness() {
-  Director::destroyInstance();
+  engine_.stop();
   Trace::instance().setCapture(false);
   Trace::instance().clearCaptured();
 }

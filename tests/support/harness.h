@@ -1,5 +1,7 @@
 #pragma once
-// Test harness: a fresh director with the fixed 1/60 s clock and no window, helpers to run a
+// Test harness: a fresh engine context (engine/director/engine_context.h: a new director, and
+// every service the test makes is destroyed at the end) with the fixed 1/60 s clock and no
+// window, helpers to run a
 // scene, inject touches (in view coordinates of the surface, or in design coordinates) and
 // back keys, advance frames or seconds, and capture the trace.
 //
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "engine/director/director.h"
+#include "engine/director/engine_context.h"
 #include "engine/scene/layer.h"
 
 namespace vexel::test {
@@ -56,6 +59,9 @@ class Harness {
   int countPrefix(const std::string& prefix) const;
   // Index of the first event equal to `event` at or after index `from`; -1 when none.
   int indexOf(const std::string& event, int from = 0) const;
+
+ private:
+  EngineContext engine_;
 };
 
 // Assets folder of the build (generated asset kit).
