@@ -23,7 +23,7 @@
 //
 // One context runs at a time: start() stops the running one, and destroys a director or services
 // left from use outside any context, so every start begins from a fresh engine. The host's main(), the
-// test harness and the game library's host each own one:
+// test harness each own one:
 //   vexel::EngineContext engine;   // started
 //   ...
 //   engine.stop();                 // or at the end of the scope
@@ -43,7 +43,7 @@ class EngineContext {
   // MessageBox: the handler the host installed (reset to none).
   enum class Service { Web, Audio, Store, MessageBox };
 
-  EngineContext();  // start()
+  EngineContext();   // start()
   ~EngineContext();  // stop()
   EngineContext(const EngineContext&) = delete;
   EngineContext& operator=(const EngineContext&) = delete;
