@@ -2,6 +2,8 @@
 // which a scene leaving the stage can still use the sound and the store, and the process-wide
 // registries are put back. Two runs in one process (the ASan build checks that nothing leaks).
 
+#include "engine/director/engine_context.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +15,6 @@
 #include "engine/director/application.h"
 #include "engine/director/clock.h"
 #include "engine/director/director.h"
-#include "engine/director/engine_context.h"
 #include "engine/network/http_client.h"
 #include "engine/platform/message_box.h"
 #include "engine/platform/platform.h"
