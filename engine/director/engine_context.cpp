@@ -1,6 +1,7 @@
 #include "engine/director/engine_context.h"
 
 #include <array>
+#include <atomic>
 
 #include "engine/base/log.h"
 #include "engine/director/application.h"
@@ -11,16 +12,15 @@ namespace vexel {
 namespace {
 
 constexpr std::size_t kServices = 4;
-// The destroy functions of the services made since start(), by Service.
-std::array<void (*)(), kServices> g_owned{};
+// The destroy functions of the services made since start(), by Service. Atomic: the store can be
+// made on a worker thread (UserDefault::getInstance() locks for that).
+std::array<std::atomic<void (*)()>, kServices> g_owned{};
 EngineContext* g_running = nullptr;
 
 std::size_t slot(EngineContext::Service s) { return static_cast<std::size_t>(s); }
 
 void destroyOwned(EngineContext::Service s) {
-  void (*destroy)() = g_owned[slot(s)];
-  g_owned[slot(s)] = nullptr;
-  if (destroy) destroy();
+  if (void (*destroy)() = g_owned[slot(s)].exchange(nullptr)) destroy();
 }
 
 // The fixed order (see the header). A service made again while the others are being destroyed

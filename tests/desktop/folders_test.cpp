@@ -2,6 +2,7 @@
 // app's folder, and the fallback when nothing is known.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -45,8 +46,7 @@ class WritableFolderTest : public ::testing::Test {
   void SetUp() override {
     saved_ = platform::backends();
     dir_ = std::filesystem::temp_directory_path() /
-           ("vexel-folders-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            std::to_string(reinterpret_cast<uintptr_t>(this)));
+           ("vexel-folders-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::remove_all(dir_);
     platform::Backends b = saved_;
     b.folders = std::make_shared<FixedFolders>(dir_.string());
