@@ -5,6 +5,7 @@
 
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/director/notification_center.h"
 #include "engine/scene/layer.h"
 #include "engine/store/user_default.h"

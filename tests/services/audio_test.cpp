@@ -12,6 +12,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/director/clock.h"
 #include "tests/services/pulling_device.h"
 #include "tests/services/test_files.h"
 #include "tests/support/harness.h"
