@@ -181,7 +181,7 @@ void Character_Selection::leaveByBackArrow() {
 }
 
 void Character_Selection::onTouchesBegan(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   if (int n = characterAt(touchPoint)) {
     selectCharacter(n);
   } else if (backSprite->getBoundingBox().containsPoint(touchPoint)) {
