@@ -104,7 +104,8 @@ bool Character_Selection::init() {
     label->enableStroke(kWhite, 2.5f);
     label->setColor(kNameFill);
     wrapText(label, Size(400, 100));
-    label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX(), POSY())));
+    const float fit = nameFit(label);
+    label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX() * fit, POSY() * fit)));
   }
 
   backSprite = Sprite::create("previous_button.png");
@@ -130,6 +131,12 @@ bool Character_Selection::init() {
   scheduleScaleMyView();
   ScaleMyView_Init();
   return true;
+}
+
+// A name that would cross the edge of the screen at full size (a long name beside the left or
+// right edge) is shown smaller, just enough to stay whole on the screen, about its own place.
+float Character_Selection::nameFit(const Label* label) const {
+  return scaleToStayInside(label, Vec2(POSX(), POSY()), Rect(Vec2(0, 0), getContentSize()));
 }
 
 Label* Character_Selection::nameLabel(int character) const {
@@ -161,8 +168,8 @@ void Character_Selection::selectCharacter(int n) {
   WhichCharacter = n;
   Label* label = nameLabel(n);
   screens::addBurst(this, "Tap_on_number_particale.plist", label->getPosition(), POSX() + POSY(), POSX() + POSY(), 500);
-  label->runAction(
-      Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)), EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  label->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
+                                    EaseBackOut::create(ScaleTo::create(0.5f, M() * nameFit(label)))));
   auto* audio = AudioEngine::getInstance();
   audio->stopAllEffects();
   audio->playEffect("PARTICLE 1.mp3");
@@ -181,7 +188,7 @@ void Character_Selection::leaveByBackArrow() {
 }
 
 void Character_Selection::onTouchesBegan(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   if (int n = characterAt(touchPoint)) {
     selectCharacter(n);
   } else if (backSprite->getBoundingBox().containsPoint(touchPoint)) {

@@ -126,7 +126,7 @@ void LevelSelection::onTouchesMoved(const TouchList& touches, Event*) {
 }
 
 void LevelSelection::onTouchesEnded(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   // No early exit: where pictures overlap, each one hit is pressed and the last one wins.
   for (int i = 1; i <= kLevels; ++i)
     if (levelSprites[i - 1]->getBoundingBox().containsPoint(touchPoint)) selectLevel(i);

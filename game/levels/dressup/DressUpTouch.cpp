@@ -42,6 +42,10 @@ const Touch* firstTouch(const TouchList& touches) {
 
 bool idle(const Node* n) { return n->getNumberOfRunningActions() == 0; }
 
+// Whether a point in a parent's space (nothing: the parent is shrunk to nothing) is inside a
+// child's box.
+bool inBox(const Node* child, const std::optional<Point>& p) { return p && child->getBoundingBox().containsPoint(*p); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -49,9 +53,10 @@ bool idle(const Node* n) { return n->getNumberOfRunningActions() == 0; }
 
 void P4_DressUp::onTouchesBegan(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
-  if (!t) return;
-  updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  if (!t || !updateTouchPoint(touches)) return;
+  // The girl's space only places what flies onto her and leans her eyes: where she is shrunk
+  // to nothing, the last place serves.
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   panelTouchPoint = touchToNodeSpace(sidePanel, t);
   log("POSX*%0.0f,POSY*%0.0f", touchPoint.x, touchPoint.y);
 
@@ -64,7 +69,7 @@ void P4_DressUp::onTouchesMoved(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
   if (!t) return;
   updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   log("POSX*%0.0f,POSY*%0.0f", touchPoint.x, touchPoint.y);
   if (touchPoint.x < sidePanel->getBoundingBox().getMinX())
     DoEyeRotation();
@@ -76,7 +81,7 @@ void P4_DressUp::onTouchesEnded(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
   if (!t) return;
   updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   StopEyeRotation();
 }
 
@@ -153,8 +158,7 @@ bool P4_DressUp::tapScrollDown() {
 }
 
 bool P4_DressUp::tapPanelUp() {
-  if (!panelUpArrow->getBoundingBox().containsPoint(panelTouchPoint) || panelUpArrow->getOpacity() != kAvailable)
-    return false;
+  if (!inBox(panelUpArrow, panelTouchPoint) || panelUpArrow->getOpacity() != kAvailable) return false;
   play(kClick);
   touchesOffFor(0.8f);
   panelDownArrow->setOpacity(kAvailable);
@@ -173,8 +177,7 @@ bool P4_DressUp::tapPanelUp() {
 }
 
 bool P4_DressUp::tapPanelDown() {
-  if (!panelDownArrow->getBoundingBox().containsPoint(panelTouchPoint) || panelDownArrow->getOpacity() != kAvailable)
-    return false;
+  if (!inBox(panelDownArrow, panelTouchPoint) || panelDownArrow->getOpacity() != kAvailable) return false;
   play(kClick);
   touchesOffFor(0.8f);
   panelUpArrow->setOpacity(kAvailable);
@@ -238,7 +241,7 @@ void P4_DressUp::tapItem() {
   const int last = dressup::lastOnPage(c, panelPage);
   for (int j = dressup::firstOnPage(panelPage); j <= last; ++j) {
     Sprite* item = panelItems[c][j];
-    if (!item || !item->getBoundingBox().containsPoint(panelTouchPoint)) continue;
+    if (!item || !inBox(item, panelTouchPoint)) continue;
 
     item->runAction(dressup::motion::dip(0.9f, 1.0f, 0.2f, 0.2f));
     touchesOffFor(0.5f);
@@ -261,7 +264,8 @@ void P4_DressUp::putOn(int c, int j) {
   // taken through the body's transform into the celebration layer.
   if (P4_Parti) {
     const Vec2 onScreen = bodySprite->convertToWorldSpace(wornSprites[c]->getPosition());
-    P4_Parti->ResetParticle(false, P4_Parti->convertToNodeSpace(onScreen), 0);
+    // A celebration layer shrunk to nothing would show no burst anywhere.
+    if (const std::optional<Vec2> at = P4_Parti->convertToNodeSpace(onScreen)) P4_Parti->ResetParticle(false, *at, 0);
   }
 
   ++complimentCounter;

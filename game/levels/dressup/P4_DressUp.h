@@ -21,6 +21,7 @@
 // when its opacity is exactly kDimmed.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/scene/menu.h"
@@ -93,7 +94,8 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   vexel::Sprite* panelItems[dressup::kCategories + 1][15] = {};
   vexel::Sprite* panelUpArrow = nullptr;
   vexel::Sprite* panelDownArrow = nullptr;
-  vexel::Point panelTouchPoint;
+  // The touch in the side panel's space; nothing while the panel is shrunk to nothing.
+  std::optional<vexel::Point> panelTouchPoint;
   int currentCategory = 1;
   int complimentCounter = 0;
   vexel::Sprite* doneButton = nullptr;

@@ -101,7 +101,7 @@ void Spa_View::onTouchesBegan(const TouchList& touches, Event*) {
   if (touches.empty()) return;
   // A second finger while a tool is held picks nothing up (see the top of this file).
   if (currentTool != 0) return;
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   heldTouch = touches.front()->getID();
   showerSpray->setPosition(designPoint(150000, -16660));
   if (turnPage(nextArrow, +1)) return;
@@ -257,7 +257,9 @@ void Spa_View::onTouchesMoved(const TouchList& touches, Event*) {
   }
   const Touch* finger = heldFinger(touches);
   if (!finger) return;
-  touchPoint = touchToNodeSpace(this, finger);
+  const std::optional<Point> p = touchToNodeSpace(this, finger);
+  if (!p) return;  // nowhere on the level: the tool stays where it was
+  touchPoint = *p;
   placeHeld();
   switch (spa::tool(currentTool).kind) {
     case spa::Kind::Reveal:
@@ -332,7 +334,9 @@ void Spa_View::onTouchesEnded(const TouchList& touches, Event*) {
   if (touches.empty()) return;
   const Touch* finger = heldFinger(touches);
   if (currentTool != 0 && !finger) return;  // another finger lifted; the held tool stays
-  touchPoint = touchToNodeSpace(this, finger ? finger : touches.front());
+  // The tool is put away wherever the finger lifts; a lift that lands nowhere on the level
+  // puts it away at the last place it was moved to.
+  touchPoint = touchToNodeSpace(this, finger ? finger : touches.front()).value_or(touchPoint);
 
   showerSpray->stopSystem();
   eraserBrush->setPosition(designPoint(-150000, -150000));
