@@ -4,6 +4,8 @@
 #include "game/levels/spa/Spa_View.h"
 
 #include <cstdio>
+#include <iterator>
+#include <new>
 
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
@@ -53,12 +55,53 @@ Action* dropFall(Vec2 place) {
                                                 MoveTo::create(0.00001f, place), ScaleTo::create(0, M())));
 }
 
+// True when every row of `t` names slots, tools and reveal steps that exist, so the level can
+// index its arrays by them.
+bool consistent(const spa::Tables& t) {
+  const int slots = int(t.slots.size());
+  if (t.tools.empty() || t.pages() < 1) return false;
+  for (const spa::PickupRow& r : t.pickups)
+    if (!t.hasTool(r.tool) || r.slot < 0 || r.slot >= slots || r.page != t.slots[size_t(r.slot)].page) return false;
+  for (const spa::ToolSpec& tool : t.tools)
+    if (tool.slot < 0 || tool.slot >= slots || tool.reveal >= int(std::size(spa::kReveals)) ||
+        (tool.kind == spa::Kind::Reveal && tool.reveal < 0) || (!tool.held && tool.kind != spa::Kind::Cucumber))
+      return false;
+  return true;
+}
+
 }  // namespace
+
+Spa_View* Spa_View::createWith(const spa::Tables& tables) {
+  auto* layer = new (std::nothrow) Spa_View();
+  if (!layer) return nullptr;
+  layer->tables_ = &tables;
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+Scene* Spa_View::sceneWith(const spa::Tables& tables) {
+  Scene* s = Scene::create();
+  if (Spa_View* layer = createWith(tables)) s->addChild(layer);
+  return s;
+}
 
 Spa_View::~Spa_View() = default;
 
 bool Spa_View::init() {
   if (!GameLayer::init()) return false;
+
+  if (!tables_) tables_ = &spa::defaultTables();
+  if (!consistent(*tables_)) {
+    warn("Spa_View: the tool tables name a slot, tool or step that does not exist; playing by the default tables");
+    tables_ = &spa::defaultTables();
+  }
+  stepDone.assign(size_t(tables_->steps()), 0);
+  panelIcons.assign(tables_->slots.size(), nullptr);
+  panelApplierIcons.assign(tables_->slots.size(), nullptr);
 
   resetChoiceGlobals();
   demoClass::OrvPromotion_ShowHomeScreenPopup(false);
