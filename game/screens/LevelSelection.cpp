@@ -8,6 +8,7 @@
 #include "engine/label/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
@@ -78,8 +79,9 @@ bool LevelSelection::init() {
   backItem->runAction(screens::endlessHop(1.6f));
   languageItem->runAction(screens::endlessHop(1.6f));
 
+  const int girl = girls::chosenGirl("level selection").number;
   for (int i = 1; i <= kLevels; ++i) {
-    Sprite* s = Sprite::create(levelPicture(WhichCharacter, i));
+    Sprite* s = Sprite::create(levelPicture(girl, i));
     levelSprites[i - 1] = s;
     s->setScaleX(POSX());
     s->setScaleY(POSY());

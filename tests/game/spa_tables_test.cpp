@@ -38,7 +38,8 @@ TableSet withSeventhPage() {
   TableSet t;
   t.slots.push_back({7, "Spa_View_Panel_Nose_Stickers.png", {384, 68}, 0, 255, nullptr, {}, 0});
   t.pickups.push_back({18, 7, 17, true, false, spa::Gate::IconVisible, 0});
-  t.tools.push_back({spa::Kind::NoseStrip, 7, 17, -1, &Spa_View::noseStripInHand, {10, 50}, 25, {}, 0, 0, false, false});
+  t.tools.push_back(
+      {spa::Kind::NoseStrip, 7, 17, -1, &Spa_View::noseStripInHand, {10, 50}, 25, {}, 0, 0, false, false});
   return t;
 }
 

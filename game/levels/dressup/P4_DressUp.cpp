@@ -5,6 +5,7 @@
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/director/director.h"
+#include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
@@ -25,10 +26,6 @@ Sprite* addSprite(Node* parent, const std::string& picture, const Vec2& at, int 
   parent->addChild(s, z);
   return s;
 }
-
-// The lips picture when no lipstick was chosen: the first girl's own lips differ from the
-// others'.
-std::string plainLips() { return WhichCharacter == 1 ? "Eye_Lips_0.png" : "Eye_Lips_1.png"; }
 
 }  // namespace
 
@@ -84,7 +81,9 @@ bool P4_DressUp::init() {
 
   if (P4_Setting && P4_Setting->prevItem) P4_Setting->prevItem->setScale(M());
 
-  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", WhichCharacter));
+  const girls::Girl& girl = girls::chosenGirl("dress-up");
+  girlLips = girl.lips;
+  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", girl.number));
   bodySprite->setPosition(designPoint(383, 517));
   bodySprite->setScaleX(POSX());
   bodySprite->setScaleY(POSY() * 0.85f);
@@ -110,7 +109,7 @@ void P4_DressUp::buildFace() {
   eyeShadowSprite = addSprite(bodySprite, numbered("Eye_shadow_%d.png", eye_shadow), Vec2(367, 862), 2);
   eyeLashSprite = addSprite(bodySprite, numbered("Eye_Lash_%d.png", eye_lashes),
                             eye_lashes == 0 ? Vec2(366, 859) : Vec2(366, 860), 2);
-  lipsSprite = addSprite(bodySprite, lips == 0 ? plainLips() : numbered("Eye_Lips_%d.png", lips), Vec2(367, 821), 2);
+  lipsSprite = addSprite(bodySprite, numbered("Eye_Lips_%d.png", lips == 0 ? girlLips : lips), Vec2(367, 821), 2);
   blushSprite = addSprite(bodySprite, numbered("Blush_%d.png", blush), Vec2(366, 833), 2);
 }
 

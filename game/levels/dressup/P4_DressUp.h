@@ -67,6 +67,7 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   int changedCount = 0;
   int panelPage = 0;
   vexel::Sprite* bodySprite = nullptr;
+  int girlLips = 0;  // the chosen girl's everyday lips variant (girls::Girl::lips)
   vexel::Sprite* eyeWhiteSprite = nullptr;
   vexel::Sprite* eyeLashSprite = nullptr;
   vexel::Sprite* eyeBallSprite = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
@@ -20,18 +21,6 @@ using namespace vexel;
 using makeup::Category;
 
 P3_MakeUp_View::~P3_MakeUp_View() = default;
-
-namespace {
-
-// The girl chosen on the character screen; a value outside 1..4 (no choice made) shows the
-// first girl rather than an empty body.
-int chosenGirl() {
-  if (WhichCharacter >= 1 && WhichCharacter <= 4) return WhichCharacter;
-  vexel::log("make-up: WhichCharacter = %d names no girl (1..4), showing girl 1", WhichCharacter);
-  return 1;
-}
-
-}  // namespace
 
 bool P3_MakeUp_View::init() {
   if (!GameLayer::init()) return false;
@@ -111,7 +100,9 @@ void P3_MakeUp_View::buildCharacter() {
   eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", 380, 629, 0);
   eyeballSprite = addSprite(c, formatName("makeup_eyeball_%d.png", lens), 380, 631, 2);
   eyeballFly = makeup::addFly(c, "makeup_eyeball_0.png", 15);
-  bodySprite = addSprite(c, formatName("P3_character%d.png", chosenGirl()), 380, 509, 3);
+  const girls::Girl& girl = girls::chosenGirl("make-up");
+  girlLips = girl.lips;
+  bodySprite = addSprite(c, formatName("P3_character%d.png", girl.number), 380, 509, 3);
   clothSprite = addSprite(c, "char_Cloth.png", 378, 147, 3);
 
   eyeShadowSprite = addSprite(c, "makeup_eyeshadow_1.png", 377, 651, 4);
@@ -126,8 +117,8 @@ void P3_MakeUp_View::buildCharacter() {
   if (lashes > 0) eyeLashSprite->setTexture(formatName("makeup_eyelash_%d.png", lashes));
   eyeLashFly = makeup::addFly(c, "makeUp_eyelash_Default.png", 15);
 
-  lipsSprite =
-      addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(), 382, 477, 5);
+  lipsSprite = addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(girlLips),
+                         382, 477, 5);
   lipsFly = makeup::addFly(c, "makeup_lips_0.png", 15);
 
   earRingSprite = addSprite(c, "makeup_earing_1.png", 381, 506, 15);

@@ -36,9 +36,9 @@ std::span<vexel::Sprite*> each(Spa_View& view) {
 // What fills the %d of a part's picture name.
 enum class Number {
   None,
-  Girl,      // WhichCharacter
+  Girl,      // the chosen girl's number
   Ordinal,   // the part's place in its row, from 1
-  GirlLips,  // 0 for the first girl, 1 for the others (their lips differ)
+  GirlLips,  // the chosen girl's everyday lips variant
 };
 enum class Scale {
   Squashed,  // (POSX, 0.85 POSY): the girl's pictures

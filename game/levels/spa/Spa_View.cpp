@@ -15,6 +15,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Girls.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
@@ -150,7 +151,8 @@ void Spa_View::CreateCharacter() {
   addChild(characterLayer, 0);
   Node* c = characterLayer;
 
-  addFaceParts(spa::kFaceParts);
+  const girls::Girl& girl = girls::chosenGirl("Spa");
+  addFaceParts(spa::kFaceParts, girl);
 
   // Rings: the positions are copied once, here.
   auto ring = [&](Vec2 at) {
@@ -171,7 +173,7 @@ void Spa_View::CreateCharacter() {
   leftBlackheadRing = ring(designPoint(477, 563));
   rightBlackheadRing = ring(designPoint(291, 563));
 
-  addFaceParts(spa::kOverlayParts);
+  addFaceParts(spa::kOverlayParts, girl);
 
   // The reveal textures lie above the overlays (same z, added later) and below the z-6
   // sprites (eyes, head towel, drops).
@@ -198,7 +200,7 @@ void Spa_View::CreateCharacter() {
   addChild(eraserBrush, -1);
 }
 
-void Spa_View::addFaceParts(std::span<const spa::FacePart> parts) {
+void Spa_View::addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl) {
   char name[64];
   for (const spa::FacePart& part : parts) {
     const std::span<Sprite*> slots = part.slots(*this);
@@ -209,13 +211,13 @@ void Spa_View::addFaceParts(std::span<const spa::FacePart> parts) {
           std::snprintf(name, sizeof name, "%s", part.picture);
           break;
         case spa::Number::Girl:
-          std::snprintf(name, sizeof name, part.picture, WhichCharacter);
+          std::snprintf(name, sizeof name, part.picture, girl.number);
           break;
         case spa::Number::Ordinal:
           std::snprintf(name, sizeof name, part.picture, int(i) + 1);
           break;
         case spa::Number::GirlLips:
-          std::snprintf(name, sizeof name, part.picture, WhichCharacter == 1 ? 0 : 1);
+          std::snprintf(name, sizeof name, part.picture, girl.lips);
           break;
       }
       float sx = POSX(), sy = POSY();

@@ -37,6 +37,10 @@ class Sprite;
 
 class SettingPanel;
 
+namespace girls {
+struct Girl;
+}
+
 namespace spa {
 struct FacePart;
 struct RevealStep;
@@ -184,7 +188,7 @@ class Spa_View : public SceneLayer<Spa_View> {
 
  private:
   // The girl's parts from one of the layout tables (SpaTables), into characterLayer.
-  void addFaceParts(std::span<const spa::FacePart> parts);
+  void addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl);
   // Eyes (Spa_View.cpp).
   void closeEyes();
   void restartBlinking(bool fractional = false);
