@@ -16,11 +16,11 @@
 namespace girls {
 
 struct Girl {
-  int number;          // the value of WhichCharacter for her
-  const char* nameKey;  // dictionary key of her name (also her name in English)
-  const char* frame;    // her picture on the character screen
+  int number;              // the value of WhichCharacter for her
+  const char* nameKey;     // dictionary key of her name (also her name in English)
+  const char* frame;       // her picture on the character screen
   const char* blinkFrame;  // ... with closed eyes
-  int lips;             // her everyday lips: variant 0 or 1 of the lips pictures
+  int lips;                // her everyday lips: variant 0 or 1 of the lips pictures
 };
 
 // The game's girls, numbered 1..size in order.

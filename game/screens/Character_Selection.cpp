@@ -9,6 +9,7 @@
 #include "engine/scene/animation.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
@@ -123,11 +124,10 @@ bool Character_Selection::init() {
       Sequence::create(DelayTime::create(2.5f), EaseBackOut::create(MoveTo::create(1.0f, designPoint(45, 973)))));
   backSprite->runAction(RepeatForever::create(Sequence::create(RotateTo::create(1, -3), RotateTo::create(1, 3))));
 
-  languageItem = MenuItemImage::create("Main_multi.png", "", [this](Ref*) { Multi_language(); });
-  languageItem->setScale(M());
-  languageMenu = Menu::createWithItem(languageItem);
-  languageMenu->setPosition(designPoint(160, 973));
-  addChild(languageMenu, 0);
+  const Button language = addButton(
+      this, 0, "Main_multi.png", "", [this](Ref*) { Multi_language(); }, designPoint(160, 973), M());
+  languageItem = language.item;
+  languageMenu = language.holder;
   languageItem->runAction(screens::endlessHop(1.6f));
 
   for (int n = 1; n <= kCharacters; ++n) {

@@ -15,6 +15,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
@@ -29,16 +30,6 @@ using namespace vexel;
 namespace {
 
 constexpr float kSquash = 0.85f;  // the girl's pictures are shown at scale-y 0.85
-
-// A sprite of `file` at design point (x, y) with scale (sx, sy), added to `parent` at z.
-Sprite* addSprite(Node* parent, const char* file, float x, float y, float sx, float sy, int z) {
-  Sprite* s = Sprite::create(file);
-  s->setPosition(designPoint(x, y));
-  s->setScaleX(sx);
-  s->setScaleY(sy);
-  parent->addChild(s, z);
-  return s;
-}
 
 // The ring pulse: forever scale-to 0.5 s to 0.3·M, delay 0.01 s, scale-to 0.5 s to 0.5·M,
 // delay 0.01 s.
@@ -223,7 +214,7 @@ void Spa_View::addFaceParts(std::span<const spa::FacePart> parts, const girls::G
       float sx = POSX(), sy = POSY();
       if (part.scale == spa::Scale::Squashed) sy = kSquash * POSY();
       if (part.scale == spa::Scale::Even) sx = sy = M();
-      Sprite* s = addSprite(characterLayer, name, at.x, at.y, sx, sy, part.z);
+      Sprite* s = addSprite(characterLayer, name, designPoint(at.x, at.y), part.z, Vec2(sx, sy));
       slots[i] = s;
       // The offsets are in pixels, unscaled.
       if (part.shift == spa::Shift::Eye) s->setPositionY(s->getPositionY() - kEyeOffset);
