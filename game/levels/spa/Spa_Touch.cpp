@@ -1,6 +1,9 @@
 // The Spa's tools in hand and its three touch handlers. A touch on a panel icon picks a tool
 // up, the tool then follows the finger and does its work on every move (Spa_Reveal.cpp,
-// Spa_Features.cpp), and lifting the finger puts it back on the panel.
+// Spa_Features.cpp), and lifting the finger puts it back on the panel. What each kind of tool
+// does at those three moments is one row of kindRow(); the row's functions read the tool's own
+// row of the tables (id, slot, held sprite, offsets), so a new tool of a known kind is a new
+// table row only.
 //
 // One finger works at a time: the finger that picked a tool up is the one that moves it and
 // puts it back. While a tool is held, other fingers pick nothing up and their moves and lifts
@@ -25,6 +28,12 @@ namespace {
 const Vec2 kParked(10000, 10000);
 const Vec2 kAway(150000, 150000);
 constexpr float kShowerTopY = 830;  // showers follow the finger upwards only to this line
+
+// The applier of a slot jumps once when its tool is picked up.
+void jumpApplier(Sprite* applier) { applier->runAction(JumpBy::create(0.3f, Vec2(0, 0), 50 * POSY(), 1)); }
+
+// The finger point `t` moved by a tool's offset `d` (design units).
+Vec2 besideFinger(Vec2 t, Vec2 d) { return Vec2(t.x + POSX() * d.x, t.y + POSY() * d.y); }
 
 // The persistent particle systems of the level are reused (moved and restarted), so they must
 // not leave the tree when one run of a finite definition ends.
@@ -154,14 +163,6 @@ bool Spa_View::pickUp(const spa::PickupRow& row) {
   (this->*kindRow(tables().tool(row.tool).kind).pickUp)(row);
   return true;
 }
-
-namespace {
-// The applier of a slot jumps once when its tool is picked up.
-void jumpApplier(Sprite* applier) { applier->runAction(JumpBy::create(0.3f, Vec2(0, 0), 50 * POSY(), 1)); }
-}  // namespace
-
-// The held tool at the finger plus the tool's offset (design units).
-static Vec2 besideFinger(Vec2 t, Vec2 d) { return Vec2(t.x + POSX() * d.x, t.y + POSY() * d.y); }
 
 void Spa_View::revealPickUp(const spa::PickupRow& row) {
   const spa::RevealStep& r = spa::kReveals[tables().tool(row.tool).reveal];

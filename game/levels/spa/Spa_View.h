@@ -10,7 +10,7 @@
 //   SpaTables.*         the data the parts, tools and pages differ in (the girl's parts,
 //                       panel slots, pick-up rows, tools in hand, the three reveal steps)
 //   Spa_Panel.cpp       the tool panel and its page turns
-//   Spa_Touch.cpp       the tools in hand and the three touch handlers (dispatch)
+//   Spa_Touch.cpp       the tools in hand and the three touch handlers (one row per kind)
 //   Spa_Reveal.cpp      foam and face masks (render-texture reveal), showers, towels
 //   Spa_Features.cpp    pimples, buds, cucumbers, eyebrows, nose strip, laser
 //   Spa_Completion.cpp  the per-frame update: page-change resets and the celebration
