@@ -321,7 +321,8 @@ void Spa_View::placeHeld() {
     hitProbe->setPosition(at(spec.probeAt));
     hitProbe->setScale(spec.probeScale * M());
   }
-  if (spec.hidesApplier && panelApplierIcons[heldSlot]) panelApplierIcons[heldSlot]->setVisible(false);
+  if (spec.hidesApplier && heldSlot >= 0 && panelApplierIcons[size_t(heldSlot)])
+    panelApplierIcons[size_t(heldSlot)]->setVisible(false);
   if (spec.brushScale > 0) eraserBrush->setScale(spec.brushScale * M());
 }
 

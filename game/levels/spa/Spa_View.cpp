@@ -320,16 +320,18 @@ void Spa_View::setDropsVisible(bool on) {
   for (Sprite* d : waterDrops) d->setVisible(on);
 }
 
+// Slots outside the panel (none held) are ignored.
 void Spa_View::setIconOpacity(int slot, uint8_t opacity) {
-  if (panelIcons[slot]) panelIcons[slot]->setOpacity(opacity);
+  if (slot >= 0 && size_t(slot) < panelIcons.size() && panelIcons[slot]) panelIcons[slot]->setOpacity(opacity);
 }
 
 void Spa_View::showIcon(int slot) {
-  if (panelIcons[slot]) panelIcons[slot]->setVisible(true);
+  if (slot >= 0 && size_t(slot) < panelIcons.size() && panelIcons[slot]) panelIcons[slot]->setVisible(true);
 }
 
 void Spa_View::showApplier(int slot) {
-  if (panelApplierIcons[slot]) panelApplierIcons[slot]->setVisible(true);
+  if (slot >= 0 && size_t(slot) < panelApplierIcons.size() && panelApplierIcons[slot])
+    panelApplierIcons[slot]->setVisible(true);
 }
 
 // --- back key --------------------------------------------------------------------------------
