@@ -23,8 +23,18 @@ struct Girl {
   int lips;                // her everyday lips: variant 0 or 1 of the lips pictures
 };
 
-// The game's girls, numbered 1..size in order.
-std::span<const Girl> roster();
+// The game's girls, numbered 1..size in order. Screens that lay the girls out one by one size
+// their rows by std::size(kGirls).
+// clang-format off
+inline constexpr Girl kGirls[] = {
+  // number  name      frame             blink frame       lips
+  {1,        "Rachel", "Rachel_CH1.png", "Rachel_CH2.png", 0},
+  {2,        "Kaylee", "Kaylee_CH1.png", "Kaylee_CH2.png", 1},
+  {3,        "Kara",   "Kara_CH1.png",   "Kara_CH2.png",   1},
+  {4,        "Sarah",  "Sarah_CH1.png",  "Sarah_CH2.png",  1},
+};
+// clang-format on
+inline std::span<const Girl> roster() { return kGirls; }
 
 // The girl that WhichCharacter names in `from`, or the first girl of `from` (with a log line
 // "<screen>: WhichCharacter = N names no girl (1..count), showing girl 1") when it names none.

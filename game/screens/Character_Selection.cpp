@@ -60,8 +60,8 @@ const Character_Selection::LabelSpec Character_Selection::kLabels[] = {
 };
 
 namespace {
-// One label, tap area and sprite per girl of girls::roster(); a new girl needs her rows here.
-constexpr int kCharacters = 4;
+// One label, tap area and sprite per girl of girls::kGirls; a new girl needs her rows here.
+constexpr int kCharacters = int(std::size(girls::kGirls));
 const Color3B kNameFill{2, 0, 254};
 const Color3B kWhite{255, 255, 255};
 }  // namespace
