@@ -42,7 +42,6 @@ struct ActionEntry;
 
 class Node : public Ref {
  public:
-  static constexpr int INVALID_TAG = -1;
   static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
 
   static Node* create();

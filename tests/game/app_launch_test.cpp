@@ -5,8 +5,8 @@
 
 #include "engine/director/director.h"
 #include "engine/store/user_default.h"
-#include "game/app/GameApplication.h"
 #include "game/bridge/AndroidJNI_exports.h"
+#include "game/start/GameApplication.h"
 #include "tests/game/app_support.h"
 
 using gametest::AppTest;

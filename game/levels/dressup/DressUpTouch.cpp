@@ -130,7 +130,7 @@ bool P4_DressUp::tapScrollUp() {
     for (int c : {7, 8, 9, 1, 2, 3}) hideThumb(c);
     for (int c : {4, 5, 6}) showThumb(c);
   } else if (thumbPage == 0) {
-    thumbUpButton->setOpacity(kDimmed);
+    thumbUpButton->setOpacity(kUnavailableOpacity);
     for (int c : {4, 5, 6}) hideThumb(c);
     for (int c : {1, 2, 3}) showThumb(c);
   }
@@ -150,7 +150,7 @@ bool P4_DressUp::tapScrollDown() {
     for (int c : {1, 2, 3}) hideThumb(c);
     for (int c : {4, 5, 6}) showThumb(c);
   } else if (thumbPage == 2) {
-    thumbDownButton->setOpacity(kDimmed);
+    thumbDownButton->setOpacity(kUnavailableOpacity);
     for (int c : {1, 2, 3, 4, 5, 6}) hideThumb(c);
     for (int c : {7, 8, 9}) showThumb(c);
   }
@@ -166,7 +166,7 @@ bool P4_DressUp::tapPanelUp() {
   log("Value increase :: %d", panelPage);
   const int c = currentCategory;
   if (panelPage == 0) {
-    panelUpArrow->setOpacity(kDimmed);
+    panelUpArrow->setOpacity(kUnavailableOpacity);
     for (int j = 4; j <= 6; ++j) hideItem(c, j);
     for (int j = 1; j <= 3; ++j) showItem(c, j);
   } else if (panelPage == 1) {
@@ -188,7 +188,7 @@ bool P4_DressUp::tapPanelDown() {
     for (int j = 1; j <= 3; ++j) hideItem(c, j);
     for (int j = 4; j <= 6; ++j) showItem(c, j);
   } else if (panelPage == 2) {
-    panelDownArrow->setOpacity(kDimmed);
+    panelDownArrow->setOpacity(kUnavailableOpacity);
     for (int j = 4; j <= 6; ++j) hideItem(c, j);
     for (int j = 7; j <= 9; ++j) showItem(c, j);
   }
@@ -216,7 +216,7 @@ bool P4_DressUp::tapCategory() {
     }
     for (int j = 1; j <= 3; ++j) panelItems[c][j]->runAction(dressup::motion::itemFlipIn());
     panelDownArrow->setOpacity(kAvailable);
-    panelUpArrow->setOpacity(kDimmed);
+    panelUpArrow->setOpacity(kUnavailableOpacity);
 
     // The old thumbnail stops pulsing. One scrolled away is shrinking or gone already (its
     // pulse went with the scroll); stopping it would freeze it half-shrunk in the column.

@@ -18,7 +18,8 @@
 //
 // Input: every tap that changes something switches the layer's touches off for a moment
 // (touchEnable brings them back); a tap in between is dropped. A button counts as unavailable
-// when its opacity is exactly kDimmed.
+// when its opacity is exactly kUnavailableOpacity (game/app/Controls.h), and takes a press only
+// at kAvailable.
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,7 @@
 
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/SceneLayer.h"
 #include "game/levels/dressup/DressUpCategories.h"
 
@@ -33,7 +35,6 @@ class SettingPanel;
 
 class P4_DressUp : public SceneLayer<P4_DressUp> {
  public:
-  static constexpr uint8_t kDimmed = 150;
   static constexpr uint8_t kAvailable = 255;
 
   ~P4_DressUp() override;
@@ -68,6 +69,7 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   int changedCount = 0;
   int panelPage = 0;
   vexel::Sprite* bodySprite = nullptr;
+  int girlLips = 0;  // the chosen girl's everyday lips variant (girls::Girl::lips)
   vexel::Sprite* eyeWhiteSprite = nullptr;
   vexel::Sprite* eyeLashSprite = nullptr;
   vexel::Sprite* eyeBallSprite = nullptr;

@@ -106,7 +106,7 @@ void P3_MakeUp_View::takeOff(Category c) {
       face->setVisible(false);
       break;
     case makeup::OffLook::EverydayLips:
-      face->setTexture(makeup::everydayLips());
+      face->setTexture(makeup::everydayLips(girlLips));
       break;
   }
   row.clear();
