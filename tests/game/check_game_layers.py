@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the direction of the includes inside game/.
 
     check_game_layers.py GAME_DIR     every #include "game/..." of every file under GAME_DIR
