@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The built-in tour on the runner's own path against --java-host, side by side.
 
 usage: java_host_report.py VELMORA [--runs N] [--every-frame] [--work DIR]
@@ -9,7 +9,7 @@ inside an embedded JVM (--java-host). Reports the median wall time and the large
 set of each way, their ratio (budget: --java-host within 2x of the runner's path), and whether
 every picture is byte-identical between the two. --every-frame adds a --java-host
 --draw-every-frame run for comparison. Pin it to the cores to measure on, e.g.
-`taskset -c 0-3 python3 bench/java_host_report.py build/host/velmora`; the report says how many
+`taskset -c 0-3 /usr/bin/python3 bench/java_host_report.py build/host/velmora`; the report says how many
 cores the process may use and the load when it started.
 """
 import argparse

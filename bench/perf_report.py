@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The performance report, side by side in one run on the cores it is pinned to.
 
 usage: perf_report.py VELMORA SOURCE_TREE [--cores 0-3] [--render-bench PATH] [--no-window] [--work DIR]

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The runner's speed and memory report, side by side in one run.
 
 usage: runner_report.py VELMORA SOURCE_TREE [--render-bench PATH] [--monkey N] [--work DIR]
@@ -15,7 +15,7 @@ then a `--monkey N` run from the start (default 4,000 events) in wall seconds, a
 --render-bench, the renderer's main-thread CPU per sprite against a hand-written GLES2 loop
 (bench/render's BM_SpriteSubmit on an 8x8 surface).
 
-Run it pinned to the cores to measure on, e.g. `taskset -c 0-3 python3 bench/runner_report.py ...`;
+Run it pinned to the cores to measure on, e.g. `taskset -c 0-3 /usr/bin/python3 bench/runner_report.py ...`;
 the report says how many cores the process may use. Budgets: >= 30x real time, <= 64,000,000
 texture bytes, < 60 s for the monkey run; a figure over budget is marked.
 """

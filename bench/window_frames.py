@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The window's frame times per level: p50/p99 wall milliseconds of every frame.
 
 usage: window_frames.py VELMORA SOURCE_TREE [--cores 0-3] [--work DIR] [--scripts a,b] [--assets DIR]

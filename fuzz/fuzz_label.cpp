@@ -1,14 +1,28 @@
 // Label text from untrusted bytes (any UTF-8, valid or not, mixed scripts and directions):
 // shaping, bidirectional ordering and rendering, with and without a stroke.
+#include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "engine/base/file_utils.h"
 #include "engine/label/label.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  const auto dir = std::filesystem::temp_directory_path() / "vexel-fuzz-empty";
+  // A kit holding only the fallback fonts the generated kit copies from Debian's packages
+  // (scripts/setup installs them), so that text in every script reaches shaping and drawing.
+  const auto dir = std::filesystem::temp_directory_path() / "vexel-fuzz-label-kit";
   std::filesystem::create_directories(dir);
-  vexel::FileUtils::instance().setAssetRoot(dir.string());  // system fallback fonts only
+  const std::pair<const char*, const char*> fonts[] = {
+      {"fallback-latin.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+      {"fallback-deva.ttf", "/usr/share/fonts/truetype/lohit-devanagari/Lohit-Devanagari.ttf"},
+      {"fallback-cjk.ttc", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"},
+      {"fallback-arabic.ttf", "/usr/share/fonts/truetype/noto/NotoSansArabicUI-Regular.ttf"}};
+  for (const auto& [name, source] : fonts) {
+    std::error_code ec;
+    std::filesystem::copy_file(source, dir / name, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) std::fprintf(stderr, "fuzz_label: %s not copied (%s)\n", source, ec.message().c_str());
+  }
+  vexel::FileUtils::instance().setAssetRoot(dir.string());
   return 0;
 }
 

@@ -62,7 +62,8 @@ def list_sheet(folder, group, names):
             d.text((640, y + 6), f'{mp3_seconds(p):5.2f} s   {os.path.getsize(p) // 1024} KB', font=font,
                    fill=(90, 40, 120))
         elif n.endswith(('.ttf', '.ttc')):
-            sample = {'fallback-deva.ttf': 'हिन्दी मेकअप', 'fallback-cjk.ttc': '中文 한국어 日本語'}.get(
+            sample = {'fallback-deva.ttf': 'हिन्दी मेकअप', 'fallback-cjk.ttc': '中文 한국어 日本語',
+                      'fallback-arabic.ttf': 'سارہ کیلی'}.get(
                 n, 'Rachel Kaylee Kara Sarah')
             try:
                 f = ImageFont.truetype(p, 22, layout_engine=ImageFont.Layout.RAQM)

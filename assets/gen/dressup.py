@@ -150,7 +150,7 @@ def worn_size(c):
 def worn(c):
     cx, cy = I.WORN_AT[c]
     w, h = worn_size(c)
-    return {f'CharDressup_Use_{c}_{n}.png': C.cut(lambda cv, n=n: I.draw_item(cv, c, n), cx, cy, w, h)
+    return {f'CharDressup_Use_{c}_{n}.png': C.cut(lambda cv, n=n: I.draw_item(cv, c, n, over_outfit=True), cx, cy, w, h)
             for n in range(I.COUNTS[c] + 1)}
 
 

@@ -531,6 +531,7 @@ def body_to_face(x, y):
 
 
 FIG_CX = 367.0
+NECK_X = (352.0, 382.0)  # the figure's neck, left and right edge in body space
 
 
 def figure_parts():
@@ -545,6 +546,19 @@ def figure_parts():
     arm_l = [(312, 764), (284, 660), (252, 572), (244, 548)]
     arm_r = [(422, 764), (452, 660), (484, 574), (490, 548)]
     return torso, leg_l, leg_r, arm_l, arm_r
+
+
+TOP_COLOUR = (160, 210, 240)
+SHORTS_COLOUR = (250, 170, 200)
+
+
+def outfit_parts():
+    """Outlines of the base outfit (top and shorts) in body space: what every gown covers."""
+    top = smooth([(326, 768), (350, 756), (367, 750), (384, 756), (408, 768), (416, 700), (402, 640),
+                  (404, 600), (330, 600), (332, 640), (318, 700)], True, 6)
+    shorts = smooth([(330, 604), (404, 604), (410, 540), (372, 536), (367, 556), (362, 536),
+                     (324, 540)], True, 6)
+    return top, shorts
 
 
 def draw_figure(cv, g, clothes=True, hair=True, holes=True):
@@ -562,14 +576,11 @@ def draw_figure(cv, g, clothes=True, hair=True, holes=True):
         cv.line(smooth(arm, False, 6), 17, skin)
         cv.circle(arm[-1][0], arm[-1][1] - 2, 10, skin)
     cv.poly(torso, skin)
-    cv.poly([(352, 800), (382, 800), (382, 776), (352, 776)], skin)
+    cv.poly([(NECK_X[0], 800), (NECK_X[1], 800), (NECK_X[1], 776), (NECK_X[0], 776)], skin)
     if clothes:
-        top = smooth([(326, 768), (350, 756), (367, 750), (384, 756), (408, 768), (416, 700), (402, 640),
-                      (404, 600), (330, 600), (332, 640), (318, 700)], True, 6)
-        cv.poly(top, (160, 210, 240))
-        shorts = smooth([(330, 604), (404, 604), (410, 540), (372, 536), (367, 556), (362, 536),
-                         (324, 540)], True, 6)
-        cv.poly(shorts, (250, 170, 200))
+        top, shorts = outfit_parts()
+        cv.poly(top, TOP_COLOUR)
+        cv.poly(shorts, SHORTS_COLOUR)
     draw_ears(fv, g)
     draw_face(fv, g, holes=holes)
     if hair:

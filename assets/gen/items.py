@@ -86,7 +86,8 @@ def gown_outline(style):
     if style == 'ball':
         skirt = [(322, 590), (270, 420), (222, 220), (226, 160), (300, 142), (367, 136)]
     elif style == 'mermaid':
-        skirt = [(326, 580), (330, 420), (336, 260), (300, 160), (290, 130), (367, 128)]
+        # close-fitting, but wide enough at the hips to cover the shorts and the legs beneath
+        skirt = [(318, 586), (313, 544), (324, 470), (330, 420), (336, 260), (300, 160), (290, 130), (367, 128)]
     elif style == 'tutu':
         skirt = [(320, 600), (250, 520), (240, 470), (300, 460), (367, 456)]
     elif style == 'layered':
@@ -100,13 +101,19 @@ def gown_outline(style):
     return smooth(half + [(2 * cx - x, y) for x, y in half[::-1]], True, 8)
 
 
-def draw_gown(cv, j):
+def draw_gown(cv, j, cover_outfit=False):
+    """Gown j. With cover_outfit, for pictures worn over the figure's base outfit, its lining
+    also covers the whole top and shorts, so no sliver of them shows beside the bodice or
+    the skirt where their edges run close."""
     style = GOWN_STYLES[(j - 1) % len(GOWN_STYLES)]
     c = col(j)
     out = gown_outline(style)
     # the bodice covers the whole torso below the neckline, so nothing of the top beneath shows
     torso = G.figure_parts()[0]
     cv.clip([[(200, 560), (540, 560), (540, 776), (200, 776)]]).poly(torso, shade(c, 0.22))
+    if cover_outfit:
+        for part in G.outfit_parts():
+            cv.poly(part, shade(c, 0.22))
     cv.poly(out, Gradient(shade(c, 0.25), shade(c, -0.12), (367, 770), (367, 150)))
     inside = cv.clip([out])
     if style in ('ball', 'layered'):
@@ -267,7 +274,8 @@ def draw_shoes(cv, j):
             cv.circle(fx, 122, 4, shade(c, 0.4))
 
 
-def draw_item(cv, c, j):
+def draw_item(cv, c, j, over_outfit=False):
+    """Item j of category c; over_outfit for pictures worn over the figure's base outfit."""
     if j <= 0:
         return
     if c == 1:
@@ -275,7 +283,7 @@ def draw_item(cv, c, j):
     elif c == 2:
         draw_bracelet(cv, j)
     elif c == 3:
-        draw_gown(cv, j)
+        draw_gown(cv, j, cover_outfit=over_outfit)
     elif c == 4:
         G.draw_earrings(G.face_view(cv), j)
     elif c == 5:

@@ -65,15 +65,16 @@ def draw_regions(k):
     # body: neck down, dressed
     cv = region_canvas()
     G.draw_figure(cv, g, clothes=True, hair=False, holes=False)
-    I.draw_item(cv, 3, st['gown'])
+    I.draw_item(cv, 3, st['gown'], over_outfit=True)
     I.draw_item(cv, 9, st['shoes'])
     I.draw_item(cv, 8, st['necklace'])
     body_only = cv.clip([[(0, -50), (768, -50), (768, 796), (0, 796)]])
     regions['body'] = crop(_only(cv, body_only, lambda c: (G.draw_figure(c, g, clothes=True, hair=False, holes=False),
-                                                          I.draw_item(c, 3, st['gown']), I.draw_item(c, 9, st['shoes']),
+                                                          I.draw_item(c, 3, st['gown'], over_outfit=True), I.draw_item(c, 9, st['shoes']),
                                                           I.draw_item(c, 8, st['necklace']))))
     # head: face, fringe, hair style front, accessories; the eyes are separate regions
     cv = region_canvas()
+    draw_neck_stub(cv, g)
     fv = G.face_view(cv)
     G.draw_ears(fv, g)
     G.draw_face(fv, g, holes=False)
@@ -104,6 +105,20 @@ def _only(cv, clipped, draw):
     view = fresh.clip([[(0, -50), (768, -50), (768, 796), (0, 796)]])
     draw(view)
     return fresh
+
+
+# The head carries the top of the neck, from under the chin down past the body region's top
+# edge (796), so head and body overlap in every pose of the dance: the head bone lifts the
+# head by up to 3 units and tilts it while the body breathes. Without it the background
+# showed between chin and neck. It lies in the head's part of the atlas, which is shorter than
+# the body's, so the atlas keeps its size.
+NECK_STUB = (786.0, 812.0)
+
+
+def draw_neck_stub(cv, g):
+    x0, x1 = G.NECK_X
+    y0, y1 = NECK_STUB
+    cv.poly([(x0, y0), (x1, y0), (x1, y1), (x0, y1)], g['skin'])
 
 
 def pack(regions):

@@ -1,11 +1,13 @@
 """Sounds: voice lines spoken by espeak-ng, effects and the title music synthesised here,
-all encoded to MP3 by lame (mono, 22.05 kHz, no ID3 tag, fixed seeds: same bytes every run)."""
+all encoded to MP3 by lame (mono, 22.05 kHz, gapless Info tag, no ID3 tag, fixed seeds: same
+bytes every run)."""
 import array
 import io
 import math
 import os
 import random
 import subprocess
+import tempfile
 import wave
 
 RATE = 22050
@@ -64,15 +66,27 @@ def words(name):
     return text[0].upper() + text[1:] + '!'
 
 
-def lame(wav_bytes, bitrate=48):
-    p = subprocess.run(['lame', '--quiet', '-m', 'm', '-b', str(bitrate), '--resample', '22.05',
-                        '--noreplaygain', '--id3v2-only', '--tc', '', '-', '-'],
-                       input=wav_bytes, stdout=subprocess.PIPE, check=True)
-    data = p.stdout
+def lame(wav_bytes, bitrate=56):
+    """MP3 of a WAV, encoded from a file to a file: only then does lame go back and fill in the
+    Info tag (its first frame) with the encoder delay and padding, which the engine's gapless
+    decoder reads to drop the ~1,100 samples of silence lame adds at the start and the padding at
+    the end. Through a pipe the tag is never written and every sound starts ~50 ms late. The tag
+    does not fit in a 48 kbps frame at 22.05 kHz (156 bytes), so nothing is encoded below 56."""
+    assert bitrate >= 56, 'the Info tag needs a frame of 56 kbps or more at 22.05 kHz'
+    with tempfile.TemporaryDirectory() as d:
+        src, dst = os.path.join(d, 'in.wav'), os.path.join(d, 'out.mp3')
+        with open(src, 'wb') as f:
+            f.write(wav_bytes)
+        subprocess.run(['lame', '--quiet', '-m', 'm', '-b', str(bitrate), '--resample', '22.05',
+                        '--noreplaygain', '--id3v2-only', '--tc', '', src, dst], check=True)
+        with open(dst, 'rb') as f:
+            data = f.read()
     # lame writes an (empty) ID3v2 tag with --tc ''; drop any ID3 tag so only audio frames remain
     if data[:3] == b'ID3':
         size = ((data[6] & 0x7f) << 21) | ((data[7] & 0x7f) << 14) | ((data[8] & 0x7f) << 7) | (data[9] & 0x7f)
         data = data[10 + size:]
+    if b'Info' not in data[:64] and b'Xing' not in data[:64]:
+        raise RuntimeError('lame wrote no Info tag: the sound would not decode gapless')
     return data
 
 
@@ -82,8 +96,29 @@ def speak(text):
     return p.stdout
 
 
+def trim_leading_silence(wav_bytes, floor=32):
+    """The WAV without the silence before its first sample louder than `floor` (about -60 dBFS).
+    espeak-ng starts a line with a stop consonant ("Time to ...") with up to ~50 ms of digital
+    silence (the closure), which would make the line sound late after its cue. The header
+    espeak-ng writes to a pipe claims an unknown length; the WAV returned has the real one."""
+    with wave.open(io.BytesIO(wav_bytes)) as r:
+        params = r.getparams()
+        pcm = array.array('h')
+        pcm.frombytes(r.readframes(r.getnframes()))
+    if params.sampwidth != 2 or params.nchannels != 1:
+        raise ValueError('espeak-ng output is not 16-bit mono')
+    start = next((i for i, v in enumerate(pcm) if abs(v) > floor), len(pcm))
+    buf = io.BytesIO()
+    with wave.open(buf, 'wb') as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(params.framerate)
+        w.writeframes(pcm[start:].tobytes())
+    return buf.getvalue()
+
+
 def voices(names):
-    return {n: lame(speak(words(n)), 48) for n in names}
+    return {n: lame(trim_leading_silence(speak(words(n))), 56) for n in names}
 
 
 def to_wav(samples, peak_level=0.85):
@@ -231,4 +266,6 @@ def music():
             add(s0 + int(k * 0.25 * RATE), int(0.3 * RATE), f, 0.11, 30, 0.09 * RATE, h2=0.3)
         if b % 2 == 1:
             add(s0 + int(1.75 * RATE), int(0.8 * RATE), chord[2] * 4, 0.04, 20, 0.25 * RATE, h2=0.0)
-    return {'main screen.mp3': lame(to_wav(out, 0.62), 64)}
+    # Peak 0.25 (about -26 dBFS RMS): 8 dB or more under every voice line (about -17 dBFS RMS), so
+    # a line is always heard clearly over the music.
+    return {'main screen.mp3': lame(to_wav(out, 0.25), 64)}

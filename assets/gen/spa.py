@@ -186,29 +186,42 @@ def blemishes():
     return out
 
 
+# Dirt of the foam, purple-mask and yellow-mask cycles: mud brown, grey dust, olive grime. Dark
+# and dense enough that clearing a layer visibly changes the face of the deepest skin as much
+# as the lightest (faint blotches close to the deepest skin's own colour hardly showed there).
+DIRT_COLOURS = [(96, 70, 48), (92, 100, 96), (104, 94, 46)]
+DIRT_ALPHA = 110
+
+
 def face_clip():
     return [G.face_outline()]
 
 
 def dirt():
+    """The three dirt layers, one for each cleansing cycle's shower to clear. Their colours are
+    dark enough to stand out on every girl's skin, the lightest and the deepest alike, so each
+    cycle's result is plain to see; the eyes stay clear because the eye whites and irises lie
+    under the body picture."""
     def mud(cv, seed, col, spots, r):
         rng = random.Random(seed)
         cl = cv.clip(face_clip())
         for (x, y) in spots:
             for _ in range(5):
                 cl.ellipse(x + rng.uniform(-20, 20), y + rng.uniform(-16, 16), rng.uniform(r * 0.5, r),
-                           rng.uniform(r * 0.35, r * 0.7), rgba(col, 44), rot=rng.uniform(0, 180), blur=7)
+                           rng.uniform(r * 0.35, r * 0.7), rgba(col, DIRT_ALPHA), rot=rng.uniform(0, 180), blur=7)
             for _ in range(6):
-                cl.circle(x + rng.uniform(-30, 30), y + rng.uniform(-24, 24), rng.uniform(1.8, 3.4), rgba(shade(col, -0.2), 120))
+                cl.circle(x + rng.uniform(-30, 30), y + rng.uniform(-24, 24), rng.uniform(1.8, 3.4), rgba(shade(col, -0.2), 150))
+        for e in G.eyes(grow=6):
+            cv.erase(e)
     out = {}
     out['Spa_View_Dirty_Mask.png'] = C.cut(
-        lambda c: mud(c, 1, (120, 90, 60), [(300, 560), (470, 560), (384, 440), (250, 650), (520, 650)], 40),
+        lambda c: mud(c, 1, DIRT_COLOURS[0], [(300, 560), (470, 560), (384, 440), (250, 650), (520, 650)], 48),
         388, spa_model_y(578), 380, 440)
     out['Spa_View_Dirty_Mask_1.png'] = C.cut(
-        lambda c: mud(c, 2, (110, 120, 110), [(320, 780), (450, 780), (384, 740), (384, 640), (260, 730), (510, 730)], 34),
+        lambda c: mud(c, 2, DIRT_COLOURS[1], [(320, 780), (450, 780), (384, 740), (384, 640), (260, 730), (510, 730)], 34),
         400, spa_model_y(630), 400, 420)
     out['Spa_View_Dirty_Mask_3.png'] = C.cut(
-        lambda c: mud(c, 3, (170, 80, 70), [(270, 540), (500, 540), (340, 440), (430, 440), (384, 600)], 30),
+        lambda c: mud(c, 3, DIRT_COLOURS[2], [(270, 540), (500, 540), (340, 440), (430, 440), (384, 600)], 36),
         384, spa_model_y(595), 380, 420)
     return out
 

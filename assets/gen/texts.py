@@ -50,7 +50,27 @@ def fitted(text, font, max_w, max_h, size, lang):
     return size
 
 
+def lettering(l1, l2, lang):
+    """Both lines' font, size, stroke and the lettering's left and right edge (model units,
+    stroke included)."""
+    f1, f2 = C.font_for(l1), C.font_for(l2)
+    s1 = fitted(l1, f1, 500 * 2, 64 * 2, 150, lang) / 2
+    s2 = fitted(l2, f2, 420 * 2, 34 * 2, 80, lang) / 2
+    left, right = W / 2, W / 2
+    for text, font, size, stroke in ((l1, f1, s1, 5), (l2, f2, s2, 4)):
+        f = ImageFont.truetype(font, int(size * 2), layout_engine=ImageFont.Layout.RAQM)
+        x0, _, x1, _ = f.getbbox(text, anchor='mm', language=lang, stroke_width=stroke * 2)
+        left, right = min(left, W / 2 + x0 / 2), max(right, W / 2 + x1 / 2)
+    return (f1, s1), (f2, s2), (left, right)
+
+
+# The shine band: a slanted stripe whose centre line runs from x - 10 at the top to x + 40 at
+# the bottom, SHINE_REACH model units either side of x + 15 at its widest.
+SHINE_REACH = 45
+
+
 def banner(l1, l2, lang, shine=None):
+    """The title banner; `shine` is the x of the light band sweeping across it, or None."""
     cv = Canvas(W, H, ss=1)
     cv.im = cv.im.resize((W, H))
     d = Canvas(W, H)
@@ -59,15 +79,11 @@ def banner(l1, l2, lang, shine=None):
     d.rect(14, 24, W - 20, H - 14, Gradient((255, 140, 200), (190, 90, 230), (0, H), (0, 20)), r=42)
     rng = random.Random(9)
     C.sparkles(d, rng, 9, 30, 30, W - 40, H - 20, 4, 9, (255, 255, 255), 170)
-    f1 = C.font_for(l1)
-    f2 = C.font_for(l2)
-    s1 = fitted(l1, f1, 500 * 2, 64 * 2, 150, lang) / 2
-    s2 = fitted(l2, f2, 420 * 2, 34 * 2, 80, lang) / 2
+    (f1, s1), (f2, s2), _ = lettering(l1, l2, lang)
     d.text(W / 2, 110, l1, f1, s1, (255, 255, 255), stroke=5, stroke_fill=(200, 40, 140), language=lang)
     d.text(W / 2, 50, l2, f2, s2, (255, 245, 160), stroke=4, stroke_fill=(130, 50, 170), language=lang)
     if shine is not None:
-        # a light band sweeping across: frame t of the shimmer animation
-        x = 40 + shine * (W - 80)
+        x = shine
         cl = d.clip([[(24, 24), (W - 30, 24), (W - 30, H - 14), (24, H - 14)]])
         cl.poly([(x - 30, 20), (x + 10, 20), (x + 60, H), (x + 20, H)], rgba((255, 255, 255), 110))
     return d.final()
@@ -79,8 +95,13 @@ def title(i):
 
 
 def title_frames():
+    """The shimmer frames. The game plays 1, 2, 3, 3, 2, 1 and then rests on frame 1 until
+    the next sweep, so frame 1 keeps the band just left of the lettering (the title reads
+    clean) and frames 2 and 3 carry it across the words."""
     l1, l2 = TITLES[0][1], TITLES[0][2]
-    return {f'Main_English{k}.png': banner(l1, l2, 'en', shine=k / 4) for k in (1, 2, 3)}
+    _, _, (left, right) = lettering(l1, l2, 'en')
+    centres = {1: left - SHINE_REACH - 12, 2: left + 0.4 * (right - left), 3: left + 0.8 * (right - left)}
+    return {f'Main_English{k}.png': banner(l1, l2, 'en', shine=c - 15) for k, c in centres.items()}
 
 
 def language_buttons():

@@ -4,7 +4,10 @@
 //                 loop that only decodes at the files' own rate, the floor for any decoder built
 //                 on libmpg123;
 //   MusicStart    what starting the main screen's music costs the frame that starts it: decoded
-//                 whole against streamed (the first frame's worth decoded, the rest as it plays).
+//                 whole against streamed (the first frame's worth decoded, the rest as it plays);
+//   MixBus        one game frame (735 stereo frames) of a summed mix through the mix bus: the
+//                 headroom and the soft-knee limiter, against rounding the sum to s16 alone (what
+//                 the bus costs over no bus), on a quiet mix (the limiter idle) and a loud one.
 // The asset kit is read from VELMORA_ASSET_DIR (or the environment variable of the same name).
 
 #include <benchmark/benchmark.h>
@@ -12,12 +15,15 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/audio/decoder.h"
+#include "engine/audio/mixer.h"
 #include "engine/base/file_utils.h"
 
 using namespace vexel;
@@ -127,5 +133,33 @@ void BM_MusicStart(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_MusicStart)->Arg(0)->Arg(1)->ArgNames({"streamed"})->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// bus: 0 rounding only, 1 the mix bus. loud: 0 a sum peaking at -6 dBFS (under the knee), 1 at
+// +12 dBFS (the limiter working on every frame).
+void BM_MixBus(benchmark::State& state) {
+  constexpr std::size_t kFrames = 735;
+  const float level = state.range(1) ? 4 * 32767.0f : 0.5f * 32767.0f;
+  std::vector<float> sum(kFrames * 2);
+  for (std::size_t f = 0; f < kFrames; ++f) {
+    sum[2 * f] = level * (float((f * 37) % 200) / 100.0f - 1.0f);
+    sum[2 * f + 1] = -sum[2 * f];
+  }
+  std::vector<int16_t> out(kFrames * 2);
+  detail::Limiter limiter;
+  for (auto _ : state) {
+    if (state.range(0)) {
+      limiter.process(sum.data(), out.data(), kFrames);
+    } else {
+      for (std::size_t i = 0; i < 2 * kFrames; ++i) {
+        const float v = std::clamp(sum[i], -32768.0f, 32767.0f);
+        out[i] = int16_t(std::lround(v));
+      }
+    }
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kFrames));
+}
+BENCHMARK(BM_MixBus)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"bus", "loud"})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

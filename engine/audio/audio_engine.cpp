@@ -43,7 +43,8 @@ constexpr std::size_t kRingFrames = 4096;
 // Frames mixed per block.
 constexpr std::size_t kBlockFrames = 1024;
 
-float clamp01(float v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
+// NaN counts as 0: it would otherwise reach the mix, and a float NaN has no s16 sample.
+float clamp01(float v) { return !(v > 0) ? 0 : (v > 1 ? 1 : v); }
 
 // Game time is a sum of 1/60 s steps: a sound of exactly 0.5 s must end on frame 30, not 31.
 constexpr double kTimeEpsilon = 1e-6;

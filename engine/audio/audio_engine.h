@@ -5,7 +5,9 @@
 // PCM at 44100 Hz and cached per file (preloadEffect() fills the cache ahead). A music is
 // streamed: starting it decodes its first part, and the mix decodes the rest as it reaches it,
 // on the drawing thread, so what is decoded when follows the game clock alone. Voices, their
-// volumes, loops and pauses are mixed here into 44100 Hz stereo s16; the mix advances with the
+// volumes, loops and pauses are mixed here into 44100 Hz stereo s16, through a mix bus with 6 dB
+// of headroom and a soft-knee peak limiter, so sounds that overlap never clip (one sound alone
+// is heard at half its level, untouched otherwise; engine/audio/mixer.h); the mix advances with the
 // director's clock (each frame, and at every call), never with the device's time, so a run
 // under the fixed 1/60 s clock mixes the same samples on any machine. What was mixed goes to a
 // platform AudioDevice (engine/platform/audio_device.h) that only pulls PCM on its own thread,

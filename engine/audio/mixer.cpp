@@ -1,6 +1,7 @@
 #include "engine/audio/mixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace vexel::detail {
@@ -80,11 +81,39 @@ void Mixer::render(int16_t* out, std::size_t frames) {
       }
     }
   }
-  if (!out) return;
-  for (std::size_t i = 0; i < frames * 2; ++i) {
-    const float s = accumulator_[i];
-    out[i] = int16_t(s >= 32767.0f ? 32767 : (s <= -32768.0f ? -32768 : int(s + (s >= 0 ? 0.5f : -0.5f))));
+  if (!out) {
+    // Nobody listens: what the envelope held is no longer what was last heard.
+    limiter_.reset();
+    return;
   }
+  limiter_.process(accumulator_.data(), out, frames);
+}
+
+float Limiter::curve(float envelope) {
+  if (envelope <= kKnee) return envelope;
+  // kCeiling - (kCeiling - kKnee)^2 / (envelope - 2 kKnee + kCeiling): equal to the knee and with
+  // slope 1 there, rising ever more slowly towards the ceiling, never reaching it.
+  const float span = kCeiling - kKnee;
+  return kCeiling - span * span / (envelope - kKnee + span);
+}
+
+void Limiter::process(const float* in, int16_t* out, std::size_t frames) {
+  float envelope = envelope_;
+  for (std::size_t f = 0; f < frames; ++f) {
+    const float l = in[2 * f] * kHeadroom;
+    const float r = in[2 * f + 1] * kHeadroom;
+    const float peak = std::max(std::fabs(l), std::fabs(r));
+    envelope = peak >= envelope ? peak : peak + (envelope - peak) * kRelease;
+    // Below one step of a sample the envelope is silence: stop it from decaying into subnormals.
+    if (envelope < 1.0f) envelope = 0;
+    const float gain = envelope > kKnee ? curve(envelope) / envelope : 1.0f;
+    const float outL = l * gain, outR = r * gain;
+    // |outL|, |outR| <= curve(envelope) < kCeiling already; the clamp only keeps a last rounding
+    // step of the float arithmetic from ever reaching past it.
+    out[2 * f] = int16_t(std::lround(std::clamp(outL, -kCeiling, kCeiling)));
+    out[2 * f + 1] = int16_t(std::lround(std::clamp(outR, -kCeiling, kCeiling)));
+  }
+  envelope_ = envelope;
 }
 
 PcmRing::PcmRing(std::size_t capacityFrames) : capacity_(capacityFrames), data_(capacityFrames * 2) {}

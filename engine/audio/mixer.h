@@ -2,7 +2,8 @@
 // The mixer and the hand-off to the device thread. Internal to engine/audio.
 //
 // Mixer: voices (decoded PCM, a cursor, loop, pause, a per-voice gain and a group whose volume
-// multiplies it) summed into stereo s16 frames at kMixRate. It is advanced only by render(),
+// multiplies it) summed, passed through the mix bus (Limiter: headroom and a soft-knee limiter)
+// and rounded into stereo s16 frames at kMixRate. It is advanced only by render(),
 // which the audio engine calls on the drawing thread with the number of frames the game clock
 // moved on; nothing here knows about wall time. Drawing thread only.
 //
@@ -22,6 +23,44 @@
 namespace vexel::detail {
 
 enum class Group { Music = 0, Effects = 1 };
+
+// The mix bus after the voices are summed: a fixed headroom gain, then a peak limiter with a
+// soft knee, so that voices that overlap never clip.
+//
+// Headroom: the sum is scaled by kHeadroom (-6 dB). One sound at full scale then sits at -6 dBFS
+// and two or three that overlap mostly still fit; the kit's voice lines come out at about -20 to
+// -23 dBFS RMS.
+//
+// Limiter: a stereo-linked peak envelope follows |sample| at once when it rises (no look-ahead,
+// so nothing is delayed and every sound starts on its game frame) and falls back with a 200 ms
+// time constant, slow enough not to pump with the beat. Below kKnee the gain is exactly 1 (the
+// mix is untouched); above it the envelope is mapped through a smooth curve that has slope 1 at
+// the knee and approaches kCeiling, and every sample of the frame is scaled by curve/envelope.
+// As |sample| <= envelope, no output sample exceeds kCeiling (-0.5 dBFS): nothing clips.
+//
+// Only +, -, *, / and comparisons on floats (no exp or pow per sample, no contraction), in a
+// fixed order: the same input gives the same samples on every machine. The state carries over
+// between render() calls, so how the mix is split into blocks does not change what comes out.
+class Limiter {
+ public:
+  static constexpr float kHeadroom = 0.5f;
+  static constexpr float kKnee = 16384.0f;     // -6 dBFS, in sample units
+  static constexpr float kCeiling = 30934.0f;  // -0.5 dBFS
+  // exp(-1 / (0.2 s * 44100 Hz)): the envelope's fall per frame.
+  static constexpr float kRelease = 0.99988662f;
+
+  // The gain curve's output for an envelope value (identity up to the knee).
+  static float curve(float envelope);
+  // Writes `frames` stereo frames of the summed mix `in` (floats, interleaved) to `out` as s16:
+  // scaled by the headroom and the limiter's gain, rounded half away from zero.
+  void process(const float* in, int16_t* out, std::size_t frames);
+  // Forgets the envelope (nothing was heard since).
+  void reset() { envelope_ = 0; }
+  float envelope() const { return envelope_; }
+
+ private:
+  float envelope_ = 0;
+};
 
 class Mixer {
  public:
@@ -55,6 +94,7 @@ class Mixer {
   std::vector<Voice> voices_;
   float groupVolume_[2] = {1, 1};
   std::vector<float> accumulator_;
+  Limiter limiter_;
 };
 
 class PcmRing {

@@ -203,7 +203,7 @@ bool OutputFile::fail(const char* step, int err) {
   return false;
 }
 
-const char* OutputFile::writeStep() const { return stream_ ? "write" : "write temporary file"; }
+const char* OutputFile::writeStep() const { return stream_ || published_ ? "write" : "write temporary file"; }
 
 void OutputFile::closeFd() {
   if (fd_ >= 0 && ownsFd_) ::close(fd_);
@@ -215,6 +215,7 @@ bool OutputFile::open(const std::string& path, const AtomicWriteOptions& options
   discard();
   path_ = path;
   options_ = options;
+  published_ = false;
   failed_ = false;
   error_.clear();
   buffer_.clear();
@@ -297,7 +298,16 @@ bool OutputFile::flush() {
   const bool ok = writeAll(fd_, buffer_.data(), buffer_.size());
   const int err = errno;
   buffer_.clear();
-  return ok || fail(writeStep(), err);
+  if (!ok) return fail(writeStep(), err);
+  if (options_.live && !stream_ && !published_) {
+    // The same rename a commit does, with the file kept open: later bytes land at the target.
+    if (options_.durable && ::fsync(fd_) != 0) return fail("fsync temporary file", errno);
+    if (::rename(tmp_.c_str(), path_.c_str()) != 0) return fail("rename", errno);
+    if (options_.durable) syncFolder(path_);
+    tmp_.clear();
+    published_ = true;
+  }
+  return true;
 }
 
 bool OutputFile::commit(std::string* error) {
@@ -306,7 +316,8 @@ bool OutputFile::commit(std::string* error) {
     return false;
   }
   flush();
-  if (stream_) {
+  if (stream_ || published_) {
+    if (published_ && options_.durable && !failed_ && ::fsync(fd_) != 0) fail("fsync", errno);
     if (ownsFd_ && ::close(fd_) != 0) fail("close", errno);
     fd_ = -1;
     ownsFd_ = false;

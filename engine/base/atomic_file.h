@@ -29,6 +29,13 @@
 // replaced: "-" (standard output), an existing character device or FIFO (a terminal,
 // /dev/null, a pipe), and names of this process's descriptors (/dev/stdout, /dev/fd/N), where
 // each write goes straight through.
+//
+// A live OutputFile (AtomicWriteOptions::live) is for a file someone may read while it grows
+// and that must survive a crash of its writer (the trace of an interactive session): the
+// temporary is renamed over the target at the first flush() that has bytes to write, and from
+// then on the same file is written in place, so every flushed byte is at the target. Until
+// that first flush the target stays as it was (a run that stops at once changes nothing);
+// after it, a failed write or a discard leaves what was written so far.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +46,7 @@ namespace vexel {
 
 struct AtomicWriteOptions {
   bool durable = true;  // fsync the file before the rename and the folder after it
+  bool live = false;    // OutputFile only: put in place at the first flush, then written in place
 };
 
 // False with `error` (the failed step and the system's reason) when the file was not replaced.
@@ -71,6 +79,8 @@ class OutputFile {
   bool open(const std::string& path, const AtomicWriteOptions& options = {}, std::string* error = nullptr);
   bool isOpen() const { return fd_ >= 0; }
   bool streaming() const { return stream_; }
+  // A live file that is at its target already (see above).
+  bool published() const { return published_; }
 
   // Buffered. False once any write has failed; later writes are dropped and commit() fails.
   bool write(const void* data, std::size_t size);
@@ -78,7 +88,8 @@ class OutputFile {
   // Replaces bytes already written (a header whose sizes are known at the end). Replacements
   // only: false when streaming.
   bool writeAt(uint64_t offset, const void* data, std::size_t size);
-  // Hands what is buffered to the system (a stream's reader sees it now).
+  // Hands what is buffered to the system (a stream's reader sees it now; a live file is put in
+  // place at the first flush that writes bytes).
   bool flush();
   // Finishes: the replacement renamed over the target, or the stream flushed and closed. False
   // with `error` when anything failed since open(); a replacement then leaves the target as it
@@ -99,6 +110,7 @@ class OutputFile {
   int fd_ = -1;
   bool ownsFd_ = false;
   bool stream_ = false;
+  bool published_ = false;
   bool failed_ = false;
   AtomicWriteOptions options_;
   std::string path_, tmp_, error_;

@@ -81,7 +81,7 @@ Trace& Trace::instance() {
   return *trace;
 }
 
-bool Trace::open(const std::string& path, std::string* error) {
+bool Trace::open(const std::string& path, std::string* error, bool live) {
   std::lock_guard<std::mutex> lock(mutex_);
   // A trace opened before is finished, as close() would.
   std::string previous;
@@ -90,7 +90,19 @@ bool Trace::open(const std::string& path, std::string* error) {
   warnedFailure_ = false;
   AtomicWriteOptions options;
   options.durable = false;
+  options.live = live;
+  live_ = live;
   return out_.open(path, options, error);
+}
+
+void Trace::frameEnded() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!live_ || !out_.isOpen() || out_.failed() || out_.streaming()) return;
+  if (!out_.flush() && !warnedFailure_) {
+    warnedFailure_ = true;
+    platform::logSink()->write(platform::LogLevel::Warning,
+                               "writing the trace failed (" + out_.error() + "); later events are lost");
+  }
 }
 
 bool Trace::close(std::string* error) {

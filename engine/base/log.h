@@ -50,9 +50,15 @@ class Trace {
 
   // Writes events to `path`: "-" (stdout), a character device or a FIFO get each line as it
   // happens; a file is written under a temporary name and appears, complete, at close(), as
-  // pictures do (engine/base/atomic_file.h; not fsynced: a trace is no saved state). Returns
+  // pictures do (engine/base/atomic_file.h; not fsynced: a trace is no saved state). A `live`
+  // file (an interactive session's) is put in place at the end of the first frame that wrote
+  // to it and flushed at the end of every frame that wrote to it (frameEnded), so it can be
+  // read while the session runs and keeps every finished frame if the process dies. Returns
   // false, with the reason in `error`, when it cannot be opened.
-  bool open(const std::string& path, std::string* error = nullptr);
+  bool open(const std::string& path, std::string* error = nullptr, bool live = false);
+  // The director calls it after each frame: a live file gets that frame's lines (one write,
+  // none when the frame wrote nothing). Other files keep buffering; streams already have them.
+  void frameEnded();
   // Ends the trace. False, with the reason, when any write failed (a full disk) or the file
   // could not be put in place; the target is then left as it was.
   bool close(std::string* error = nullptr);
@@ -87,6 +93,7 @@ class Trace {
   mutable std::mutex mutex_;
   OutputFile out_;
   bool warnedFailure_ = false;
+  bool live_ = false;
   bool capture_ = false;
   bool verbose_ = false;
   double time_ = 0;

@@ -2,7 +2,9 @@
 
 #include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>  // last: with X11 it brings Xlib.h and its macros
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/base/log.h"
@@ -50,6 +52,29 @@ struct AttribState {
       glDisableVertexAttribArray(index);
   }
 };
+
+// The window's size as the X server has it; false when the window is not an X11 one.
+bool x11WindowSize(SDL_Window* window, int* w, int* h) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &width, &height, &border, &depth) ||
+      width == 0 || height == 0)
+    return false;
+  *w = int(width);
+  *h = int(height);
+  return true;
+#else
+  (void)window;
+  (void)w;
+  (void)h;
+  return false;
+#endif
+}
 
 }  // namespace
 
@@ -100,7 +125,8 @@ std::unique_ptr<WindowContext> WindowContext::create(const std::string& title, i
   return ctx;
 }
 
-// Once shown the window manager has told SDL the decorations' size: fit again with them.
+// Fits the window, with the frame the window manager has reported so far, into the usable area
+// of its display. The position is the window's own (inside the frame): SDL moves the frame so.
 void WindowContext::fitToDisplay() {
   auto* window = static_cast<SDL_Window*>(window_);
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
@@ -111,10 +137,29 @@ void WindowContext::fitToDisplay() {
   const IntRect inner{bounds.x + left, bounds.y + top, bounds.w - left - right, bounds.h - top - bottom};
   const IntRect fit = fitAspect(width(), height(), inner);
   int w = 0, h = 0, x = 0, y = 0;
-  SDL_GetWindowSize(window, &w, &h);
+  windowSize(&w, &h);
   SDL_GetWindowPosition(window, &x, &y);
   if (w != fit.w || h != fit.h) SDL_SetWindowSize(window, fit.w, fit.h);
   if (x != fit.x || y != fit.y) SDL_SetWindowPosition(window, fit.x, fit.y);
+  fitBorders_[0] = top;
+  fitBorders_[1] = left;
+  fitBorders_[2] = bottom;
+  fitBorders_[3] = right;
+  fitW_ = fit.w;
+  fitH_ = fit.h;
+}
+
+void WindowContext::update() {
+  auto* window = static_cast<SDL_Window*>(window_);
+  if (!window || (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) return;
+  int b[4] = {0, 0, 0, 0};
+  if (SDL_GetWindowBordersSize(window, &b[0], &b[1], &b[2], &b[3]) != 0) return;
+  if (std::equal(b, b + 4, fitBorders_)) return;
+  int w = 0, h = 0;
+  windowSize(&w, &h);
+  // A size the user gave the window stays; so do frames reported after that.
+  if (w != fitW_ || h != fitH_) return;
+  fitToDisplay();
 }
 
 bool WindowContext::createContext(std::string* error) {
@@ -204,10 +249,15 @@ bool WindowContext::isCurrent() const {
   return context_ && SDL_GL_GetCurrentContext() == static_cast<SDL_GLContext>(context_);
 }
 
-void WindowContext::windowSize(int* w, int* h) const { SDL_GetWindowSize(static_cast<SDL_Window*>(window_), w, h); }
+void WindowContext::windowSize(int* w, int* h) const {
+  auto* window = static_cast<SDL_Window*>(window_);
+  if (!x11WindowSize(window, w, h)) SDL_GetWindowSize(window, w, h);
+}
 
+// SDL 2 draws X11 windows at their size in points (no high-DPI scaling there).
 void WindowContext::drawableSize(int* w, int* h) const {
-  SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window_), w, h);
+  auto* window = static_cast<SDL_Window*>(window_);
+  if (!x11WindowSize(window, w, h)) SDL_GL_GetDrawableSize(window, w, h);
 }
 
 bool WindowContext::windowToSurface(int x, int y, Vec2* out) const {

@@ -170,6 +170,8 @@ void Director::drawFrame(double dt) {
     sceneSwitched_ = false;
     TextureCache::instance().removeUnusedTextures();
   }
+  // A live trace (a window session's) gets this frame's lines now.
+  Trace::instance().frameEnded();
 }
 
 bool Director::drawScene() {

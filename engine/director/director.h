@@ -13,7 +13,8 @@
 //   7. draw the running scene (when a renderer is attached and scene drawing is on), then the
 //      after-draw hook;
 //   8. drain the autorelease pool; after a scene switch, the texture cache moves the pictures
-//      nothing uses any more into its reserve (TextureCache::removeUnusedTextures).
+//      nothing uses any more into its reserve (TextureCache::removeUnusedTextures);
+//   9. a live trace file gets the frame's lines (Trace::frameEnded).
 // Touches and the back key are dispatched when they arrive, between frames.
 //
 // A touch belongs to the scene it began under. A menu that takes a touch on its press keeps

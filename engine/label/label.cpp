@@ -116,7 +116,7 @@ class FontLibrary {
         if (!line.empty() && line[0] != '#') names.push_back(line);
       }
     }
-    if (names.empty()) names = {"fallback-latin.ttf", "fallback-deva.ttf", "fallback-cjk.ttc"};
+    if (names.empty()) names = {"fallback-latin.ttf", "fallback-deva.ttf", "fallback-cjk.ttc", "fallback-arabic.ttf"};
     for (const std::string& n : names)
       if (FileUtils::instance().isFileExist(n))
         if (Font* f = openAsset(n)) fallbacks_.push_back(f);
@@ -216,6 +216,44 @@ std::vector<uint32_t> decodeUTF8(const std::string& s) {
 
 bool isWeakScript(hb_script_t s) { return s == HB_SCRIPT_COMMON || s == HB_SCRIPT_INHERITED || s == HB_SCRIPT_UNKNOWN; }
 
+// Scripts whose letters change shape with their neighbours: cursive scripts that join and
+// the Brahmic scripts that form conjuncts and reorder vowel signs.
+bool joinsLetters(hb_script_t s) {
+  switch (s) {
+    case HB_SCRIPT_ARABIC:
+    case HB_SCRIPT_SYRIAC:
+    case HB_SCRIPT_NKO:
+    case HB_SCRIPT_MONGOLIAN:
+    case HB_SCRIPT_MANDAIC:
+    case HB_SCRIPT_ADLAM:
+    case HB_SCRIPT_HANIFI_ROHINGYA:
+    case HB_SCRIPT_DEVANAGARI:
+    case HB_SCRIPT_BENGALI:
+    case HB_SCRIPT_GURMUKHI:
+    case HB_SCRIPT_GUJARATI:
+    case HB_SCRIPT_ORIYA:
+    case HB_SCRIPT_TAMIL:
+    case HB_SCRIPT_TELUGU:
+    case HB_SCRIPT_KANNADA:
+    case HB_SCRIPT_MALAYALAM:
+    case HB_SCRIPT_SINHALA:
+    case HB_SCRIPT_TIBETAN:
+    case HB_SCRIPT_MYANMAR:
+    case HB_SCRIPT_KHMER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Format characters that steer shaping (joiners, non-joiners, direction marks, variation
+// selectors) and are never drawn: a font need not map them.
+bool isDefaultIgnorable(uint32_t cp) {
+  return cp == 0x00AD || cp == 0x034F || cp == 0x061C || (cp >= 0x180B && cp <= 0x180F) ||
+         (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2060 && cp <= 0x206F) ||
+         (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || (cp >= 0xE0100 && cp <= 0xE01EF);
+}
+
 struct PlacedGlyph {
   Font* font;
   unsigned glyph;
@@ -268,6 +306,31 @@ Line layoutLine(const std::vector<uint32_t>& cps, Font* primary, const std::vect
         font[i] = f;
         break;
       }
+  }
+  // Letters of a joining script connect to their neighbours (Arabic joins, Devanagari forms
+  // conjuncts); split across two fonts, a word mixes two designs whose joining strokes do not
+  // meet. A stretch of such a script whose characters ended up in several fonts is therefore
+  // drawn wholly in the first font (the label's own, then the fallbacks) that has all of
+  // them, when one does.
+  for (size_t i = 0; i < n;) {
+    size_t j = i + 1;
+    bool mixed = false;
+    while (j < n && script[j] == script[i]) {
+      mixed = mixed || font[j] != font[i];
+      ++j;
+    }
+    if (mixed && joinsLetters(script[i])) {
+      auto hasAll = [&](const Font* f) {
+        for (size_t k = i; k < j; ++k)
+          if (!isDefaultIgnorable(cps[k]) && !f->has(cps[k])) return false;
+        return true;
+      };
+      Font* whole = hasAll(primary) ? primary : nullptr;
+      for (size_t k = 0; !whole && k < fallbacks.size(); ++k)
+        if (hasAll(fallbacks[k])) whole = fallbacks[k];
+      if (whole) std::fill(font.begin() + long(i), font.begin() + long(j), whole);
+    }
+    i = j;
   }
   // Digits form runs of their own: they read left to right even inside right-to-left text.
   auto isDigit = [&](uint32_t cp) {

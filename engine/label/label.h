@@ -6,9 +6,12 @@
 //
 // Scripts the label's own font does not cover are drawn with fallback fonts: the text is cut
 // into runs of one script and one font, each shaped on its own (right-to-left runs such as
-// Arabic join and read from the right; Devanagari forms its conjuncts). The fallback fonts
-// are the files listed in "fonts.txt" in the asset folder ("fallback-latin.ttf",
-// "fallback-deva.ttf", "fallback-cjk.ttc" when it is absent), then the first font file that
+// Arabic join and read from the right; Devanagari forms its conjuncts). A character takes the
+// label's font when that has it, else the first fallback that has it; but a stretch of a
+// joining script (Arabic, Devanagari, ...) is kept in one font, the first that has all its
+// characters, so that a word never mixes two designs. The fallback fonts are the files listed
+// in "fonts.txt" in the asset folder ("fallback-latin.ttf", "fallback-deva.ttf",
+// "fallback-cjk.ttc", "fallback-arabic.ttf" when it is absent), then the first font file that
 // loads of those the platform offers for Latin, Devanagari and Han (platform::FontFiles; on
 // the desktop Debian's DejaVu Sans, Lohit Devanagari and WenQuanYi Micro Hei). A font file
 // that does not load is logged and replaced by the first fallback font.

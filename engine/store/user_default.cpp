@@ -1,6 +1,7 @@
 #include "engine/store/user_default.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,21 +27,8 @@ namespace {
 
 constexpr const char* kMagic = "VEXEL-STORE 1\n";
 
-uint32_t crc32(const char* data, std::size_t size) {
-  static uint32_t table[256];
-  static const bool ready = [] {
-    for (uint32_t i = 0; i < 256; ++i) {
-      uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      table[i] = c;
-    }
-    return true;
-  }();
-  (void)ready;
-  uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFF] ^ (crc >> 8);
-  return crc ^ 0xFFFFFFFFu;
-}
+// The standard CRC-32 (the one zip and PNG use), from libdeflate, which the engine links.
+uint32_t crc32(const char* data, std::size_t size) { return libdeflate_crc32(0, data, size); }
 
 bool plainKeyChar(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '-';

@@ -63,6 +63,7 @@ void Graphics::afterFrame(bool drewScene) {
   ctx.swap();
   if (ctx.isHeadless()) return;
   SDL_PumpEvents();
+  impl_->window->update();  // a frame the window manager reported since is fitted in now
 }
 
 void Graphics::pace() {

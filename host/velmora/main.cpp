@@ -92,6 +92,10 @@ int main(int argc, char** argv) {
 #endif
     return 0;
   }
+  if (o.version) {
+    std::printf("%s\n", versionText());
+    return 0;
+  }
 
   // Everything that can be refused is checked before anything starts.
   std::vector<Command> commands;
@@ -137,7 +141,8 @@ int main(int argc, char** argv) {
   vexel::Trace::instance().setVerbose(o.verbose);
   // With --java-host the engine inside the library writes the trace (see game_host.h).
   const bool javaGame = o.javaHost && haveGame();
-  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error))
+  // A window session's trace file is live: readable while the window is up, kept if it dies.
+  if (!o.trace.empty() && !javaGame && !vexel::Trace::instance().open(o.trace, &error, !o.headless))
     return fail("cannot write the trace to " + o.trace + ": " + error);
   // A run that stops before it has played leaves no trace file behind.
   struct TraceDiscard {
@@ -176,8 +181,16 @@ int main(int argc, char** argv) {
   vexel::desktop::registerBackends();  // web transport, per-user folders, system fonts
 #endif
   vexel::FileUtils::instance().setAppName("velmora");
-  const std::string writable =
-      o.writable.empty() ? defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME")) : o.writable;
+  // A run played by a script or random events starts from an empty writable folder of its own
+  // and removes it at exit, so it neither reads nor changes the player's saved game; a window
+  // session played by hand uses the per-user folder.
+  TemporaryFolder temporaryWritable;
+  if (usesTemporaryWritable(o) && !temporaryWritable.create(std::getenv("TMPDIR"), "velmora-writable-", error))
+    return fail("--writable: " + error);
+  const std::string writable = !o.writable.empty() ? o.writable
+                               : usesTemporaryWritable(o)
+                                   ? temporaryWritable.path()
+                                   : defaultWritableDir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
   const std::string language =
       o.language.empty() ? languageFromEnvironment(std::getenv("LC_ALL"), std::getenv("LANG")) : o.language;
   if (kit)
@@ -264,9 +277,17 @@ int main(int argc, char** argv) {
     commands.insert(commands.end(), random.begin(), random.end());
   }
   Progress progress(stderr, ::isatty(STDERR_FILENO) == 1);
+  const std::string writableNote = temporaryWritable.path().empty()
+                                       ? std::string()
+                                       : "writable folder " + printableText(temporaryWritable.path(), 400) +
+                                             " (temporary, removed at exit; --writable DIR keeps it)";
+  progress.setNote(writableNote);
   if (!commands.empty()) player.setProgress(&progress);
   if (frameTimes.isOpen()) player.setFrameTimes(&frameTimes);
   player.run(commands);
+  // A run with nothing to play prints no summary line: the folder is named on its own.
+  if (commands.empty() && !writableNote.empty() && !interactive)
+    std::fprintf(stderr, "velmora: %s\n", printableText(writableNote, 400).c_str());
 
   if (o.verbose && !javaGame) {
     // With --java-host the game's engine lives in the loaded library, out of this program's sight.

@@ -1,9 +1,15 @@
 #include "host/velmora/options.h"
 
+#include <strings.h>
+
 #include <cctype>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+
+#ifndef VELMORA_VERSION
+#define VELMORA_VERSION "unknown"
+#endif
 
 namespace velmora {
 
@@ -31,16 +37,81 @@ std::string normaliseLanguage(const std::string& raw) {
 
 }  // namespace
 
-bool parseSurface(const std::string& text, int& width, int& height) {
+bool parseSurface(const std::string& text, int& width, int& height, std::string* why) {
+  auto refuse = [&](const std::string& reason) {
+    if (why) *why = reason;
+    return false;
+  };
   const auto x = text.find('x');
-  if (x == std::string::npos) return false;
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+  };
+  if (x == std::string::npos || !digits(text.substr(0, x)) || !digits(text.substr(x + 1)))
+    return refuse("is not WxH (for example 1080x1920)");
+  // Digits only: a side too long for 64 bits is simply too large.
   uint64_t w = 0, h = 0;
-  if (!parseUnsigned(text.substr(0, x), w) || !parseUnsigned(text.substr(x + 1), h)) return false;
-  if (w < 1 || h < 1 || w > 8192 || h > 8192) return false;
+  const bool wFits = parseUnsigned(text.substr(0, x), w), hFits = parseUnsigned(text.substr(x + 1), h);
+  const uint64_t limit = uint64_t(kMaxSurfaceSide);
+  if (!wFits || !hFits || w > limit || h > limit)
+    return refuse("is too large: each side is at most " + std::to_string(kMaxSurfaceSide) + " pixels");
+  if (w < 1 || h < 1) return refuse("has a side of 0 pixels: each side is 1 to " + std::to_string(kMaxSurfaceSide));
   width = int(w);
   height = int(h);
   return true;
 }
+
+bool checkHttpEndpoint(const std::string& url, std::string& why) {
+  for (unsigned char c : url) {
+    if (c <= 0x20 || c == 0x7f) return why = "has a space or a control character", false;
+  }
+  std::size_t rest = 0;
+  if (strncasecmp(url.c_str(), "http://", 7) == 0) {
+    rest = 7;
+  } else if (strncasecmp(url.c_str(), "https://", 8) == 0) {
+    rest = 8;
+  } else {
+    return why = "is not an http:// or https:// address", false;
+  }
+  // The hits' query is appended to the endpoint: after a '#' it would be a fragment, which is
+  // never sent.
+  if (url.find('#') != std::string::npos) return why = "has a '#': the hits' query would never be sent", false;
+  const std::size_t end = url.find_first_of("/?", rest);
+  std::string authority = url.substr(rest, end == std::string::npos ? std::string::npos : end - rest);
+  const std::size_t at = authority.rfind('@');
+  if (at != std::string::npos) authority = authority.substr(at + 1);
+  std::string host = authority, port;
+  if (!authority.empty() && authority[0] == '[') {
+    const std::size_t close = authority.find(']');
+    if (close == std::string::npos) return why = "has an unclosed '[' in its host", false;
+    host = authority.substr(0, close + 1);
+    const std::string after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after[0] != ':') return why = "has text after its bracketed host", false;
+      port = after.substr(1);
+      if (port.empty()) return why = "has an empty port", false;
+    }
+    if (host.size() <= 2) return why = "has no host", false;
+  } else {
+    const std::size_t colon = authority.find(':');
+    if (colon != std::string::npos) {
+      host = authority.substr(0, colon);
+      port = authority.substr(colon + 1);
+      if (port.empty()) return why = "has an empty port", false;
+    }
+    if (host.empty()) return why = "has no host", false;
+  }
+  if (!port.empty()) {
+    uint64_t n = 0;
+    if (!parseUnsigned(port, n) || n < 1 || n > 65535) return why = "has a port that is not 1..65535", false;
+  }
+  return true;
+}
+
+bool usesTemporaryWritable(const Options& o) {
+  return o.writable.empty() && (o.headless || !o.script.empty() || o.monkey > 0);
+}
+
+const char* versionText() { return "velmora " VELMORA_VERSION; }
 
 std::string languageFromEnvironment(const char* lcAll, const char* lang) {
   for (const char* v : {lcAll, lang}) {
@@ -101,6 +172,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (name == "--verbose") {
       if (!flag()) return false;
       o.verbose = true;
+    } else if (name == "--version") {
+      if (!flag()) return false;
+      o.version = true;
     } else if (name == "--help" || name == "-h") {
       if (!flag()) return false;
       o.help = true;
@@ -125,8 +199,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.language.empty()) return error = "--language: '" + v + "' is not a language code (like en or de)", false;
     } else if (name == "--surface") {
       if (!value(v)) return false;
-      if (!parseSurface(v, o.surfaceWidth, o.surfaceHeight))
-        return error = "--surface: '" + v + "' is not WxH (for example 1080x1920)", false;
+      std::string why;
+      if (!parseSurface(v, o.surfaceWidth, o.surfaceHeight, &why))
+        return error = "--surface: '" + v + "' " + why, false;
     } else if (name == "--seed") {
       if (!value(v)) return false;
       uint64_t s = 0;
@@ -140,6 +215,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (o.frameTimes.empty()) return error = "--frame-times needs a file name", false;
     } else if (name == "--analytics-endpoint") {
       if (!value(v)) return false;
+      std::string why;
+      // Empty is a setting of its own: hits are built and traced, not sent.
+      if (!v.empty() && !checkHttpEndpoint(v, why)) return error = "--analytics-endpoint: '" + v + "' " + why, false;
       o.analyticsEndpoint = v;
     } else if (name == "--monkey") {
       if (!value(v)) return false;
@@ -187,11 +265,19 @@ const char* usageText() {
   --assets PATH       the asset kit: a folder, or a zip archive of one (entries
                       at the archive's top level); a kit that does not open
                       stops with exit 2 (default: the build's generated folder)
-  --writable DIR      writable folder: store file, Image_Save.png
-                      (default: $XDG_DATA_HOME/velmora or ~/.local/share/velmora)
+  --writable DIR      writable folder: the game's store file and its photo
+                      Image_Save.png. Default for a window session: the player's
+                      own ($XDG_DATA_HOME/velmora or ~/.local/share/velmora). A run
+                      played by a script or random events (--headless, --script,
+                      --monkey) without --writable starts from a fresh, empty
+                      folder made for it (mode 0700, under $TMPDIR or /tmp),
+                      named in the summary line and removed at exit with the
+                      photo in it (a run killed by a signal leaves it behind):
+                      give --writable DIR to keep what it saved
   --language CODE     device language the host reports (default: from LC_ALL or
                       LANG, else en)
-  --surface WxH       drawing surface in pixels (default 768x1024)
+  --surface WxH       drawing surface in pixels, each side 1 to 8192 (default
+                      768x1024)
   --seed N            seed the game's random source (default: random)
   --java-host         play the game as a Java host does: an embedded JVM loads the
                       game library and the Java host classes drive it, so Java
@@ -201,7 +287,9 @@ const char* usageText() {
                       exits 2 when none is found. Refuses --audio-out; ignores
                       --analytics-endpoint (the library keeps its build setting)
   --analytics-endpoint URL   where the screens' analytics hits go (default: the
-                      build setting; empty = built and traced, not sent)
+                      build setting; empty = built and traced, not sent). An
+                      http:// or https:// address with a host (and a port
+                      1..65535, a path); anything else exits 2
   --monkey N          after the script (or from the start), N random events from
                       the seeded random source: taps, drags (some with a
                       second finger held), back keys, background/foreground,
@@ -219,6 +307,7 @@ const char* usageText() {
                       --java-host, whose engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
+  --version           print "velmora VERSION" and exit 0
   --help              this text
 
 Without --script it plays in a window (mouse = one finger, Escape or Backspace =
@@ -227,7 +316,9 @@ runs the built-in demo script and writes its pictures to --shots.
 Outputs: --trace and --audio-out files (and pictures) are written under a
 temporary name and renamed into place when complete, replacing a symlink rather
 than writing through it; a terminal, pipe or device such as /dev/null is written
-straight. Their folder must exist. --shots and --writable must be writable
+straight. In a window the --trace file is put in place at the first frame that
+writes to it and flushed every frame after (readable while the window is up).
+Their folder must exist. --shots and --writable must be writable
 folders; a missing one is created when its parent exists.
 Exit status: 0 done; 1 an output could not be written completely (a picture,
 the trace, the --audio-out WAV: a full disk, say); 2 bad options, script or

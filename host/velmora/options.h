@@ -28,14 +28,34 @@ struct Options {
   bool verbose = false;         // echo the game's log lines to stderr
   bool drawEveryFrame = false;  // headless: draw the scene on every frame, not only for shots
   bool help = false;
+  bool version = false;
 };
+
+// The largest surface side --surface accepts, in pixels.
+constexpr int kMaxSurfaceSide = 8192;
 
 // Fills `out` from argv[1..]. Returns false with a one-line message in `error` on an unknown
 // option, a missing or malformed value. Accepts "--name VALUE" and "--name=VALUE".
 bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
 
-// "WxH" with both sides 1..8192.
-bool parseSurface(const std::string& text, int& width, int& height);
+// "WxH" with both sides 1..kMaxSurfaceSide. On failure `why` (when given) completes the
+// sentence "'TEXT' ...", e.g. "is too large: each side is at most 8192 pixels".
+bool parseSurface(const std::string& text, int& width, int& height, std::string* why = nullptr);
+
+// An --analytics-endpoint the web client can send to: http:// or https:// (any case), a host
+// (a name, an address or a bracketed IPv6 address), an optional port 1..65535, then any path;
+// no spaces or control characters, and no '#' (the hits' query is appended to the endpoint).
+// False with `why` completing "'URL' ..." otherwise.
+bool checkHttpEndpoint(const std::string& url, std::string& why);
+
+// Whether the run plays in a fresh temporary writable folder instead of the player's own: every
+// run driven by a script or random events (--headless, --script, --monkey) without --writable,
+// so it neither reads nor changes the saved game. A window session played by hand keeps the
+// per-user folder.
+bool usesTemporaryWritable(const Options& o);
+
+// "velmora VERSION", the project's version from CMake.
+const char* versionText();
 
 // The device language as a host reports it: the two-letter code of LC_ALL, else LANG
 // ("de_DE.UTF-8" -> "de"), else "en". "C" and "POSIX" count as unset.

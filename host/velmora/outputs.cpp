@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <vector>
 
 #include "engine/base/atomic_file.h"
 
@@ -95,6 +98,34 @@ bool prepareOutputFolder(const std::string& given, std::string& error) {
     return false;
   }
   return writableFolder(path, "folder", error);
+}
+
+bool TemporaryFolder::create(const char* tmpDir, const std::string& prefix, std::string& error) {
+  remove();
+  struct stat st {};
+  std::string base = "/tmp";
+  if (tmpDir && tmpDir[0] == '/' && ::stat(tmpDir, &st) == 0 && S_ISDIR(st.st_mode))
+    base = withoutTrailingSlashes(tmpDir);
+  std::string name = base + "/" + prefix + "XXXXXX";
+  std::vector<char> buffer(name.begin(), name.end());
+  buffer.push_back('\0');
+  if (::mkdtemp(buffer.data()) == nullptr) {
+    error = "cannot create a temporary folder in " + base + ": " + std::strerror(errno);
+    return false;
+  }
+  path_ = buffer.data();
+  return true;
+}
+
+void TemporaryFolder::remove() {
+  if (path_.empty()) return;
+  std::error_code ec;
+  // remove_all does not follow symlinks inside the folder: only what is in it goes.
+  std::filesystem::remove_all(path_, ec);
+  if (ec)
+    std::fprintf(stderr, "velmora: could not remove the temporary writable folder %s: %s\n", path_.c_str(),
+                 ec.message().c_str());
+  path_.clear();
 }
 
 }  // namespace velmora

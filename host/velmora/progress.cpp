@@ -96,7 +96,7 @@ void Progress::draw(double wallNow) {
 std::string Progress::summaryLine(double gameSeconds, double wallSeconds, int pictures) const {
   return "velmora: played " + format("%.3f", gameSeconds) + " game s in " + format("%.1f", wallSeconds) +
          " wall s: " + std::to_string(framesDone_) + " frame" + (framesDone_ == 1 ? "" : "s") + ", " +
-         std::to_string(pictures) + " picture" + (pictures == 1 ? "" : "s");
+         std::to_string(pictures) + " picture" + (pictures == 1 ? "" : "s") + (note_.empty() ? "" : "; " + note_);
 }
 
 void Progress::finish(double gameSeconds, int pictures) {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/velmora/script.h"
@@ -33,13 +34,16 @@ class Progress {
   void start(const std::vector<Command>& commands);
   void command(std::size_t index, const Command& c);
   void frame(double gameSeconds);
+  // Text added to the summary line after "; " (empty: nothing), e.g. where the run's saved
+  // state went.
+  void setNote(std::string note) { note_ = std::move(note); }
   // Clears the live line and prints the summary.
   void finish(double gameSeconds, int pictures);
 
   int64_t framesPlayed() const { return framesDone_; }
   // The live line as it would be drawn now (for tests).
   std::string statusLine(double wallNow) const;
-  // "velmora: played 12.500 game s in 3.2 wall s: 750 frames, 4 pictures"
+  // "velmora: played 12.500 game s in 3.2 wall s: 750 frames, 4 pictures[; NOTE]"
   std::string summaryLine(double gameSeconds, double wallSeconds, int pictures) const;
 
  private:
@@ -53,6 +57,7 @@ class Progress {
   std::size_t commandIndex_ = 0, commandCount_ = 0;
   int line_ = 0;
   std::string commandText_;
+  std::string note_;
   double gameSeconds_ = 0;
   std::size_t drawnWidth_ = 0;
 };

@@ -34,24 +34,43 @@ class Determinism(unittest.TestCase):
             self.assertEqual(differ, [], 'files differ between two runs')
             self.assertGreater(len(da), 600)
 
-            # a file the manifest does not list disappears at the next run in the kit's folder
+            # a file the manifest does not list disappears at the next run in the kit's folder;
+            # the build system's files that share the build's kit folder stay
             stale = os.path.join(a, 'Renamed_Long_Ago.png')
             with open(stale, 'wb') as f:
                 f.write(b'old')
+            build_files = [os.path.join(a, n) for n in ('Makefile', 'cmake_install.cmake', 'assets.stamp')]
+            for p in build_files:
+                with open(p, 'w') as f:
+                    f.write('# build system\n')
             subprocess.run([sys.executable, GEN, '--out', a, '--only', 'data', '--no-contact'], check=True,
                            stdout=subprocess.DEVNULL)
             self.assertFalse(os.path.exists(stale))
+            for p in build_files:
+                self.assertTrue(os.path.exists(p), p)
             self.assertTrue(os.path.exists(os.path.join(a, 'MultiLanguage.plist')))
 
     def test_a_foreign_folder_keeps_its_files(self):
+        # A build folder, say, that also holds the build system's files: they survive every
+        # run, not only the first; only an asset a former manifest listed goes.
         with tempfile.TemporaryDirectory() as d:
             mine = os.path.join(d, 'notes.txt')
             with open(mine, 'w') as f:
                 f.write('not an asset')
+            for run in (1, 2):
+                subprocess.run([sys.executable, GEN, '--out', d, '--only', 'data', '--no-contact'], check=True,
+                               stdout=subprocess.DEVNULL)
+                self.assertTrue(os.path.exists(mine), f'run {run}')
+                self.assertTrue(os.path.exists(os.path.join(d, 'MultiLanguage.plist')), f'run {run}')
+            renamed = os.path.join(d, 'Renamed_Long_Ago.png')
+            with open(renamed, 'wb') as f:
+                f.write(b'old')
+            with open(os.path.join(d, 'manifest.txt'), 'a', encoding='utf-8') as f:
+                f.write('Renamed_Long_Ago.png\n')
             subprocess.run([sys.executable, GEN, '--out', d, '--only', 'data', '--no-contact'], check=True,
                            stdout=subprocess.DEVNULL)
+            self.assertFalse(os.path.exists(renamed))
             self.assertTrue(os.path.exists(mine))
-            self.assertTrue(os.path.exists(os.path.join(d, 'MultiLanguage.plist')))
 
 
 if __name__ == '__main__':

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks of the generated asset folder (VELMORA_ASSET_DIR): every manifest entry exists and
 decodes, the property lists, dictionary, skeletons and fonts are well formed, sounds have
-sensible lengths, and the sizes that the game's hit tests depend on keep buttons apart and
-layers aligned."""
+sensible lengths and are gapless, and the sizes that the game's hit tests depend on keep buttons
+apart and layers aligned."""
 import json
 import math
 import os
@@ -226,6 +226,29 @@ class Alignment(unittest.TestCase):
         top = (383 + (367 - 384), 517 + (858 + (900 - 631) * 0.25 - 512) * 0.85)
         for n in range(1, 10):
             self.assertGreater(alpha_at(f'CharDressup_Use_6_{n}.png', (367.5, 808.5), top, parent=body), 200, n)
+
+    def test_every_gown_hides_the_base_outfit(self):
+        """No pixel of the figure's top or shorts shows beside a gown worn at its place: where the
+        body picture has the outfit's colour, the gown's picture covers it at least as much."""
+        from PIL import Image
+        outfit = [(160, 210, 240), (250, 170, 200)]  # top, shorts
+        cx, cy = 404, 414  # the gowns' place in the body picture (the level's table)
+        for g in range(1, 5):
+            with Image.open(path(f'DressUpp_Body_{g}.png')) as im:
+                body = im.convert('RGBA')
+            bp = body.load()
+            spots = [(x, y) for y in range(1024) for x in range(768) if bp[x, y][3] >= 128 and
+                     any(max(abs(bp[x, y][k] - c[k]) for k in range(3)) <= 12 for c in outfit)]
+            self.assertGreater(len(spots), 1000, f'girl {g}: the base outfit is in the body picture')
+            for n in range(1, 10):
+                with Image.open(path(f'CharDressup_Use_3_{n}.png')) as im:
+                    gown = im.convert('RGBA')
+                w, h = gown.size
+                x0, y0 = int(cx - w / 2), int(1024 - cy - h / 2)
+                gp = gown.load()
+                shows = [(x, 1023 - y) for x, y in spots
+                         if not (0 <= x - x0 < w and 0 <= y - y0 < h) or gp[x - x0, y - y0][3] < bp[x, y][3] - 32]
+                self.assertEqual(shows, [], f'girl {g}, gown {n}: outfit pixels (x, y up) show')
 
 
 class HitGeometry(unittest.TestCase):
@@ -494,7 +517,8 @@ class Data(unittest.TestCase):
     def test_fonts_render_their_scripts(self):
         from PIL import ImageFont
         cases = [('Indians Lives.ttf', 'Rachel'), ('GROBOLD.ttf', 'Make Up'), ('fallback-latin.ttf', 'Рейчел العربية'),
-                 ('fallback-deva.ttf', 'हिन्दी'), ('fallback-cjk.ttc', '中文 한국어 日本語')]
+                 ('fallback-deva.ttf', 'हिन्दी'), ('fallback-cjk.ttc', '中文 한국어 日本語'),
+                 ('fallback-arabic.ttf', 'سارہ')]
         for n, text in cases:
             f = ImageFont.truetype(path(n), 40)
             x0, y0, x1, y1 = f.getbbox(text)
@@ -503,6 +527,48 @@ class Data(unittest.TestCase):
             for line in f:
                 if line.strip():
                     self.assertTrue(os.path.isfile(path(line.strip())), line)
+
+
+class TitleFrames(unittest.TestCase):
+    """The English title's shimmer plays frames 1, 2, 3, 3, 2, 1 and then rests on frame 1 for
+    seconds, so frame 1 must read as the clean title; 2 and 3 carry the band across the words."""
+
+    @staticmethod
+    def pixels(n):
+        from PIL import Image
+        with Image.open(path(n)) as im:
+            im = im.convert('RGBA')
+            return im.size, list(im.getdata())
+
+    def test_rest_frame_shows_the_lettering_clean_and_the_band_sweeps_across(self):
+        (w, h), clean = self.pixels('Main_English.png')
+        # The lettering: opaque pixels in the two lines' outline colours, and a margin round them.
+        outlines = ((200, 40, 140), (130, 50, 170))
+        xs, ys = [], []
+        for i, p in enumerate(clean):
+            if p[3] == 255 and any(max(abs(p[c] - o[c]) for c in range(3)) <= 24 for o in outlines):
+                xs.append(i % w)
+                ys.append(i // w)
+        self.assertGreater(len(xs), 2000, 'no lettering found in the title')
+        box = (min(xs) - 3, min(ys) - 3, max(xs) + 3, max(ys) + 3)
+        self.assertTrue(box[2] - box[0] > w / 3 and box[3] - box[1] > h / 3, box)
+        centres = []
+        for k in (1, 2, 3):
+            size, frame = self.pixels(f'Main_English{k}.png')
+            self.assertEqual(size, (w, h))
+            inside, sx = 0, []
+            for i, (a, b) in enumerate(zip(frame, clean)):
+                if max(abs(a[c] - b[c]) for c in range(4)) > 8:
+                    x, y = i % w, i // w
+                    sx.append(x)
+                    inside += box[0] <= x <= box[2] and box[1] <= y <= box[3]
+            if k == 1:
+                self.assertEqual(inside, 0, 'the frame the title rests on has the band over the lettering')
+            else:
+                self.assertGreater(inside, 1000, f'frame {k} shows no shine over the lettering')
+            centres.append(sum(sx) / len(sx) if sx else -1)
+        self.assertEqual(centres, sorted(centres), 'the band does not sweep one way through frames 1, 2, 3')
+        self.assertEqual(len(set(centres)), 3, centres)
 
 
 class Sounds(unittest.TestCase):
@@ -536,6 +602,36 @@ class Sounds(unittest.TestCase):
                     head = f.read(3)
                 self.assertNotEqual(head, b'ID3', n)
                 self.assertEqual(head[0], 0xFF, f'{n} does not start with an MPEG frame')
+
+    def test_mp3_files_are_gapless_and_start_at_once(self):
+        """Each MP3's first frame is an Info/Xing tag whose LAME part gives the encoder delay and
+        padding (so a gapless decoder drops them), and the decoded sound is audible within its
+        first millisecond (no silence of its own in front: it would start late on its cue)."""
+        problems = []
+        for n in NAMES:
+            if not n.endswith('.mp3'):
+                continue
+            with open(path(n), 'rb') as f:
+                data = f.read()
+            tag = max(data.find(b'Info', 0, 64), data.find(b'Xing', 0, 64))
+            lame = data.find(b'LAME', tag, tag + 200) if tag >= 0 else -1
+            if lame < 0:
+                problems.append(f'{n}: no Info tag with encoder delay')
+                continue
+            d = data[lame + 21:lame + 24]
+            delay, padding = (d[0] << 4) | (d[1] >> 4), ((d[1] & 0x0F) << 8) | d[2]
+            if not 500 <= delay <= 2000 or padding > 2304:
+                problems.append(f'{n}: encoder delay {delay}, padding {padding}')
+            with tempfile.TemporaryDirectory() as tmp:
+                out = os.path.join(tmp, 'x.wav')
+                subprocess.run(['lame', '--quiet', '--decode', path(n), out], check=True)
+                with wave.open(out) as w:
+                    rate, frames = w.getframerate(), w.readframes(w.getnframes())
+            first_ms = [int.from_bytes(frames[i:i + 2], 'little', signed=True)
+                        for i in range(0, 2 * (rate // 1000), 2)]
+            if max((abs(v) for v in first_ms), default=0) < 100:
+                problems.append(f'{n}: silent in its first millisecond')
+        self.assertEqual(problems, [])
 
 
 if __name__ == '__main__':

@@ -1,15 +1,21 @@
-// Small core services: the seeded random source, notifications, the drawing-thread queue.
+// Small core services: the seeded random source, notifications, the drawing-thread queue, the
+// trace file's flushing per frame.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/thread_queue.h"
 #include "engine/director/notification_center.h"
 #include "engine/scene/layer.h"
 #include "tests/support/harness.h"
+#include "tests/support/temp_dir.h"
 
 using namespace vexel;
 
@@ -99,4 +105,42 @@ TEST(DrawThreadQueue, WorkFromOtherThreadsRunsOnTheNextFrameInOrder) {
   h.frames(1);
   ASSERT_EQ(order.size(), 100u);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(order[size_t(i)], i);
+}
+
+namespace {
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "<no file>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(TraceFile, ALiveTraceHoldsEveryFinishedFrameAndOthersWaitForTheClose) {
+  // A window session's trace (live) has each frame's lines at the end of that frame, written
+  // once; a script run's (not live) appears only when closed. The content is the same.
+  for (const bool live : {true, false}) {
+    SCOPED_TRACE(live ? "live" : "not live");
+    test::TempDir dir;
+    const std::string path = dir.file("trace.txt");
+    {
+      test::Harness h;
+      std::string why;
+      ASSERT_TRUE(Trace::instance().open(path, &why, live)) << why;
+      h.frames(1);  // 0.017: nothing written
+      EXPECT_EQ(fileText(path), "<no file>");
+      Trace::instance().event("log", "\"between frames\"");  // a touch handler, before frame 2
+      EXPECT_EQ(fileText(path), "<no file>") << "not per line";
+      h.frames(1);
+      const std::string first = "0.017 log \"between frames\"\n";
+      EXPECT_EQ(fileText(path), live ? first : "<no file>");
+      Trace::instance().event("log", "\"second\"");
+      h.frames(2);
+      const std::string both = first + "0.033 log \"second\"\n";
+      EXPECT_EQ(fileText(path), live ? both : "<no file>");
+      ASSERT_TRUE(Trace::instance().close(&why)) << why;
+      EXPECT_EQ(fileText(path), both);
+    }
+  }
 }

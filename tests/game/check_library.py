@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """What libvelmora.so shows a loader: its exported symbols and the libraries it needs.
 
   check_library.py symbols LIB JAVA_SRC_DIR [EXTRA ...]

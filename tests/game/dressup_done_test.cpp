@@ -1,6 +1,7 @@
 // "done" and what follows it: the panel collapses, the dressing controls leave, the level's
 // own menu and share buttons take over; the photo of the dress-up (own share button and the
-// panel's) leaves the right controls out, checked on the saved pixels.
+// panel's) leaves the right controls out, checked on the saved pixels; a gown on screen hides
+// the base outfit beneath it.
 
 #include "engine/render/gles2_renderer.h"
 #include "tests/game/dressup_support.h"
@@ -56,6 +57,26 @@ TEST_F(DressUpTest, AfterDoneTheOldPlacesOfTheControlsTakeNoTaps) {
   EXPECT_EQ(selectedItam[2], 3);
   EXPECT_EQ(level->thumbPage, 0);
   EXPECT_EQ(countPrefix("effect play"), 0);
+}
+
+// "done" shrinks the setting panel's next and previous buttons to nothing; they then take no
+// tap, neither where they sit nor near the bottom-left corner of the screen, where their
+// unshrunk rectangles would lie if the touch were left in world space.
+TEST_F(DressUpTest, AfterDoneTheShrunkNextAndPreviousButtonsTakeNoTaps) {
+  startLevel();
+  auto placeOf = [](vexel::Node* item) { return item->getParent()->convertToWorldSpace(item->getPosition()); };
+  const Vec2 next = placeOf(P4_Setting->nextItem), prev = placeOf(P4_Setting->prevItem);
+  tap(donePlace(), 1.5);
+  ASSERT_FLOAT_EQ(P4_Setting->prevItem->getScale(), 0.0f);
+  h().clearTrace();
+  for (Vec2 p : {Vec2(30, 30), Vec2(5, 5), prev, next}) {
+    tap(p, 0.1);
+    EXPECT_FALSE(isTransitionRunning()) << p.x << "," << p.y;
+  }
+  h().advance(3.0);  // longer than any pause and transition a press would start
+  EXPECT_EQ(runningName(), "P4_DressUp");
+  EXPECT_EQ(countPrefix("scene "), 0);
+  EXPECT_EQ(played("Other button.mp3"), 0);
 }
 
 TEST_F(DressUpTest, AfterDoneTheEyesFollowTheFingerOverNearlyTheWholeScreen) {
@@ -220,5 +241,35 @@ TEST_F(DressUpPhotoTest, PhotoWithTheBottomEdgeKeptRestoresTheBottomAnchoredSque
   const Vec2 place(140, 969);
   EXPECT_LE(distance(at(img, place), backgroundAt(place)), 3);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Worn gowns over the base outfit, drawn for real
+
+class DressUpGownTest : public DressUpPhotoTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // Screen pixels of the hips (body picture x 300..434, y 520..620) in the base outfit's shorts
+  // colour, the body picture's own pink as the sprite draws it.
+  int shortsPixelsAtTheHips(const vexel::Image& img) const {
+    const vexel::Color4B shorts{250, 170, 200, 255};
+    int n = 0;
+    for (int y = 520; y <= 620; ++y)
+      for (int x = 300; x <= 434; ++x)
+        n += distance(at(img, level->bodySprite->convertToWorldSpace(Vec2(float(x), float(y)))), shorts) <= 12;
+    return n;
+  }
+};
+
+TEST_P(DressUpGownTest, TheMermaidGownHidesTheShortsAtTheHips) {
+  WhichCharacter = GetParam();
+  startLevel();
+  // Without a gown the shorts show, so the count below can fail.
+  ASSERT_GT(shortsPixelsAtTheHips(screen()), 1000);
+  chooseItem(3, 3);
+  ASSERT_EQ(pictureOf(level->wornSprites[3]), wornName(3, 3));
+  EXPECT_EQ(shortsPixelsAtTheHips(screen()), 0) << "girl " << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGirl, DressUpGownTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Girl" + std::to_string(i.param); });
 
 }  // namespace

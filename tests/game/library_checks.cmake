@@ -11,9 +11,8 @@ if(NOT TARGET velmora_game)
   return()
 endif()
 set(_check_library ${CMAKE_CURRENT_LIST_DIR}/check_library.py)
-find_program(VELMORA_CHECK_PYTHON NAMES python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 add_test(NAME game_library_exports
-  COMMAND ${VELMORA_CHECK_PYTHON} ${_check_library} symbols $<TARGET_FILE:velmora_game> ${CMAKE_SOURCE_DIR}/host/java
+  COMMAND ${VELMORA_PYTHON} ${_check_library} symbols $<TARGET_FILE:velmora_game> ${CMAKE_SOURCE_DIR}/host/java
           Java_org_vexel_lib_VexelGoogleAnalytics_setTrackUncaughtExceptionsJni
           Java_org_vexel_lib_VexelGoogleAnalytics_setDispatchIntervalJni
           Java_org_vexel_lib_VexelGoogleAnalytics_setTrackerWithTrackingIdJni
@@ -27,7 +26,7 @@ elseif(VELMORA_ASAN OR VELMORA_TSAN)
   set(_needed_mode --sanitized)  # the sanitizer runtimes are NEEDED by every binary of such a build
 endif()
 add_test(NAME game_library_needed
-         COMMAND ${VELMORA_CHECK_PYTHON} ${_check_library} needed $<TARGET_FILE:velmora_game> ${_needed_mode})
-add_test(NAME game_library_checker COMMAND ${VELMORA_CHECK_PYTHON} ${_check_library} selftest)
+         COMMAND ${VELMORA_PYTHON} ${_check_library} needed $<TARGET_FILE:velmora_game> ${_needed_mode})
+add_test(NAME game_library_checker COMMAND ${VELMORA_PYTHON} ${_check_library} selftest)
 set_tests_properties(game_library_exports game_library_needed PROPERTIES
                      ENVIRONMENT "NM=${CMAKE_NM};READELF=${CMAKE_READELF}")

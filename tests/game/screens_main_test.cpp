@@ -59,6 +59,16 @@ TEST_P(MainScreenTitleTest, PictureFollowsLanguageAndOnlyEnglishAnimates) {
   EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English1.png" : c.picture);
   advanceTo(5.25);
   EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English3.png" : c.picture);
+  // Frames 1, 2, 3, 3, 2, 1 end at 5.6 s; the title then rests on frame 1 until the next sweep
+  // (which is why the kit draws that frame as the clean title).
+  advanceTo(5.65);
+  EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English1.png" : c.picture);
+  advanceTo(10.55);
+  EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English1.png" : c.picture);
+  advanceTo(10.65);
+  EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English1.png" : c.picture);
+  advanceTo(10.75);
+  EXPECT_EQ(pictureOf(screen->title()), c.animated ? "Main_English2.png" : c.picture);
   // Entry move (0.1 s delay, 0.5 s) and endless hop both ran; the title is in place.
   EXPECT_NEAR(screen->title()->getPositionX(), 383, 1e-3);
 }

@@ -5,6 +5,10 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "engine/render/gles2_renderer.h"
 #include "engine/render/render_texture.h"
 #include "tests/game/spa_support.h"
@@ -37,7 +41,7 @@ class SpaRenderTest : public SpaTest {
     ctx->makeCurrent();
     renderer = std::make_unique<vexel::GLES2Renderer>(ctx);
     vexel::Director::getInstance()->setRenderer(renderer.get());
-    WhichCharacter = 1;
+    WhichCharacter = girl();
     vexel::seedRandom(1);
     spa = start<Spa_View>();
     ASSERT_NE(spa, nullptr);
@@ -46,6 +50,7 @@ class SpaRenderTest : public SpaTest {
     screentest::ScreenTest::TearDown();  // textures go while the renderer can free them
     renderer.reset();
   }
+  virtual int girl() const { return 1; }
   Image screen() {
     Image img;
     ctx->readPixels(img);
@@ -120,6 +125,61 @@ TEST_F(SpaRenderTest, CompletedFoamCoversTheFaceAndTheWashBringsTheCleanFaceBack
   const RGBA start = at(before, 300, 660);
   EXPECT_NEAR(w.b, start.b, 40) << "the forehead looks as before the foam (minus dirt)";
 }
+
+// Each cleansing cycle's shower clears one dirt layer (foam: the face dirt, then the purple and
+// the yellow mask's): the layer's opacity goes to 0. On every girl, the lightest skin and the
+// deepest alike, that must change a plainly visible share of the face. "Changed" is a pixel of
+// the face region (the face dirt's box, about 380 x 374 on screen) whose colour moves by 20 or
+// more in some channel; each step must change at least 9 % of the region. Measured on the kit:
+// with the faint dirt the deepest skin showed 4.2 % (foam), 4.0 % and 0.4 % (yellow), the light
+// ones 4.7 % to 9.1 %; with the dirt that is dark enough for every skin, 10.3 % to 14.4 %.
+class SpaDirtTest : public SpaRenderTest, public ::testing::WithParamInterface<int> {
+ protected:
+  int girl() const override { return GetParam(); }
+  // The frame as it stands, drawn into a render texture without advancing the clock, so that
+  // nothing but the change under test (no blink, no falling drop) differs between two calls.
+  static Image drawn() {
+    vexel::RenderTexture* rt = vexel::RenderTexture::create(768, 1024);
+    rt->beginWithClear(0, 0, 0, 1);
+    vexel::Director::getInstance()->getRunningScene()->visit();
+    rt->end();
+    return rt->newImage();
+  }
+};
+
+TEST_P(SpaDirtTest, EveryShowerVisiblyCleansTheFace) {
+  ready();
+  const vexel::Rect face = spa->faceDirtSprite->getBoundingBox();
+  struct Step {
+    const char* cycle;
+    vexel::Sprite* Spa_View::*dirt;
+  };
+  const Step steps[] = {{"foam", &Spa_View::faceDirtSprite},
+                        {"purple_mask", &Spa_View::purpleDirtSprite},
+                        {"yellow_mask", &Spa_View::yellowDirtSprite}};
+  Image before = drawn();
+  for (const Step& step : steps) {
+    vexel::Sprite* dirt = spa->*step.dirt;
+    ASSERT_EQ(dirt->getOpacity(), 255) << step.cycle;
+    dirt->setOpacity(0);  // what the cycle's shower does to its dirt layer
+    const Image after = drawn();
+    int changed = 0, all = 0;
+    for (int y = int(face.getMinY()); y < int(face.getMaxY()); ++y)
+      for (int x = int(face.getMinX()); x < int(face.getMaxX()); ++x) {
+        const RGBA a = at(before, float(x), float(y)), b = at(after, float(x), float(y));
+        ++all;
+        changed += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) >= 20;
+      }
+    const double share = 100.0 * changed / all;
+    RecordProperty(std::string("changed_percent_") + step.cycle, std::to_string(share));
+    EXPECT_GE(share, 9.0) << "girl " << GetParam() << ", " << step.cycle << " cycle: " << share
+                          << " % of the face changes";
+    before = after;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGirl, SpaDirtTest, ::testing::Values(1, 2, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& i) { return "Girl" + std::to_string(i.param); });
 
 }  // namespace
 }  // namespace spatest

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Drawing only the frames a `shot` reads gives the same run as drawing every frame.
 
 usage: draw_modes_test.py VELMORA SCRIPTS_DIR OUT_DIR

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The tour plays the same under a decimal-comma locale as in the "C" locale.
 
   locale_tour_test.py RUNNER OUT_DIR [--java-host]

@@ -91,9 +91,29 @@ TEST(RunnerOptions, RejectsMistakes) {
       {{"headless"}, "unknown option 'headless'"},
       {{"--script"}, "--script needs a value"},
       {{"--surface", "1080"}, "not WxH"},
-      {{"--surface", "0x100"}, "not WxH"},
+      {{"--surface", "0x100"}, "'0x100' has a side of 0 pixels: each side is 1 to 8192"},
       {{"--surface", "100x-5"}, "not WxH"},
-      {{"--surface", "99999x100"}, "not WxH"},
+      {{"--surface", "99999x100"}, "'99999x100' is too large: each side is at most 8192 pixels"},
+      {{"--surface", "8193x100"}, "'8193x100' is too large: each side is at most 8192 pixels"},
+      {{"--surface", "100x8193"}, "is too large: each side is at most 8192 pixels"},
+      {{"--surface", "99999999999999999999999x1"}, "is too large: each side is at most 8192 pixels"},
+      {{"--surface", "x100"}, "not WxH"},
+      {{"--surface", "+100x100"}, "not WxH"},
+      {{"--analytics-endpoint", "not a url"}, "--analytics-endpoint: 'not a url' has a space"},
+      {{"--analytics-endpoint", "notaurl"}, "is not an http:// or https:// address"},
+      {{"--analytics-endpoint", "ftp://host/collect"}, "is not an http:// or https:// address"},
+      {{"--analytics-endpoint", "http://"}, "has no host"},
+      {{"--analytics-endpoint", "https:///collect"}, "has no host"},
+      {{"--analytics-endpoint", "http://:80/collect"}, "has no host"},
+      {{"--analytics-endpoint", "http://host:/collect"}, "has an empty port"},
+      {{"--analytics-endpoint", "http://host:99999/"}, "has a port that is not 1..65535"},
+      {{"--analytics-endpoint", "http://host:0/"}, "has a port that is not 1..65535"},
+      {{"--analytics-endpoint", "http://host:8o/"}, "has a port that is not 1..65535"},
+      {{"--analytics-endpoint", "http://[::1/collect"}, "has an unclosed '['"},
+      {{"--analytics-endpoint", "http://[]/"}, "has no host"},
+      {{"--analytics-endpoint", "http://host/collect#x"}, "has a '#'"},
+      {{"--analytics-endpoint", "http://ho\tst/"}, "has a space or a control character"},
+      {{"--version=1"}, "takes no value"},
       {{"--seed", "-1"}, "not a non-negative integer"},
       {{"--seed", "12abc"}, "not a non-negative integer"},
       {{"--monkey", "lots"}, "not a count"},
@@ -111,6 +131,45 @@ TEST(RunnerOptions, RejectsMistakes) {
     std::string error;
     EXPECT_FALSE(parseOptions(b.args, o, error));
     EXPECT_NE(error.find(b.messagePart), std::string::npos) << "error: " << error;
+  }
+}
+
+TEST(RunnerOptions, EndpointsTheWebClientCanSendTo) {
+  for (const char* url :
+       {"http://127.0.0.1:9/collect", "https://example.org", "HTTP://Example.org/a/b?x=1", "http://[::1]:8080/collect",
+        "http://user@host/collect", "https://host:65535/", "http://host?x=1"}) {
+    SCOPED_TRACE(url);
+    std::string why;
+    EXPECT_TRUE(checkHttpEndpoint(url, why)) << why;
+    EXPECT_EQ(parse({"--analytics-endpoint", url}).analyticsEndpoint.value(), url);
+  }
+  EXPECT_TRUE(parse({"--version"}).version);
+}
+
+// Which runs get a fresh temporary writable folder: every run played by a script or random
+// events, unless it names a folder; only a window session played by hand uses the player's own.
+TEST(RunnerOptions, ScriptedRunsLeaveThePlayersFolderAlone) {
+  struct Case {
+    std::vector<std::string> args;
+    bool temporary;
+  };
+  const Case cases[] = {
+      {{}, false},  // a window session
+      {{"--surface", "600x800", "--seed", "3"}, false},
+      {{"--headless"}, true},  // the built-in tour
+      {{"--headless", "--script", "s.vs"}, true},
+      {{"--script", "s.vs"}, true},  // a script played in a window
+      {{"--headless", "--monkey", "50"}, true},
+      {{"--monkey", "50"}, true},
+      {{"--headless", "--java-host", "--script", "s.vs"}, true},
+      {{"--headless", "--writable", "w"}, false},
+      {{"--script", "s.vs", "--monkey", "5", "--writable", "w"}, false},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    EXPECT_EQ(usesTemporaryWritable(parse(c.args)), c.temporary);
   }
 }
 

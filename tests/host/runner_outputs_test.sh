@@ -15,6 +15,8 @@ mkdir -p "$WORK"
 cd "$WORK" || exit 1
 source "$TEST_DIR/check.sh"
 VELMORA=$(target_program "$VELMORA")
+# The build's Python (VELMORA_PYTHON in CMake, which ctest passes on), never a python3 from PATH.
+PY=${VELMORA_PYTHON:-/usr/bin/python3}
 
 # A short run whose trace is a few kilobytes, and one that takes a picture.
 for i in $(seq 20); do printf 'wait 0.05\nstats\n'; done >s.vs
@@ -88,7 +90,7 @@ T
     check "no WAV cut short is left, nor its temporary" bash -c "! ls cut.wav* 2>/dev/null"
     "$VELMORA" --headless --script a.vs --writable data --audio-out ok.wav >out.txt 2>err.txt
     check "a WAV that fits: exit 0" [ $? -eq 0 ]
-    check "its header's sizes are the file's, and it holds the second played" /usr/bin/python3 - <<'P'
+    check "its header's sizes are the file's, and it holds the second played" "$PY" - <<'P'
 import os, struct, sys
 b = open("ok.wav", "rb").read()
 riff, = struct.unpack("<I", b[4:8])

@@ -93,6 +93,34 @@ root-locale-cannot-be-made|0|no|de_DE.UTF-8 no-locale-sources|0|localedef -i de_
 user-locale-missing-sudo|1000|yes|de_DE.UTF-8|0|sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8\nlocaledef -i de_DE -f UTF-8 de_DE.UTF-8 uid=0|making the locale
 T
 
+# scripts/play with no arguments: the tour's pictures and trace go to ./shots and what the game
+# saves (the photo) to ./shots/saved, which starts empty on every play. cmake and the runner are
+# fakes; the fake runner records its arguments and saves a photo where --writable points.
+fake_bin play/bin 0 no
+for tool in bash dirname mkdir rm nproc; do ln -sf "$(command -v $tool)" "play/bin/$tool"; done
+printf '#!/bin/bash\necho "cmake $*" >>"$CALLS"\n' >play/bin/cmake
+mkdir -p play/build/host play/user/shots/saved
+cat >play/build/host/velmora <<'F'
+#!/bin/bash
+echo "velmora $*" >>"$CALLS"
+while [ $# -gt 0 ]; do
+  [ "$1" = --writable ] && { ls -A "$2" >>"$CALLS"; echo photo >"$2/Image_Save.png"; }
+  shift
+done
+F
+chmod +x play/bin/cmake play/build/host/velmora
+echo "from an earlier play" >play/user/shots/saved/UserDefault.store
+: >play/calls.txt
+(cd play/user && env -i PATH="$PWD/../bin" CALLS="$PWD/../calls.txt" BUILD_DIR="$PWD/../build" \
+  /bin/bash "$SRC/scripts/play" >../out.txt 2>../err.txt)
+check "scripts/play: exits 0" [ $? -eq 0 ]
+check "scripts/play: plays the tour headless into ./shots, saving into ./shots/saved" \
+  grep -qx "velmora --headless --shots shots --trace shots/trace.txt --writable shots/saved" play/calls.txt
+check "scripts/play: the saved folder starts empty (the earlier play's store is gone)" \
+  bash -c "! grep -q UserDefault.store play/calls.txt"
+check "scripts/play: the photo is in ./shots/saved afterwards" [ -s play/user/shots/saved/Image_Save.png ]
+check "the README says where the photo goes" grep -q "shots/saved/Image_Save.png" "$SRC/README.md"
+
 if [ $failures -gt 0 ]; then
   echo "$failures check(s) failed"
   exit 1

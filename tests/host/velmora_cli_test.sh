@@ -10,8 +10,8 @@ rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK" || exit 1
 export SDL_AUDIODRIVER=dummy  # window runs open SDL's dummy audio device
-PY=/usr/bin/python3
-[ -x "$PY" ] || PY=python3
+# The build's Python (VELMORA_PYTHON in CMake, which ctest passes on), never a python3 from PATH.
+PY=${VELMORA_PYTHON:-/usr/bin/python3}
 
 source "$TEST_DIR/check.sh"
 VELMORA=$(target_program "$VELMORA")
@@ -47,6 +47,69 @@ case $CASE in
     check "and names it" grep -q "unknown option '--bogus'" err.txt
     "$VELMORA" --headless --surface 12 >out.txt 2>err.txt
     check "a malformed surface exits 2" [ $? -eq 2 ]
+    "$VELMORA" --headless --surface 8193x100 >out.txt 2>err.txt
+    check "a surface side over the limit exits 2" [ $? -eq 2 ]
+    check "naming the limit" grep -qx "velmora: --surface: '8193x100' is too large: each side is at most 8192 pixels" err.txt
+    for url in "not a url" "ftp://host/x" "http:///collect" "http://host:70000/"; do
+      "$VELMORA" --headless --analytics-endpoint "$url" >out.txt 2>err.txt
+      check "--analytics-endpoint '$url' exits 2 before anything plays" [ $? -eq 2 ]
+      check "with a message naming it" grep -q "^velmora: --analytics-endpoint: '$url' " err.txt
+    done
+    # The version is the project's, from its CMakeLists.txt.
+    version=$(sed -nE 's/^project\(velmora VERSION ([0-9.]+).*/\1/p' "$TEST_DIR/../../CMakeLists.txt")
+    "$VELMORA" --version >out.txt 2>err.txt
+    check "--version exits 0" [ $? -eq 0 ]
+    check "the project's version was found" [ -n "$version" ]
+    check "and --version prints 'velmora $version' on one line" [ "$(cat out.txt)" = "velmora $version" ]
+    check "--help lists --version" grep -q -- "--version" <("$VELMORA" --help)
+    ;;
+
+  writable)
+    # Runs played by a script or random events never touch the player's own saved game: they
+    # play in a fresh temporary folder named in the summary line and removed at exit. The script
+    # picks French in the language popup, which the game stores.
+    export HOME=$PWD/home XDG_DATA_HOME=$PWD/home/data TMPDIR=$PWD/tmp
+    mkdir -p home/data tmp
+    sed -n '1,/07-main-french/p' "$TEST_DIR/../game/scripts/menus.vscript" | grep -v '^shot' >french.vs
+    own_store=home/data/velmora/UserDefault.store
+    summary_folder() { sed -nE 's/.*; writable folder (.*) \(temporary, removed at exit; --writable DIR keeps it\)$/\1/p' "$1"; }
+    for mode in runner java; do
+      extra=()
+      asan=${ASAN_OPTIONS:-}
+      if [ $mode = java ]; then
+        [ -n "${VELMORA_JAVA_HOST:-}" ] || continue
+        extra=(--java-host)
+        asan=${asan:+$asan:}$JVM_ASAN
+      fi
+      ASAN_OPTIONS=$asan "$VELMORA" --headless "${extra[@]}" --script french.vs --seed 7 --trace $mode-trace.txt \
+        >out.txt 2>$mode-err.txt
+      check "$mode: the script run exits 0" [ $? -eq 0 ]
+      check "$mode: the game stored the language choice" grep -q ' store int MyMultiLanguageID=' $mode-trace.txt
+      check "$mode: nothing was written to the player's folder" [ ! -e home/data/velmora ]
+      folder=$(summary_folder $mode-err.txt)
+      check "$mode: the summary line names the temporary folder under \$TMPDIR" [ "${folder#$PWD/tmp/velmora-writable-}" != "$folder" ]
+      check "$mode: and it is gone after the run" bash -c "[ -n '$folder' ] && [ ! -e '$folder' ]"
+    done
+    check "no temporary folder is left behind" [ -z "$(ls tmp)" ]
+    # Two headless runs in a row each start from an empty folder: the second does not see the
+    # first one's choice (the game asks for the stored language only when there is one).
+    "$VELMORA" --headless --script french.vs --seed 7 --trace again.txt >out.txt 2>err.txt
+    check "a second run plays the same trace" diff <(stable runner-trace.txt) <(stable again.txt)
+    # The built-in tour and a monkey run too.
+    "$VELMORA" --headless --monkey 40 --seed 3 --shots monkey-shots >out.txt 2>monkey-err.txt
+    check "a monkey run exits 0" [ $? -eq 0 ]
+    check "and names its temporary folder" [ -n "$(summary_folder monkey-err.txt)" ]
+    check "still nothing in the player's folder" [ ! -e home/data/velmora ]
+    # --writable DIR keeps what the run saved, and the summary names no temporary folder.
+    "$VELMORA" --headless --script french.vs --seed 7 --writable kept >out.txt 2>err.txt
+    check "--writable DIR: the store is kept there" [ -s kept/UserDefault.store ]
+    check "and the summary names no temporary folder" bash -c "! grep -q 'writable folder' err.txt"
+    # An empty script plays nothing and prints no summary: the folder is still named.
+    : >empty.vs
+    "$VELMORA" --headless --script empty.vs >out.txt 2>err.txt
+    check "an empty script names its temporary folder on its own line" \
+      grep -qE '^velmora: writable folder .*/tmp/velmora-writable-.* \(temporary, removed at exit' err.txt
+    check "--help says where a scripted run's saved state goes" grep -q "fresh, empty" <("$VELMORA" --help)
     ;;
 
   malformed)
@@ -508,6 +571,67 @@ P
       check "focus loss is background" grep -q 'log "demo background"' trace.txt
       check "focus regained is foreground" grep -q 'log "demo foreground"' trace.txt
     fi
+    ;;
+
+  window-wm)
+    # The new user's setup: a 1366x768 screen managed by openbox. Once openbox has framed the
+    # window (it reports the frame only after the window is shown), the whole frame is on the
+    # screen. The --trace file is live: while the window is up it holds every finished frame
+    # (the main screen, then the click on play), and a run killed outright keeps it, whole lines
+    # only. Every wait polls its condition, with a generous bound.
+    for tool in xdotool openbox xprop xwininfo; do
+      command -v $tool >/dev/null || { echo "$tool missing (scripts/setup installs it)"; exit 1; }
+    done
+    cat >inner.sh <<'SH'
+# poll N COMMAND...: up to N tries a tenth of a second apart until COMMAND succeeds.
+poll() { local n=$1; shift; for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done; "$@"; }
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+HOME=$PWD/home XDG_CONFIG_HOME=$PWD/home/config XDG_CACHE_HOME=$PWD/home/cache openbox --sm-disable >wm.txt 2>&1 &
+wm=$!
+poll 200 has_wm || echo "openbox did not start" >>problems.txt
+"$VELMORA" --trace trace.txt --writable data --seed 3 >out.txt 2>err.txt &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Velmora$' | head -1)
+# The client area's place and size, and the frame openbox reports around it (left right top bottom).
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}'
+  xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ','
+}
+fits() {
+  geometry >geometry.txt
+  read -r x y w h <<<"$(sed -n 1p geometry.txt)"
+  read -r l r t b <<<"$(sed -n 2p geometry.txt)"
+  [ -n "$t" ] && [ "$t" -gt 0 ] && [ $((x - l)) -ge 0 ] && [ $((y - t)) -ge 0 ] &&
+    [ $((x + w + r)) -le 1366 ] && [ $((y + h + b)) -le 768 ]
+}
+poll 200 fits
+cp geometry.txt fitted.txt
+poll 200 grep -qE ' scene Main_Screen$' trace.txt && cp trace.txt up.txt
+# The main screen takes touches from 1.5 s on, the frame its promotion button is shown in.
+poll 300 grep -q 'velmora.showMore ' trace.txt
+# The play button: design (385, 195) is view (385, 829) of the 768x1024 surface.
+read -r x y w h <<<"$(sed -n 1p fitted.txt)"
+xdotool mousemove --window "$wid" $((385 * w / 768)) $((829 * h / 1024)) click 1
+poll 300 grep -qE ' scene Character_Selection$' trace.txt && cp trace.txt clicked.txt
+kill -KILL $pid
+wait $pid
+kill -TERM $wm
+SH
+    VELMORA=$VELMORA xvfb-run -a -s "-screen 0 1366x768x24" bash inner.sh
+    cat fitted.txt problems.txt 2>/dev/null
+    check "openbox manages the screen" [ ! -e problems.txt ]
+    check "the framed window fits the 1366x768 screen" "$PY" - <<'P'
+import sys
+(x, y, w, h), (l, r, t, b) = (list(map(int, line.split())) for line in open("fitted.txt").read().splitlines()[:2])
+print("window", x, y, w, h, "frame", l, r, t, b)
+# the whole frame on the screen, the window at the largest 3:4 size the frame leaves
+ok = t > 0 and x - l >= 0 and y - t >= 0 and x + w + r <= 1366 and y + h + b <= 768
+sys.exit(0 if ok and h == 768 - t - b and abs(w * 4 - h * 3) <= 4 else 1)
+P
+    check "the trace file shows the main screen while the window is up" grep -qE ' scene Main_Screen$' up.txt
+    check "and the click on play, still while it is up" grep -qE ' scene Character_Selection$' clicked.txt
+    check "a killed run keeps its trace" grep -qE ' scene Character_Selection$' trace.txt
+    check "of whole lines" bash -c "[ -s trace.txt ] && [ -z \"\$(tail -c 1 trace.txt)\" ] && ! grep -vqE '^[0-9]+\.[0-9]{3} [a-z]' trace.txt"
     ;;
 
   assets-zip)

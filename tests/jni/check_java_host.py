@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The game played through libvelmora.so in an embedded JVM (--java-host) gives the same trace
 and the same pictures as the runner's own engine.
 

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The runner's --java-host as a program: what it costs, what it reports, what it needs.
 
   check_java_host_run.py memory RUNNER OUT_DIR

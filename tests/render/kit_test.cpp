@@ -1,17 +1,22 @@
 // The asset kit's own particle definitions, skeletons and fonts load without problems and
-// draw. Skipped when the kit has not been generated (VELMORA_ASSET_DIR is empty).
+// draw, and the skeletons' parts join in every pose. Skipped when the kit has not been generated (VELMORA_ASSET_DIR is
+// empty).
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/label/label.h"
 #include "engine/particles/particle_system.h"
+#include "engine/plist/plist.h"
 #include "engine/render/image_io.h"
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "engine/texture/texture.h"
 #include "tests/render/render_fixture.h"
 
 namespace vexel::test {
@@ -78,6 +83,62 @@ TEST_F(KitTest, SkeletonsLoadPlayIdleAndDraw) {
   }
 }
 
+// Where the head joins the body, the two parts overlap in every pose of the dance: in each
+// frame of one loop of "Idle_EB" (the fixed 1/60 s step), three vertical lines across the neck,
+// from inside the neck (8 units under the head bone's pivot, in the body's frame) to inside the
+// face (24 units above the pivot, in the head's frame), are opaque all the way. The hair behind
+// the head is not drawn, so it cannot hide a gap that the background would show elsewhere.
+TEST_F(KitTest, SkeletonHeadAndNeckOverlapInEveryFrameOfTheDance) {
+  for (const char* girl : {"Main_girl1", "Main_girl2"}) {
+    std::vector<uint8_t> json, atlas;
+    ASSERT_TRUE(FileUtils::instance().readAsset(std::string(girl) + ".json", json, nullptr));
+    ASSERT_TRUE(FileUtils::instance().readAsset(std::string(girl) + ".atlas", atlas, nullptr));
+    SkeletonData data;
+    ASSERT_TRUE(
+        parseSkeleton(std::string(json.begin(), json.end()), std::string(atlas.begin(), atlas.end()), data, nullptr));
+    const int hair = data.findSlot("hair_back");
+    ASSERT_GE(hair, 0) << girl;
+    // Shrunk to nothing rather than removed: timelines refer to slots by index.
+    data.slots[size_t(hair)].scaleX = data.slots[size_t(hair)].scaleY = 0;
+    const int head = data.findBone("head");
+    ASSERT_GE(head, 0) << girl;
+    const Vec2 pivot(data.bones[size_t(head)].x, data.bones[size_t(head)].y);  // in the body bone's frame
+    SkeletonAnimation* s = SkeletonAnimation::createWithData(data, TextureCache::instance().addImage(data.image));
+    s->setAnimation(1, "Idle_EB", true);
+    // The neck at the middle of a small render texture.
+    const AffineTransform headSetup = s->boneTransform("head");
+    s->setPosition(64 - headSetup.tx, 64 - headSetup.ty);
+    Layer* layer = Layer::create();
+    layer->addChild(s);
+    harness_->run(layer);
+    const RefPtr<RenderTexture> rt = RenderTexture::create(128, 128);  // lives across frames
+    const float duration = data.animations[size_t(data.findAnimation("Idle_EB"))].duration;
+    const int frames = int(duration * 60 + 0.5f);
+    int gaps = 0;
+    std::string first;
+    for (int f = 0; f <= frames; ++f) {
+      rt->beginWithClear(0, 0, 0, 0);
+      s->visit();
+      rt->end();
+      const Image img = rt->newImage();
+      const Vec2 origin = s->getPosition();
+      for (float dx : {-10.f, 0.f, 10.f}) {
+        const Vec2 neck = origin + s->boneTransform("body").apply(Vec2(pivot.x + dx, pivot.y - 8));
+        const Vec2 chin = origin + s->boneTransform("head").apply(Vec2(dx, 24));
+        for (float t = 0; t <= 1.0f; t += 1.0f / 64) {
+          const Vec2 p = neck + (chin - neck) * t;
+          if (pixelAtDesign(img, p.x, p.y).a >= 250) continue;
+          if (gaps++ == 0)
+            first = "frame " + std::to_string(f) + " (track time " + std::to_string(s->getTrackTime(1)) + "), line " +
+                    std::to_string(int(dx)) + ", at " + std::to_string(p.x) + ", " + std::to_string(p.y);
+        }
+      }
+      harness_->frames(1);
+    }
+    EXPECT_EQ(gaps, 0) << girl << ": background between head and neck, first in " << first;
+  }
+}
+
 TEST_F(KitTest, GameFontsAndKitFallbacksLoad) {
   for (const char* font : {"Indians Lives.ttf", "GROBOLD.ttf"}) {
     Trace::instance().clearCaptured();
@@ -90,6 +151,25 @@ TEST_F(KitTest, GameFontsAndKitFallbacksLoad) {
   bool fromKit = false;
   for (const auto& f : hindi->usedFonts()) fromKit = fromKit || f.find("fallback-deva.ttf") != std::string::npos;
   EXPECT_TRUE(fromKit);
+  // Every dictionary string, in each game font, draws every character with a font of the
+  // kit: no empty glyph, and no platform font stepping in for a letter the kit lacks.
+  Value dictionary;
+  std::string error;
+  ASSERT_TRUE(loadPlistFile("MultiLanguage.plist", dictionary, &error)) << error;
+  ASSERT_FALSE(dictionary.asValueMap().empty());
+  const std::string kitRoot = FileUtils::instance().assetRoot() + "/";
+  for (const auto& [key, strings] : dictionary.asValueMap()) {
+    EXPECT_EQ(strings.asValueVector().size(), 55u) << key;
+    for (size_t id = 0; id < strings.asValueVector().size(); ++id) {
+      const std::string text = strings.asValueVector()[id].asString();
+      for (const char* font : {"Indians Lives.ttf", "GROBOLD.ttf"}) {
+        Label* l = Label::createWithTTF(text, font, 24);
+        for (unsigned g : l->shapedGlyphs()) EXPECT_NE(g, 0u) << key << "[" << id << "] \"" << text << "\" in " << font;
+        for (const std::string& used : l->usedFonts())
+          EXPECT_EQ(used.rfind(kitRoot, 0), 0u) << key << "[" << id << "] \"" << text << "\" uses " << used;
+      }
+    }
+  }
   // A main-screen-like frame for eyeballing: written next to the test binary's temp files.
   Scene* scene = Scene::create();
   if (Sprite* bg = Sprite::create("Main_bg.png")) {

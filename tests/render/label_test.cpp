@@ -147,6 +147,62 @@ TEST_F(LabelTest, ArabicJoinsRightToLeftAndDevanagariFormsConjuncts) {
   EXPECT_GE(mixed->usedFonts().size(), 3u);
 }
 
+// A kit whose fallbacks are DejaVu Sans (Arabic without the extended letters of Urdu) and
+// then Noto Sans Arabic UI (those letters too), listed in fonts.txt as the generated kit does.
+class JoiningFallbackTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    for (const char* f : {kSans, kExtendedArabic})
+      ASSERT_TRUE(std::filesystem::exists(f)) << "fixture font missing: " << f << " (scripts/setup)";
+    std::filesystem::copy_file(kSans, fixtureDir_ + "/Sans.ttf");
+    std::filesystem::copy_file(kExtendedArabic, fixtureDir_ + "/Extended Arabic.ttf");
+    std::ofstream(fixtureDir_ + "/fonts.txt") << "Sans.ttf\nExtended Arabic.ttf\n";
+  }
+  static constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  static constexpr const char* kExtendedArabic = "/usr/share/fonts/truetype/noto/NotoSansArabicUI-Regular.ttf";
+
+  // The file names (without the asset folder) a label was drawn with, in run order.
+  static std::vector<std::string> fontNames(const Label* l) {
+    std::vector<std::string> out;
+    for (const std::string& f : l->usedFonts()) out.push_back(f.substr(f.rfind('/') + 1));
+    return out;
+  }
+};
+
+TEST_F(JoiningFallbackTest, WordOfAJoiningScriptIsDrawnInOneFontThatHasAllOfIt) {
+  using Fonts = std::vector<std::string>;
+  struct Case {
+    const char* text;
+    Fonts fonts;
+  } cases[] = {
+      // Heh goal is not in DejaVu: the whole word moves to the font that has every letter
+      // (drawn per letter, its first three would come from DejaVu).
+      {"سارہ", {"Extended Arabic.ttf"}},
+      {"میک اپ", {"Sans.ttf"}},  // all in DejaVu: stays there
+      {"کہ سارہ", {"Extended Arabic.ttf"}},
+      // A Latin word keeps the label's font for the letters it has.
+      {"Ģērbšanās", {"Sans.ttf", "Fixture Font.otf"}},
+      // Mixed scripts: Latin with the label's font, the Urdu word in the one that has it.
+      {"Sarah سارہ", {"Fixture Font.otf", "Extended Arabic.ttf"}},
+  };
+  for (const Case& c : cases) {
+    Label* l = Label::createWithTTF(c.text, "Fixture Font.otf", 40);
+    ASSERT_NE(l, nullptr) << c.text;
+    for (unsigned g : l->shapedGlyphs()) EXPECT_NE(g, 0u) << c.text << ": a character has no glyph";
+    EXPECT_EQ(fontNames(l), c.fonts) << c.text;
+  }
+  // The word moved to one font still joins: kaf and heh goal side by side shape to other
+  // glyphs (final heh, initial kaf; visual order from the right) than the two letters apart.
+  Label* joined = Label::createWithTTF("کہ", "Fixture Font.otf", 40);
+  Label* apart = Label::createWithTTF("ک ہ", "Fixture Font.otf", 40);
+  ASSERT_EQ(joined->shapedGlyphs().size(), 2u);
+  ASSERT_EQ(apart->shapedGlyphs().size(), 3u);
+  EXPECT_EQ(fontNames(joined), fontNames(apart));
+  EXPECT_NE(joined->shapedGlyphs().front(), apart->shapedGlyphs().front()) << "heh goal does not join";
+  EXPECT_NE(joined->shapedGlyphs().back(), apart->shapedGlyphs().back()) << "kaf does not join";
+}
+
 TEST_F(LabelTest, FontThatDoesNotLoadFallsBackToDefault) {
   Trace::instance().clearCaptured();
   Label* missing = Label::createWithTTF("Kara", "No Such Font.ttf", 40);

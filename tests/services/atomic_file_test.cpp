@@ -2,8 +2,9 @@
 // temporary name, a symlink at the target, files that look like temporaries) never gets
 // written through, a failed write leaves the old file and no temporary behind, and the new
 // file's mode follows the umask. Temporaries of writers that died go at the next write, those
-// of live writers stay. OutputFile: a file written in pieces appears only when committed, and
-// streams (a device, stdout) report their failed writes.
+// of live writers stay. OutputFile: a file written in pieces appears only when committed (a
+// live one at its first flush, then growing in place), and streams (a device, stdout) report
+// their failed writes.
 
 #include "engine/base/atomic_file.h"
 
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,81 @@ TEST(OutputFile, APieceByPieceFileAppearsOnlyWhenCommitted) {
     out.write(std::string("never seen"));
   }
   EXPECT_EQ(test::readText(target).substr(0, 4), "head");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"trace.txt"});
+}
+
+TEST(OutputFile, ALiveFileIsInPlaceFromItsFirstFlush) {
+  // A live file: the target stays as it was until the first flush with bytes, is replaced then
+  // (a planted link too, never written through) and from then on holds every flushed byte,
+  // whether the writer commits, discards or simply stops.
+  enum class End { Commit, Discard, Abandon };
+  for (const End end : {End::Commit, End::Discard, End::Abandon}) {
+    test::TempDir dir, outside;
+    const std::string victim = outside.file("victim");
+    test::writeText(victim, "precious");
+    const std::string target = dir.file("trace.txt");
+    ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0);
+    AtomicWriteOptions options;
+    options.durable = false;
+    options.live = true;
+    std::string why;
+    auto out = std::make_unique<OutputFile>();
+    ASSERT_TRUE(out->open(target, options, &why)) << why;
+    EXPECT_TRUE(out->flush()) << "nothing to write yet";
+    EXPECT_TRUE(isSymlink(target)) << "an empty flush replaces nothing";
+    out->write(std::string("frame 1\n"));
+    EXPECT_TRUE(isSymlink(target)) << "buffered bytes replace nothing";
+    ASSERT_TRUE(out->flush());
+    EXPECT_TRUE(out->published());
+    EXPECT_FALSE(isSymlink(target));
+    EXPECT_EQ(test::readText(target), "frame 1\n");
+    out->write(std::string("frame 2\n"));
+    EXPECT_EQ(test::readText(target), "frame 1\n") << "the second frame is not flushed yet";
+    ASSERT_TRUE(out->flush());
+    EXPECT_EQ(test::readText(target), "frame 1\nframe 2\n");
+    out->write(std::string("tail\n"));
+    switch (end) {
+      case End::Commit:
+        EXPECT_TRUE(out->commit(&why)) << why;
+        EXPECT_EQ(test::readText(target), "frame 1\nframe 2\ntail\n");
+        break;
+      case End::Discard:
+        out->discard();
+        EXPECT_EQ(test::readText(target), "frame 1\nframe 2\n") << "flushed frames stay";
+        break;
+      case End::Abandon:
+        out.reset();
+        EXPECT_EQ(test::readText(target), "frame 1\nframe 2\n") << "flushed frames stay";
+        break;
+    }
+    EXPECT_EQ(test::readText(victim), "precious");
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"trace.txt"}) << "no temporary left";
+  }
+}
+
+TEST(OutputFile, ALiveFileThatNeverFlushedLeavesTheTargetAlone) {
+  test::TempDir dir;
+  const std::string target = dir.file("trace.txt");
+  test::writeText(target, "old run");
+  AtomicWriteOptions options;
+  options.live = true;
+  std::string why;
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target, options, &why)) << why;
+    out.write(std::string("never flushed"));
+    out.discard();
+  }
+  EXPECT_EQ(test::readText(target), "old run");
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"trace.txt"});
+  // Committed without a flush of its own: put in place complete, as any replacement.
+  {
+    OutputFile out;
+    ASSERT_TRUE(out.open(target, options, &why)) << why;
+    out.write(std::string("whole"));
+    ASSERT_TRUE(out.commit(&why)) << why;
+  }
+  EXPECT_EQ(test::readText(target), "whole");
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"trace.txt"});
 }
 

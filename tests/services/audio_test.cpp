@@ -178,6 +178,14 @@ TEST_P(AudioTest, VolumesAreClampedAppliedAndTraced) {
   audio_->setBackgroundMusicVolume(0.5f);
   audio_->setBackgroundMusicVolume(-1.0f);
   EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.0f);
+  audio_->setBackgroundMusicVolume(0.5f);
+  audio_->setBackgroundMusicVolume(std::nanf(""));
+  EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.0f) << "NaN is silence, not a sample";
+  audio_->setEffectVolume(after, std::nanf(""));
+  for (const auto& e : audio_->getPlayingEffects())
+    if (e.id == after) {
+      EXPECT_FLOAT_EQ(e.ownVolume, 0.0f);
+    }
   EXPECT_TRUE(traced("effects volume 0.5"));
   EXPECT_TRUE(traced("effects volume 1"));
   EXPECT_TRUE(traced("music volume 0.5"));

@@ -1,6 +1,10 @@
-// The engine's mix, sample by sample, on the fixed game clock: volumes, two voices, clipping,
+// The engine's mix, sample by sample, on the fixed game clock: volumes, two voices, the limiter,
 // looping, pause, stop, the end of a clip, resampling; and the decoder on damaged files.
-// Sounds are constant-valued WAVs (every sample the same), so each mixed sample is known exactly.
+// Sounds are constant-valued WAVs (every sample the same), so each mixed sample is known exactly:
+// the mix bus halves the sum (6 dB of headroom) and leaves anything under -6 dBFS untouched, so a
+// constant v alone is heard as v / 2.
+
+#include "engine/audio/mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -104,12 +108,12 @@ struct VolumeCase {
 
 TEST_F(MixTest, GroupAndVoiceVolumesScaleTheMix) {
   const VolumeCase cases[] = {
-      {"full", 1, 1, 1, false, 10000},
-      {"effects at half", 0.5f, 1, 1, false, 5000},
-      {"own and effects at half", 0.5f, 0.5f, 1, false, 2500},
+      {"full", 1, 1, 1, false, 5000},
+      {"effects at half", 0.5f, 1, 1, false, 2500},
+      {"own and effects at half", 0.5f, 0.5f, 1, false, 1250},
       {"muted effects", 0, 1, 1, false, 0},
-      {"with music at half", 1, 1, 0.5f, true, 12000},
-      {"music only", 0, 1, 1, true, 4000},
+      {"with music at half", 1, 1, 0.5f, true, 6000},
+      {"music only", 0, 1, 1, true, 2000},
   };
   for (const VolumeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,17 +130,33 @@ TEST_F(MixTest, GroupAndVoiceVolumesScaleTheMix) {
   }
 }
 
-TEST_F(MixTest, VoicesAddUpAndClipAtFullScale) {
+// Voices add up; where the sum passes -6 dBFS the limiter bends it under the ceiling instead of
+// clipping it, louder sums still coming out louder.
+TEST_F(MixTest, VoicesAddUpAndOverlapsAreLimitedNotClipped) {
   audio_->playEffect("dc10k.wav");
   audio_->playEffect("dc10k.wav");
   std::size_t from = frames();
   h_->frames(3);
-  EXPECT_EQ(mismatches(from, frames(), 20000), 0);
+  EXPECT_EQ(mismatches(from, frames(), 10000), 0) << "two voices at 10000: half of 20000, under the knee";
   audio_->stopAllEffects();
-  for (int i = 0; i < 3; ++i) audio_->playEffect("loud.wav");
-  from = frames();
-  h_->frames(3);
-  EXPECT_EQ(mismatches(from, frames(), 32767), 0) << "60000 clips to the largest sample";
+  int previous = 0;
+  for (int voices = 1; voices <= 6; ++voices) {
+    SCOPED_TRACE(voices);
+    for (int i = 0; i < voices; ++i) audio_->playEffect("loud.wav");
+    h_->frames(1);  // the envelope has settled on the constant sum
+    from = frames();
+    h_->frames(2);
+    const int heard = left(from);
+    EXPECT_EQ(mismatches(from, frames(), int16_t(heard)), 0) << "a constant sum stays constant";
+    if (voices == 1) {
+      EXPECT_EQ(heard, 10000);
+    }
+    EXPECT_GT(heard, previous);
+    EXPECT_LE(heard, int(detail::Limiter::kCeiling));
+    EXPECT_EQ(heard, int(std::lround(detail::Limiter::curve(20000.0f * float(voices) * 0.5f))));
+    previous = heard;
+    audio_->stopAllEffects();
+  }
 }
 
 // A clip is heard from the game time it was started for exactly its length, then silence; the
@@ -151,7 +171,7 @@ TEST_F(MixTest, ClipEndsOnTheGameClock) {
   EXPECT_FALSE(audio_->isEffectPlaying(id));
   h_->frames(5);
   EXPECT_EQ(mismatches(0, at(start), 0), 0);
-  EXPECT_EQ(mismatches(at(start), at(start) + kRate / 2, 10000), 0);
+  EXPECT_EQ(mismatches(at(start), at(start) + kRate / 2, 5000), 0);
   EXPECT_EQ(mismatches(at(start) + kRate / 2, frames(), 0), 0);
 }
 
@@ -161,7 +181,7 @@ TEST_F(MixTest, LoopedClipRepeatsWithoutGapsUntilStopped) {
   audio_->stopEffect(id);
   const std::size_t stopped = frames();
   h_->frames(3);
-  EXPECT_EQ(mismatches(0, stopped, 10000), 0);
+  EXPECT_EQ(mismatches(0, stopped, 5000), 0);
   EXPECT_EQ(mismatches(stopped, frames(), 0), 0);
 }
 
@@ -179,10 +199,10 @@ TEST_F(MixTest, PausedVoicesAreSilentAndGoOnWhereTheyStopped) {
   h_->frames(1);  // 12 + 18 frames played = 0.5 s
   EXPECT_FALSE(audio_->isEffectPlaying(id));
   h_->frames(3);
-  EXPECT_EQ(mismatches(0, paused, 14000), 0);
-  EXPECT_EQ(mismatches(paused, resumed, 4000), 0) << "the music plays on while effects pause";
-  EXPECT_EQ(mismatches(resumed, resumed + (kRate / 2 - paused), 14000), 0);
-  EXPECT_EQ(mismatches(resumed + (kRate / 2 - paused), frames(), 4000), 0);
+  EXPECT_EQ(mismatches(0, paused, 7000), 0);
+  EXPECT_EQ(mismatches(paused, resumed, 2000), 0) << "the music plays on while effects pause";
+  EXPECT_EQ(mismatches(resumed, resumed + (kRate / 2 - paused), 7000), 0);
+  EXPECT_EQ(mismatches(resumed + (kRate / 2 - paused), frames(), 2000), 0);
 
   audio_->pauseBackgroundMusic();
   std::size_t from = frames();
@@ -192,7 +212,7 @@ TEST_F(MixTest, PausedVoicesAreSilentAndGoOnWhereTheyStopped) {
   audio_->stopAllEffects();  // effects only
   from = frames();
   h_->frames(3);
-  EXPECT_EQ(mismatches(from, frames(), 4000), 0);
+  EXPECT_EQ(mismatches(from, frames(), 2000), 0);
   audio_->stopBackgroundMusic();
   from = frames();
   h_->frames(3);
@@ -203,7 +223,7 @@ TEST_F(MixTest, OtherRatesAndStereoAreConverted) {
   EXPECT_DOUBLE_EQ(audio_->getSoundLength("dc22k.wav"), 0.2);
   audio_->playEffect("dc22k.wav");
   h_->frames(15);
-  EXPECT_EQ(mismatches(0, kRate / 5, 6000), 0) << "22.05 kHz resampled to 44.1 kHz";
+  EXPECT_EQ(mismatches(0, kRate / 5, 3000), 0) << "22.05 kHz resampled to 44.1 kHz";
   EXPECT_EQ(mismatches(kRate / 5, frames(), 0), 0);
   EXPECT_EQ(left(100), right(100)) << "mono on both sides";
 
@@ -211,8 +231,8 @@ TEST_F(MixTest, OtherRatesAndStereoAreConverted) {
   audio_->playEffect("stereo.wav");
   h_->frames(3);
   for (std::size_t f = from; f < frames(); f += 97) {
-    EXPECT_EQ(left(f), 3000);
-    EXPECT_EQ(right(f), -7000);
+    EXPECT_EQ(left(f), 1500);
+    EXPECT_EQ(right(f), -3500);
   }
 }
 
@@ -231,7 +251,7 @@ TEST_F(MixTest, RecordingWritesTheMixAsWav) {
   ASSERT_TRUE(detail::decodeSound(bytes, pcm, &error)) << error;
   EXPECT_EQ(pcm.channels, 2);
   EXPECT_EQ(pcm.frames(), std::size_t(kRate));
-  EXPECT_EQ(pcm.samples[2 * 1000], 10000);
+  EXPECT_EQ(pcm.samples[2 * 1000], 5000);
   EXPECT_EQ(pcm.samples[2 * (kRate / 2 + 10)], 0);
   EXPECT_FALSE(audio_->getInstance()->recordTo(dir_->file("no/such/folder/x.wav"), &error));
   EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
@@ -255,7 +275,7 @@ TEST_F(MixTest, DeviceThreadReceivesTheMixWhileTheGamePlays) {
   audio_->stopAllEffects();
   AudioEngine::useDevice(nullptr);  // stops the thread
   EXPECT_EQ(pulled->unevenFrames.load(), 0u);
-  EXPECT_EQ(pulled->peak.load(), 14000) << "music and the effect, nothing louder";
+  EXPECT_EQ(pulled->peak.load(), 7000) << "music and the effect, nothing louder";
 }
 
 // ---------------------------------------------------------------- decoding
@@ -515,7 +535,8 @@ TEST(MusicStreaming, MixEqualsTheWholeDecodeAndEndsOnTime) {
     ASSERT_GE(mix.size() / 2, start + 2 * n);
     int wrong = 0;
     for (std::size_t i = 0; i < 2 * n; ++i) {
-      const int16_t want = loop || i < n ? whole.samples[i % n] : 0;
+      // At the mix bus's headroom: half the decoded sample, rounded half away from zero.
+      const int16_t want = loop || i < n ? int16_t(std::lround(float(whole.samples[i % n]) * 0.5f)) : 0;
       wrong += mix[2 * (start + i)] != want || mix[2 * (start + i) + 1] != want;
     }
     EXPECT_EQ(wrong, 0);
@@ -523,6 +544,118 @@ TEST(MusicStreaming, MixEqualsTheWholeDecodeAndEndsOnTime) {
     EXPECT_EQ(framesPlaying, loop ? 240 : int(std::ceil(whole.length * 60 - 1e-6)) - 1);
     AudioEngine::destroyInstance();
   }
+}
+
+// ---------------------------------------------------------------- the mix bus
+
+// A summed mix (interleaved stereo floats) from a fixed seed: a tone whose level follows
+// `level(frame)`, plus a little noise on the right, so the two sides differ.
+std::vector<float> testSum(std::size_t frames, float (*level)(std::size_t)) {
+  std::vector<float> sum(frames * 2);
+  uint32_t x = 12345;
+  for (std::size_t f = 0; f < frames; ++f) {
+    x = x * 1664525u + 1013904223u;
+    const float noise = float(int32_t(x >> 16) - 32768) / 32768.0f;
+    const float tone = float((f * 37) % 200) / 100.0f - 1.0f;  // a 220.5 Hz sawtooth
+    sum[2 * f] = level(f) * tone;
+    sum[2 * f + 1] = level(f) * (0.9f * tone + 0.1f * noise);
+  }
+  return sum;
+}
+
+std::vector<int16_t> limited(const std::vector<float>& sum, std::size_t block = 0) {
+  std::vector<int16_t> out(sum.size());
+  detail::Limiter limiter;
+  const std::size_t frames = sum.size() / 2;
+  for (std::size_t f = 0; f < frames;) {
+    const std::size_t n = block ? std::min(block, frames - f) : frames;
+    limiter.process(sum.data() + 2 * f, out.data() + 2 * f, n);
+    f += n;
+  }
+  return out;
+}
+
+// Under the knee the bus only halves the sum; over it, no sample passes the ceiling, however many
+// full-scale voices pile up.
+TEST(MixBus, QuietMixesAreUntouchedAndLoudOnesStayUnderTheCeiling) {
+  struct Case {
+    const char* name;
+    float (*level)(std::size_t);
+    bool underKnee;
+  };
+  const Case cases[] = {
+      {"one voice at full scale", [](std::size_t) { return 32767.0f; }, true},
+      {"a fade in", [](std::size_t f) { return float(f % 44100) * 0.74f; }, true},
+      {"two voices", [](std::size_t) { return 65534.0f; }, false},
+      {"eight voices", [](std::size_t) { return 8 * 32767.0f; }, false},
+      {"bursts", [](std::size_t f) { return (f / 2000) % 3 == 0 ? 120000.0f : 9000.0f; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> sum = testSum(44100, c.level);
+    const std::vector<int16_t> out = limited(sum);
+    int changed = 0, overCeiling = 0, atFullScale = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      changed += out[i] != int16_t(std::lround(sum[i] * 0.5f));
+      overCeiling += std::abs(int(out[i])) > int(detail::Limiter::kCeiling);
+      atFullScale += out[i] == 32767 || out[i] == -32768;
+    }
+    EXPECT_EQ(overCeiling, 0);
+    EXPECT_EQ(atFullScale, 0);
+    if (c.underKnee)
+      EXPECT_EQ(changed, 0);
+    else
+      EXPECT_GT(changed, 0);
+  }
+}
+
+// After a loud burst the gain comes back smoothly (no step a listener would hear as pumping) and
+// in a fifth of a second or so, to exactly 1.
+TEST(MixBus, GainRecoversSmoothlyAfterABurst) {
+  constexpr std::size_t kBurst = 4410;  // 0.1 s of five voices at full scale
+  const std::vector<float> sum = testSum(44100, [](std::size_t f) { return f < kBurst ? 5 * 32767.0f : 20000.0f; });
+  detail::Limiter limiter;
+  std::vector<int16_t> out(sum.size());
+  float previousGain = 0;
+  float largestStep = 0;
+  std::size_t recoveredAt = 0;
+  for (std::size_t f = 0; f < sum.size() / 2; ++f) {
+    limiter.process(&sum[2 * f], &out[2 * f], 1);
+    const float env = limiter.envelope();
+    const float gain = env > detail::Limiter::kKnee ? detail::Limiter::curve(env) / env : 1.0f;
+    if (f > kBurst) {
+      EXPECT_GE(gain, previousGain) << "frame " << f << ": the gain only rises once the burst is over";
+      largestStep = std::max(largestStep, gain - previousGain);
+      if (gain == 1.0f && !recoveredAt) recoveredAt = f;
+    }
+    previousGain = gain;
+  }
+  EXPECT_LT(largestStep, 0.0005f) << "the gain rises by less than 0.005 dB a frame";
+  ASSERT_GT(recoveredAt, 0u);
+  const double seconds = double(recoveredAt - kBurst) / kRate;
+  EXPECT_GT(seconds, 0.05);
+  EXPECT_LT(seconds, 0.4);
+  for (std::size_t f = recoveredAt; f < sum.size() / 2; ++f)
+    ASSERT_EQ(out[2 * f], int16_t(std::lround(sum[2 * f] * 0.5f))) << "frame " << f;
+}
+
+// The bus keeps its state between blocks: the mix split into any blocks is the same. Its samples
+// are the same on every machine: only correctly rounded float operations, no libm call per
+// sample, no fused multiply-add (-ffp-contract=off). The hash was taken on x86-64; aarch64 gives
+// the same one, and a different one when the compiler is allowed to contract into FMA.
+TEST(MixBus, SameSamplesInAnyBlocksOnAnyMachine) {
+  const std::vector<float> sum =
+      testSum(3 * 44100, [](std::size_t f) { return float((f * 7) % 150000) + float(f % 997) * 30.0f; });
+  const std::vector<int16_t> whole = limited(sum);
+  for (std::size_t block : {1u, 735u, 1024u, 4099u}) EXPECT_EQ(limited(sum, block), whole) << "blocks of " << block;
+  uint64_t hash = 1469598103934665603ull;  // FNV-1a over the samples' bytes
+  for (int16_t v : whole) {
+    for (int b = 0; b < 2; ++b) {
+      hash ^= uint8_t(uint16_t(v) >> (8 * b));
+      hash *= 1099511628211ull;
+    }
+  }
+  EXPECT_EQ(hash, 833424768799462740ull) << "the limiter's samples changed";
 }
 
 }  // namespace

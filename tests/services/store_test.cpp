@@ -10,8 +10,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -103,6 +105,52 @@ TEST(StoreFormat, EverySingleByteChangeIsDetected) {
       EXPECT_TRUE(out.empty());
     }
   }
+}
+
+// The CRC-32 of the trailer, computed bit by bit as the store always has (reflected polynomial
+// 0xEDB88320, all ones in and out): the values in files already on players' devices.
+uint32_t referenceCrc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+// The trailer's checksum covers every byte before it and keeps its historical values, and a file
+// written by an earlier build loads.
+TEST(StoreFormat, TrailerChecksumKeepsItsValues) {
+  EXPECT_EQ(referenceCrc32("123456789"), 0xCBF43926u);  // the reference itself is CRC-32
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+  const std::vector<UserDefault::Entries> tables = {
+      {},
+      {{"IsLocalAppLanguage", {'b', 1}}, {"MyMultiLanguageID", {'i', 19}}},
+      {{allBytes, {'i', -2147483647 - 1}}, {"", {'b', 0}}, {"x y", {'i', 2147483647}}},
+      [] {
+        UserDefault::Entries many;
+        for (int i = 0; i < 500; ++i) many["key" + std::to_string(i)] = {'i', i * 7919};
+        return many;
+      }(),
+  };
+  for (const auto& entries : tables) {
+    const std::string text = UserDefault::encode(entries);
+    SCOPED_TRACE(text.substr(0, 60));
+    const std::size_t trailer = text.rfind("end ");
+    ASSERT_NE(trailer, std::string::npos);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "end %zu %08x\n", entries.size(), referenceCrc32(text.substr(0, trailer)));
+    EXPECT_EQ(text.substr(trailer), expected);
+  }
+
+  // Exactly as an earlier build wrote it after the player picked a language.
+  const std::string older = "VEXEL-STORE 1\nb IsLocalAppLanguage 1\ni MyMultiLanguageID 19\nend 2 5aa0c1d0\n";
+  UserDefault::Entries out;
+  std::string error;
+  ASSERT_TRUE(UserDefault::decode(older, out, &error)) << error;
+  EXPECT_EQ(out, (UserDefault::Entries{{"IsLocalAppLanguage", {'b', 1}}, {"MyMultiLanguageID", {'i', 19}}}));
+  EXPECT_EQ(UserDefault::encode(out), older);
 }
 
 // Every damaged file reads as an empty store with a warning, is moved aside, and is replaced by

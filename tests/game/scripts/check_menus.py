@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays menus.vscript with the runner, headless, and checks the trace and the pictures.
 
 Usage: check_menus.py VELMORA SCRIPT WORKDIR

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays panel.vscript with the runner, headless, and checks the trace, the pictures and the photo.
 
 Usage: check_panel.py VELMORA SCRIPT WORKDIR

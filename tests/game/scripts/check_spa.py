@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays spa.vscript with the runner, headless, and checks the trace and the pictures.
 
 Usage: check_spa.py VELMORA SCRIPT WORKDIR

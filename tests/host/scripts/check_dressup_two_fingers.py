@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays dressup_two_fingers.vscript with the runner, headless, and checks that two fingers on
 the dress-up level's share button take one photo per press.
 

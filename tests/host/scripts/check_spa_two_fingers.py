@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Plays spa_two_fingers.vscript with the runner, headless, and checks that a second finger
 neither picks up a second tool nor puts the held one back.
 
