@@ -18,6 +18,7 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
+#include "engine/base/types.h"
 #include "engine/scene/animation.h"
 
 namespace vexel {
@@ -26,8 +27,6 @@ class Node;
 
 class Action : public Ref {
  public:
-  static constexpr int INVALID_TAG = -1;
-
   virtual Action* clone() const = 0;
   virtual Action* reverse() const = 0;
   // Called when the action begins on `target` (again for every repetition).

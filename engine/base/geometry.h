@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vexel {
 
@@ -80,11 +81,14 @@ struct AffineTransform {
     return {a * t.a + c * t.b, b * t.a + d * t.b,        a * t.c + c * t.d,
             b * t.c + d * t.d, a * t.tx + c * t.ty + tx, b * t.tx + d * t.ty + ty};
   }
-  AffineTransform inverse() const {
+  // The inverse, or nothing when the transform has none: it flattens the plane onto a line or
+  // a point (a scale of 0 on an axis), or its determinant is so small, or not a number, that
+  // the inverse would not be finite in float. No point maps back through such a transform.
+  std::optional<AffineTransform> inverse() const {
     const float det = a * d - b * c;
-    if (det == 0) return identity();
     const float id = 1.0f / det;
-    return {d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
+    if (!std::isfinite(id)) return std::nullopt;
+    return AffineTransform{d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
   }
   // Axis-aligned box of a transformed rectangle.
   Rect apply(const Rect& r) const {

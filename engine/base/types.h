@@ -1,9 +1,14 @@
 #pragma once
-// Colours and blend functions shared by the scene graph and the renderer.
+// Colours and blend functions shared by the scene graph and the renderer, and the tag that
+// nodes and actions carry until one is set.
 
 #include <cstdint>
 
 namespace vexel {
+
+// The tag of a node or an action that has none (getTag() before setTag(); a lookup by it
+// finds nothing).
+inline constexpr int INVALID_TAG = -1;
 
 struct Color3B {
   uint8_t r = 255, g = 255, b = 255;

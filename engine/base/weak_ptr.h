@@ -95,11 +95,13 @@ class WeakPtr {
   }
 
   // Refers to `object` from now on (null: to nothing).
-  void reset(T* object = nullptr) {
+  void reset(T* object) {
     if (object == get()) return;
     drop();
     set(object);
   }
+  // Refers to nothing from now on (works with T only declared, like the destructor).
+  void reset() { drop(); }
 
   // The object, or null once it has gone.
   T* get() const { return control_ && !control_->expired() ? object_ : nullptr; }

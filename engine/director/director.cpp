@@ -5,6 +5,8 @@
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
 #include "engine/base/thread_queue.h"
+#include "engine/director/clock.h"
+#include "engine/director/gl_view.h"
 #include "engine/director/notification_center.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/layer.h"
@@ -23,8 +25,8 @@ Director* Director::getInstance() {
   return g_director;
 }
 
-Director::Director() : clock_(std::make_unique<FixedClock>()) {
-  view_.setDesignSizeListener([this](const Size& design) {
+Director::Director() : view_(std::make_unique<GLView>()), clock_(std::make_unique<FixedClock>()) {
+  view_->setDesignSizeListener([this](const Size& design) {
     if (renderer_) renderer_->setDesignSize(design);
   });
 }
@@ -32,7 +34,7 @@ Director::Director() : clock_(std::make_unique<FixedClock>()) {
 void Director::setRenderer(Renderer* renderer) {
   renderer_ = renderer;
   if (!renderer) return;
-  renderer->setDesignSize(view_.getDesignResolutionSize());
+  renderer->setDesignSize(view_->getDesignResolutionSize());
   // A renderer destroyed while attached detaches itself (from whichever director holds it then).
   renderer->setDestroyHook([](Renderer* gone) {
     if (g_director && g_director->renderer_ == gone) g_director->renderer_ = nullptr;
@@ -63,11 +65,11 @@ void Director::destroyInstance() {
   delete d;
 }
 
-GLView* Director::getOpenGLView() { return &view_; }
+GLView* Director::getOpenGLView() { return view_.get(); }
 
-Size Director::getWinSize() const { return view_.getDesignResolutionSize(); }
-Vec2 Director::convertToGL(const Vec2& viewPoint) const { return view_.convertToGL(viewPoint); }
-Vec2 Director::convertToUI(const Vec2& glPoint) const { return view_.convertToView(glPoint); }
+Size Director::getWinSize() const { return view_->getDesignResolutionSize(); }
+Vec2 Director::convertToGL(const Vec2& viewPoint) const { return view_->convertToGL(viewPoint); }
+Vec2 Director::convertToUI(const Vec2& glPoint) const { return view_->convertToView(glPoint); }
 
 void Director::runWithScene(Scene* scene) {
   if (!scene) return;

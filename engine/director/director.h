@@ -32,7 +32,8 @@
 // moves and lift go nowhere.
 //
 // Time comes from a Clock (engine/director/clock.h), the view from a GLView
-// (engine/director/gl_view.h).
+// (engine/director/gl_view.h); both are only declared here, so a change to either rebuilds
+// only the files that include its header.
 
 #include <cstdint>
 #include <functional>
@@ -43,12 +44,12 @@
 
 #include "engine/base/geometry.h"
 #include "engine/base/ref.h"
-#include "engine/director/clock.h"
-#include "engine/director/gl_view.h"
 #include "engine/director/scheduler.h"
 
 namespace vexel {
 
+class Clock;
+class GLView;
 class Renderer;
 class Menu;
 class Layer;
@@ -153,7 +154,7 @@ class Director {
   void dispatchTouches(Phase phase, const std::vector<std::pair<int, Vec2>>& touches);
   void collectTargets(Node* node, bool visibleChain, std::vector<Menu*>& menus, std::vector<Layer*>& layers);
 
-  GLView view_;
+  std::unique_ptr<GLView> view_;  // always set
   bool viewAttached_ = false;
   RefPtr<Scene> running_;
   RefPtr<Scene> next_;

@@ -132,9 +132,11 @@ MenuItem* Menu::itemForTouch(Touch* touch) const {
   for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
     auto* item = dynamic_cast<MenuItem*>(*it);
     if (!item || !item->isVisible() || !item->isEnabled()) continue;
-    const Vec2 local = item->convertToNodeSpace(p);
+    // A button shrunk to nothing (it or its menu at scale 0) has no inside to press.
+    const std::optional<Vec2> local = item->convertToNodeSpace(p);
+    if (!local) continue;
     const Size& s = item->getContentSize();
-    if (Rect(0, 0, s.width, s.height).containsPoint(local)) return item;
+    if (Rect(0, 0, s.width, s.height).containsPoint(*local)) return item;
   }
   return nullptr;
 }

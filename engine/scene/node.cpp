@@ -189,9 +189,15 @@ AffineTransform Node::nodeToWorldTransform() const {
   return t;
 }
 
-Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const { return worldToNodeTransform().apply(worldPoint); }
+std::optional<Vec2> Node::convertToNodeSpace(const Vec2& worldPoint) const {
+  const std::optional<AffineTransform> toNode = worldToNodeTransform();
+  if (!toNode) return std::nullopt;
+  return toNode->apply(worldPoint);
+}
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const { return nodeToWorldTransform().apply(nodePoint); }
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+std::optional<Vec2> Node::convertTouchToNodeSpace(const Touch* touch) const {
+  return convertToNodeSpace(touch->getLocation());
+}
 
 Rect Node::getBoundingBox() const { return nodeToParentTransform().apply(Rect(0, 0, size_.width, size_.height)); }
 

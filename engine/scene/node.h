@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,6 @@ struct ActionEntry;
 
 class Node : public Ref {
  public:
-  static constexpr int INVALID_TAG = -1;
   static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
 
   static Node* create();
@@ -98,10 +98,13 @@ class Node : public Ref {
 
   AffineTransform nodeToParentTransform() const;
   AffineTransform nodeToWorldTransform() const;
-  AffineTransform worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
-  Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+  // World to node space, or nothing while this node or one of its ancestors is shrunk to
+  // nothing on an axis (scale 0): a collapsed node covers no area, so no world point lies in
+  // it, and a hit test that gets nothing hits nothing.
+  std::optional<AffineTransform> worldToNodeTransform() const { return nodeToWorldTransform().inverse(); }
+  std::optional<Vec2> convertToNodeSpace(const Vec2& worldPoint) const;
   Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
-  Vec2 convertTouchToNodeSpace(const Touch* touch) const;
+  std::optional<Vec2> convertTouchToNodeSpace(const Touch* touch) const;
   // The content rectangle transformed into the parent's space (axis-aligned).
   Rect getBoundingBox() const;
 

@@ -60,18 +60,20 @@ void GameLayer::enableInputAfter(float delay, std::function<void()> then, const 
       delay, key);
 }
 
-vexel::Point touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch) {
+std::optional<vexel::Point> touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch) {
   const vexel::Vec2 gl = vexel::Director::getInstance()->convertToGL(touch->getLocationInView());
   return node->convertToNodeSpace(gl);
 }
 
-vexel::Point GameLayer::updateTouchPoint(const vexel::TouchList& touches) {
+bool GameLayer::updateTouchPoint(const vexel::TouchList& touches) {
   for (const vexel::Touch* t : touches) {
     if (!t) continue;
-    touchPoint = touchToNodeSpace(this, t);
-    break;
+    const std::optional<vexel::Point> p = touchToNodeSpace(this, t);
+    if (!p) return false;
+    touchPoint = *p;
+    return true;
   }
-  return touchPoint;
+  return false;
 }
 
 void GameLayer::logTouchPoint(bool semicolon) const {

@@ -3,6 +3,8 @@
 //
 // GameLayer (non-template) holds what all of them share:
 //   - `touchPoint`: the last touch converted into this layer's node space (updateTouchPoint);
+//     while the layer is shrunk to nothing (scale 0 on an axis) no touch lands in it, and
+//     touchPoint keeps the last touch that did;
 //   - the banner space: ScaleMyView() (every frame; animates a pending ScalePixels over 0.5 s)
 //     and ScaleMyView_Init() (applies the current ScalePixels at once). A negative ScalePixels
 //     keeps the bottom edge (anchor (0.5, 0)), otherwise the top edge (anchor (0.5, 1)); the
@@ -19,7 +21,7 @@
 //    public:
 //     bool init() override;            // calls GameLayer::init() first
 //     void onTouchesBegan(const vexel::TouchList& t, vexel::Event* e) override {
-//       updateTouchPoint(t);
+//       if (!updateTouchPoint(t)) return;
 //       ...
 //     }
 //   };
@@ -29,6 +31,7 @@
 
 #include <functional>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +55,10 @@ class GameLayer : public vexel::Layer {
   void enableInputAfter(float delay, std::function<void()> then = nullptr, const std::string& key = "SetTouchOn");
 
   // Converts one touch of the set (the first) from view coordinates through the director's
-  // GL conversion into this layer's node space and stores it in touchPoint.
-  vexel::Point updateTouchPoint(const vexel::TouchList& touches);
+  // GL conversion into this layer's node space and stores it in touchPoint. False, with
+  // touchPoint unchanged, when there is no touch or the layer is shrunk to nothing: a handler
+  // that hit-tests touchPoint then has nothing to test.
+  bool updateTouchPoint(const vexel::TouchList& touches);
   const vexel::Point& getTouchPoint() const { return touchPoint; }
 
   // The debug line several screens write from their touch handlers:
@@ -70,8 +75,9 @@ class GameLayer : public vexel::Layer {
   vexel::Point touchPoint;
 };
 
-// Converts a touch (view coordinates) into `node`'s space the way every screen does.
-vexel::Point touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch);
+// Converts a touch (view coordinates) into `node`'s space the way every screen does; nothing
+// while `node` (or one of its ancestors) is shrunk to nothing, as no touch lands inside it.
+std::optional<vexel::Point> touchToNodeSpace(const vexel::Node* node, const vexel::Touch* touch);
 
 // `Base` is GameLayer or a shared layer class derived from it.
 template <class T, class Base = GameLayer>

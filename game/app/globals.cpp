@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "game/app/ParticleSetup.h"
-#include "game/panel/SettingPanel.h"
-#include "game/screens/LanguageSelection.h"
 
 vexel::Size My_ScreenSize(0, 0);
 std::atomic<float> ScalePixels(100.0f);

@@ -8,7 +8,6 @@
 #include "engine/base/thread_queue.h"
 #include "engine/platform/message_box.h"
 #include "engine/store/user_default.h"
-#include "game/app/GameApplication.h"
 #include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
 #include "game/bridge/AndroidJNI_exports.h"
@@ -80,10 +79,6 @@ extern "C" void velmora_share_done() { vexel::log("Sharing Done"); }
 extern "C" jint JNI_OnLoad(JavaVM* vm, void*) {
   vexel::JniHelper::setJavaVM(vm);
   return JNI_VERSION_1_4;
-}
-
-extern "C" void Java_org_vexel_lib_VexelRenderer_nativeInit(JNIEnv*, jobject, jint width, jint height) {
-  velmoraSurfaceCreated(int(width), int(height));
 }
 
 extern "C" void Java_com_tallowmere_vexel_jni_AndroidJNI_ScaleMyView(JNIEnv* env, jclass, jstring value) {

@@ -1,8 +1,9 @@
 #include "game/bridge/demoClass.h"
 
+#include "engine/director/application.h"
+#include "engine/director/director.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/store/user_default.h"
-#include "game/app/GameApplication.h"
 #include "game/app/StoreKeys.h"
 
 using vexel::JniHelper;
@@ -32,12 +33,10 @@ void demoClass::Open_Share_Sheet() {
   JniHelper::callStaticVoid(kBridgeClass, "SaveImageAndroidJNI", "(Ljava/lang/String;)V", std::string(kShareFileName));
 }
 
+// Only a running application asks for an advertisement.
 void demoClass::ShowFullScreenAd() {
-  if (GameApplication* app = GameApplication::getInstance()) app->ShowFullScreenAd();
-}
-
-void GameApplication::ShowFullScreenAd() {
-  JniHelper::callStaticVoid(demoClass::kEngineActivityClass, "showInterstitialAd", "()V");
+  if (vexel::Application::getInstance())
+    JniHelper::callStaticVoid(demoClass::kEngineActivityClass, "showInterstitialAd", "()V");
 }
 
 void demoClass::Initialize_AdmobBanner() {}

@@ -30,7 +30,8 @@ class demoClass {
   static void My_LanguageCodeIs(int id);
   // Hands "Image_Save.png" to the share sheet.
   static void Open_Share_Sheet();
-  // Forwards to GameApplication::ShowFullScreenAd().
+  // Asks the engine's activity for a full-screen advertisement (Java "showInterstitialAd"),
+  // while an application object exists; nothing otherwise.
   static void ShowFullScreenAd();
   // Empty operations the launch calls.
   static void Initialize_AdmobBanner();

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
 #include "game/flow/Flow.h"
@@ -16,8 +17,6 @@ using namespace vexel;
 namespace {
 
 constexpr const char* kClick = "Other button.mp3";
-// Opacity that marks a button as unavailable (dimmed next/previous, collapsed gear).
-constexpr uint8_t kDimmed = 150;
 constexpr float kBusyTime = 1.5f;
 constexpr unsigned kEndless = 1316134911u;
 constexpr int kFinishPulseTag = 0x4E58;  // the next button's finished-level pulse
@@ -96,35 +95,34 @@ bool SettingPanel::init() {
 
   for (const ButtonSpec& b : kButtons) {
     const Callback cb = b.callback;
-    MenuItemImage* item = MenuItemImage::create(b.picture, "", [this, cb](Ref* sender) { (this->*cb)(sender); });
-    if (!item) {
+    Vec2 at;
+    switch (b.place) {
+      case Spot::Home:
+        at = designPoint(homeX, homeY);
+        break;
+      case Spot::Next:
+        at = designPoint(713, homeY);
+        break;
+      case Spot::Prev:
+        at = designPoint(homeX, homeY - 100);
+        break;
+    }
+    const Button button = addButton(
+        this, b.z, b.picture, "", [this, cb](Ref* sender) { (this->*cb)(sender); }, at, b.extraM ? M() * s : s);
+    if (!button.item) {
       log("SettingPanel: button \"%s\" could not be made", b.picture);
       return false;
     }
-    item->setScale(b.extraM ? M() * s : s);
-    vexel::Menu* holder = vexel::Menu::createWithItem(item);
-    switch (b.place) {
-      case Spot::Home:
-        holder->setPosition(designPoint(homeX, homeY));
-        break;
-      case Spot::Next:
-        holder->setPosition(designPoint(713, homeY));
-        break;
-      case Spot::Prev:
-        holder->setPosition(designPoint(homeX, homeY - 100));
-        break;
-    }
-    holder->setEnabled(b.touches);
-    addChild(holder, b.z);
-    this->*b.item = item;
-    this->*b.holder = holder;
+    button.holder->setEnabled(b.touches);
+    this->*b.item = button.item;
+    this->*b.holder = button.holder;
   }
 
   setPictures(vocalItem, sound_flag ? "vocal_on_button.png" : "vocal_off_button.png");
   setPictures(soundItem, sound_flag_bg ? "sound_on_button.png" : "sound_off_button.png");
 
-  if (RunningView == 1) prevHolder->setOpacity(kDimmed);
-  if (RunningView == flow::kLevelCount) nextHolder->setOpacity(kDimmed);
+  if (RunningView == 1) prevHolder->setOpacity(kUnavailableOpacity);
+  if (RunningView == flow::kLevelCount) nextHolder->setOpacity(kUnavailableOpacity);
   return true;
 }
 
@@ -160,7 +158,8 @@ bool SettingPanel::isOpen(const vexel::Menu* holder) const {
   return false;
 }
 
-bool SettingPanel::isCollapsed() const { return settingItem && settingItem->getOpacity() == kDimmed; }
+// The collapsed panel shows its gear dimmed like an unavailable button.
+bool SettingPanel::isCollapsed() const { return settingItem && isUnavailable(settingItem); }
 
 void SettingPanel::pressBounce(MenuItemImage* item) {
   if (!item) return;
@@ -282,7 +281,7 @@ void SettingPanel::stopLevelCallbacks() {
 }
 
 void SettingPanel::Next(Ref*) {
-  if (nextHolder->getOpacity() == kDimmed || buttonBusy) return;
+  if (isUnavailable(nextHolder) || buttonBusy) return;
   setLevelKeypad(false);
   buttonBusy = 1;
   nextItem->setEnabled(false);
@@ -295,7 +294,7 @@ void SettingPanel::Next(Ref*) {
 }
 
 void SettingPanel::Prev(Ref*) {
-  if (prevHolder->getOpacity() == kDimmed || buttonBusy) return;
+  if (isUnavailable(prevHolder) || buttonBusy) return;
   setLevelKeypad(false);
   buttonBusy = 1;
   AudioEngine* audio = AudioEngine::getInstance();
@@ -322,7 +321,7 @@ void SettingPanel::level_finish_action() {
 
 void SettingPanel::DressupDone() {
   if (isCollapsed()) return;
-  settingItem->setOpacity(kDimmed);
+  settingItem->setOpacity(kUnavailableOpacity);
   const Vec2 offLeft = designPoint(homeX - 200, homeY);
   settingHolder->runAction(MoveTo::create(0.5f, offLeft));
   soundHolder->runAction(MoveTo::create(0.5f, offLeft));

@@ -1,11 +1,15 @@
 #include "game/screens/Character_Selection.h"
 
+#include <iterator>
+
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/label/label.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
+#include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
 #include "game/app/wrapText.h"
@@ -16,11 +20,11 @@
 
 using namespace vexel;
 
-// A girl: her sprite, her two blink frames, how she jumps in and how often she blinks.
+// A girl on this screen: her number (her pictures come from girls::roster()), her sprite, how
+// she jumps in and how often she blinks.
 struct Character_Selection::GirlSpec {
+  int girl;
   Sprite* Character_Selection::*field;
-  const char* frame1;  // shown
-  const char* frame2;  // eyes closed
   Vec2 start;
   float delay;
   float duration;
@@ -31,31 +35,32 @@ struct Character_Selection::GirlSpec {
 
 // In the order the girls are created and added.
 const Character_Selection::GirlSpec Character_Selection::kGirls[] = {
-    {&Character_Selection::rachelSprite, "Rachel_CH1.png", "Rachel_CH2.png", {900, 337}, 0.2f, 2, {421, 337}, 5, 2.0f},
-    {&Character_Selection::karaSprite, "Kara_CH1.png", "Kara_CH2.png", {800, 98}, 0.4f, 1, {668, 98}, 3, 1.0f},
-    {&Character_Selection::kayleeSprite, "Kaylee_CH1.png", "Kaylee_CH2.png", {-200, 180}, 0.8f, 1, {110, 180}, 3, 3.0f},
-    {&Character_Selection::sarahSprite, "Sarah_CH1.png", "Sarah_CH2.png", {-200, -110}, 0.6f, 2, {474, -110}, 5, 3.5f},
+    {kRachel, &Character_Selection::rachelSprite, {900, 337}, 0.2f, 2, {421, 337}, 5, 2.0f},
+    {kKara, &Character_Selection::karaSprite, {800, 98}, 0.4f, 1, {668, 98}, 3, 1.0f},
+    {kKaylee, &Character_Selection::kayleeSprite, {-200, 180}, 0.8f, 1, {110, 180}, 3, 3.0f},
+    {kSarah, &Character_Selection::sarahSprite, {-200, -110}, 0.6f, 2, {474, -110}, 5, 3.5f},
 };
 
 // A name label and its tap area, indexed by character number - 1 (Rachel, Kaylee, Kara,
-// Sarah), which is also the order the labels are created in and the areas are tested in.
+// Sarah), which is also the order the labels are created in and the areas are tested in. The
+// label's text is the girl's name key in girls::roster().
 struct Character_Selection::LabelSpec {
   Label* Character_Selection::*field;
   Sprite* Character_Selection::*girl;
-  const char* key;
   Vec2 position;
   Rect tapArea;
 };
 
 const Character_Selection::LabelSpec Character_Selection::kLabels[] = {
-    {&Character_Selection::rachelLabel, &Character_Selection::rachelSprite, "Rachel", {399, 662}, {281, 562, 220, 460}},
-    {&Character_Selection::kayleeLabel, &Character_Selection::kayleeSprite, "Kaylee", {111, 359}, {0, 0, 190, 850}},
-    {&Character_Selection::karaLabel, &Character_Selection::karaSprite, "Kara", {646, 345}, {537, 324, 230, 460}},
-    {&Character_Selection::sarahLabel, &Character_Selection::sarahSprite, "Sarah", {382, 88}, {260, 0, 290, 564}},
+    {&Character_Selection::rachelLabel, &Character_Selection::rachelSprite, {399, 662}, {281, 562, 220, 460}},
+    {&Character_Selection::kayleeLabel, &Character_Selection::kayleeSprite, {111, 359}, {0, 0, 190, 850}},
+    {&Character_Selection::karaLabel, &Character_Selection::karaSprite, {646, 345}, {537, 324, 230, 460}},
+    {&Character_Selection::sarahLabel, &Character_Selection::sarahSprite, {382, 88}, {260, 0, 290, 564}},
 };
 
 namespace {
-constexpr int kCharacters = 4;
+// One label, tap area and sprite per girl of girls::kGirls; a new girl needs her rows here.
+constexpr int kCharacters = int(std::size(girls::kGirls));
 const Color3B kNameFill{2, 0, 254};
 const Color3B kWhite{255, 255, 255};
 }  // namespace
@@ -63,6 +68,7 @@ const Color3B kWhite{255, 255, 255};
 Character_Selection::~Character_Selection() = default;
 
 bool Character_Selection::init() {
+  static_assert(std::size(kGirls) == kCharacters && std::size(kLabels) == kCharacters, "one row per girl");
   if (!GameLayer::init()) return false;
   isMainScreen = false;
   demoClass::OrvPromotion_ShowHomeScreenPopup(false);
@@ -79,7 +85,8 @@ bool Character_Selection::init() {
   addChild(backgroundSprite, 0);
 
   for (const GirlSpec& g : kGirls) {
-    Sprite* s = Sprite::create(g.frame1);
+    const girls::Girl& who = girls::roster()[size_t(g.girl - 1)];
+    Sprite* s = Sprite::create(who.frame);
     this->*g.field = s;
     s->setScaleX(POSX());
     s->setScaleY(POSY() * 0.85f);
@@ -88,14 +95,16 @@ bool Character_Selection::init() {
     s->runAction(Sequence::create(DelayTime::create(g.delay),
                                   JumpTo::create(g.duration, designPoint(g.end.x, g.end.y), 10, g.jumps)));
     Animation* blink = Animation::create();
-    blink->addSpriteFrameWithFileName(g.frame2);
-    blink->addSpriteFrameWithFileName(g.frame1);
+    blink->addSpriteFrameWithFileName(who.blinkFrame);
+    blink->addSpriteFrameWithFileName(who.frame);
     blink->setDelayPerUnit(0.2f);
     s->runAction(RepeatForever::create(Sequence::create(DelayTime::create(g.blinkDelay), Animate::create(blink))));
   }
 
-  for (const LabelSpec& l : kLabels) {
-    Label* label = Label::createWithTTF(OrvMultiLanguageString(l.key), "Indians Lives.ttf", 90);
+  for (int n = 1; n <= kCharacters; ++n) {
+    const LabelSpec& l = kLabels[n - 1];
+    Label* label =
+        Label::createWithTTF(OrvMultiLanguageString(girls::roster()[size_t(n - 1)].nameKey), "Indians Lives.ttf", 90);
     this->*l.field = label;
     label->setPosition(designPoint(l.position.x, l.position.y));
     label->setScale(0);
@@ -103,7 +112,8 @@ bool Character_Selection::init() {
     label->enableStroke(kWhite, 2.5f);
     label->setColor(kNameFill);
     wrapText(label, Size(400, 100));
-    label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX(), POSY())));
+    const float fit = nameFit(label);
+    label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX() * fit, POSY() * fit)));
   }
 
   backSprite = Sprite::create("previous_button.png");
@@ -114,11 +124,10 @@ bool Character_Selection::init() {
       Sequence::create(DelayTime::create(2.5f), EaseBackOut::create(MoveTo::create(1.0f, designPoint(45, 973)))));
   backSprite->runAction(RepeatForever::create(Sequence::create(RotateTo::create(1, -3), RotateTo::create(1, 3))));
 
-  languageItem = MenuItemImage::create("Main_multi.png", "", [this](Ref*) { Multi_language(); });
-  languageItem->setScale(M());
-  languageMenu = Menu::createWithItem(languageItem);
-  languageMenu->setPosition(designPoint(160, 973));
-  addChild(languageMenu, 0);
+  const Button language = addButton(
+      this, 0, "Main_multi.png", "", [this](Ref*) { Multi_language(); }, designPoint(160, 973), M());
+  languageItem = language.item;
+  languageMenu = language.holder;
   languageItem->runAction(screens::endlessHop(1.6f));
 
   for (int n = 1; n <= kCharacters; ++n) {
@@ -129,6 +138,12 @@ bool Character_Selection::init() {
   scheduleScaleMyView();
   ScaleMyView_Init();
   return true;
+}
+
+// A name that would cross the edge of the screen at full size (a long name beside the left or
+// right edge) is shown smaller, just enough to stay whole on the screen, about its own place.
+float Character_Selection::nameFit(const Label* label) const {
+  return scaleToStayInside(label, Vec2(POSX(), POSY()), Rect(Vec2(0, 0), getContentSize()));
 }
 
 Label* Character_Selection::nameLabel(int character) const {
@@ -160,8 +175,8 @@ void Character_Selection::selectCharacter(int n) {
   WhichCharacter = n;
   Label* label = nameLabel(n);
   screens::addBurst(this, "Tap_on_number_particale.plist", label->getPosition(), POSX() + POSY(), POSX() + POSY(), 500);
-  label->runAction(
-      Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)), EaseBackOut::create(ScaleTo::create(0.5f, M()))));
+  label->runAction(Sequence::create(EaseBackIn::create(ScaleTo::create(0, 0)),
+                                    EaseBackOut::create(ScaleTo::create(0.5f, M() * nameFit(label)))));
   auto* audio = AudioEngine::getInstance();
   audio->stopAllEffects();
   audio->playEffect("PARTICLE 1.mp3");
@@ -180,7 +195,7 @@ void Character_Selection::leaveByBackArrow() {
 }
 
 void Character_Selection::onTouchesBegan(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   if (int n = characterAt(touchPoint)) {
     selectCharacter(n);
   } else if (backSprite->getBoundingBox().containsPoint(touchPoint)) {

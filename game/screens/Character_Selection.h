@@ -53,6 +53,9 @@ class Character_Selection : public SceneLayer<Character_Selection> {
   static const GirlSpec kGirls[];
   static const LabelSpec kLabels[];
 
+  // The factor a name label's full size is scaled by so that it stays on the screen (1 when
+  // it fits).
+  float nameFit(const vexel::Label* label) const;
   void selectCharacter(int n);
   void leaveByBackArrow();
   // Touches, the language button and the back key off; promotion button hidden; input back

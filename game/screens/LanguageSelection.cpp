@@ -8,6 +8,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
+#include "game/app/Controls.h"
 #include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
@@ -75,37 +76,32 @@ bool LanguageSelection::init() {
   const float m = (posX + posY) / 2;
   auto action = [this](Ref* sender) { Button_TouchMethod(sender); };
 
-  backgroundItem = MenuItemImage::create("Complete_PopupBg.png", "Complete_PopupBg.png", action);
-  backgroundItem->setScaleX(posX);
-  backgroundItem->setScaleY(posY);
+  const Button background = addButton(this, 0, "Complete_PopupBg.png", "Complete_PopupBg.png", action,
+                                      Vec2(winSize.width / 2, winSize.height / 2), Vec2(posX, posY));
+  backgroundItem = background.item;
+  backgroundMenu = background.holder;
   backgroundItem->setTag(kBackgroundTag);
-  backgroundMenu = Menu::createWithItem(backgroundItem);
-  backgroundMenu->setPosition(winSize.width / 2, winSize.height / 2);
-  addChild(backgroundMenu);
 
   Sprite* box = Sprite::create("PopUp_Box.png");
   const Size bg = backgroundItem->getContentSize();
   box->setPosition(bg.width / 2, bg.height / 2);
   backgroundItem->addChild(box);
 
-  closeItem = MenuItemImage::create("PopUp_Close.png", "PopUp_Close.png", action);
-  closeItem->setScale(m);
+  const Button close =
+      addButton(this, 0, "PopUp_Close.png", "PopUp_Close.png", action, Vec2(posX * 675, posY * 850), m);
+  closeItem = close.item;
+  closeMenu = close.holder;
   closeItem->setTag(kCloseTag);
-  closeMenu = Menu::createWithItem(closeItem);
-  closeMenu->setPosition(posX * 675, posY * 850);
-  addChild(closeMenu);
 
   for (int i = 0; i < kLanguageCount; ++i) {
     char picture[32];
     std::snprintf(picture, sizeof picture, "Language_%d.png", i);
-    languageItems[i] = MenuItemImage::create(picture, picture, action);
-    languageItems[i]->setScale(m * 0.6f);
+    const Vec2 at(posX * kLanguageButtons[i].position.x, posY * kLanguageButtons[i].position.y);
+    const Button language = addButton(this, 0, picture, picture, action, at, m * 0.6f);
+    languageItems[i] = language.item;
+    languageMenus[i] = language.holder;
     languageItems[i]->setTag(i);
-    languageMenus[i] = Menu::createWithItem(languageItems[i]);
-    addChild(languageMenus[i]);
   }
-  for (int i = 0; i < kLanguageCount; ++i)
-    languageMenus[i]->setPosition(posX * kLanguageButtons[i].position.x, posY * kLanguageButtons[i].position.y);
   return true;
 }
 

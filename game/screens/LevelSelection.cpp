@@ -7,6 +7,8 @@
 #include "engine/label/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
+#include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
@@ -62,23 +64,22 @@ bool LevelSelection::init() {
   backgroundSprite->setScaleY(POSY());
   addChild(backgroundSprite, 0);
 
-  languageItem = MenuItemImage::create("Main_multi.png", "", [this](Ref*) { Multilanguage(); });
-  languageItem->setScale(M());
-  languageMenu = Menu::createWithItem(languageItem);
-  languageMenu->setPosition(designPoint(180, 960));
-  addChild(languageMenu, 0);
+  const Button language = addButton(
+      this, 0, "Main_multi.png", "", [this](Ref*) { Multilanguage(); }, designPoint(180, 960), M());
+  languageItem = language.item;
+  languageMenu = language.holder;
 
-  backItem = MenuItemImage::create("previous_button.png", "", [this](Ref*) { Back(); });
-  backItem->setScale(M());
-  backMenu = Menu::createWithItem(backItem);
-  backMenu->setPosition(designPoint(60, 960));
-  addChild(backMenu, 0);
+  const Button back = addButton(
+      this, 0, "previous_button.png", "", [this](Ref*) { Back(); }, designPoint(60, 960), M());
+  backItem = back.item;
+  backMenu = back.holder;
 
   backItem->runAction(screens::endlessHop(1.6f));
   languageItem->runAction(screens::endlessHop(1.6f));
 
+  const int girl = girls::chosenGirl("level selection").number;
   for (int i = 1; i <= kLevels; ++i) {
-    Sprite* s = Sprite::create(levelPicture(WhichCharacter, i));
+    Sprite* s = Sprite::create(levelPicture(girl, i));
     levelSprites[i - 1] = s;
     s->setScaleX(POSX());
     s->setScaleY(POSY());
@@ -125,7 +126,7 @@ void LevelSelection::onTouchesMoved(const TouchList& touches, Event*) {
 }
 
 void LevelSelection::onTouchesEnded(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   // No early exit: where pictures overlap, each one hit is pressed and the last one wins.
   for (int i = 1; i <= kLevels; ++i)
     if (levelSprites[i - 1]->getBoundingBox().containsPoint(touchPoint)) selectLevel(i);

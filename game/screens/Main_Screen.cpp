@@ -187,7 +187,7 @@ void Main_Screen::Navigate() { flow::toCharacterSelection(); }
 void Main_Screen::runPressEffect(Node* node) { node->runAction(screens::pressBounce(M() * 0.8f, M())); }
 
 void Main_Screen::onTouchesBegan(const TouchList& touches, Event*) {
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   if (isMultiLanguagePopupOpen) return;
 
   for (const ButtonSpec& b : kButtons) {

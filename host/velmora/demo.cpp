@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/actions/action.h"
 #include "engine/base/log.h"
@@ -141,22 +142,26 @@ bool EngineDemo::init() {
   return true;
 }
 
+// The demo layer is never scaled, so every touch lands in it; the checks only keep a layer
+// shrunk to nothing from acting on a point that is not in it.
 void EngineDemo::onTouchesBegan(const TouchList& touches, Event*) {
-  const Vec2 p = convertTouchToNodeSpace(touches.front());
-  log("demo touch began (%.0f, %.0f)", p.x, p.y);
-  finger_->setPosition(p);
+  const std::optional<Vec2> p = convertTouchToNodeSpace(touches.front());
+  if (!p) return;
+  log("demo touch began (%.0f, %.0f)", p->x, p->y);
+  finger_->setPosition(*p);
   finger_->setVisible(true);
 }
 
 void EngineDemo::onTouchesMoved(const TouchList& touches, Event*) {
-  finger_->setPosition(convertTouchToNodeSpace(touches.front()));
+  if (const std::optional<Vec2> p = convertTouchToNodeSpace(touches.front())) finger_->setPosition(*p);
 }
 
 void EngineDemo::onTouchesEnded(const TouchList& touches, Event*) {
-  const Vec2 p = convertTouchToNodeSpace(touches.front());
-  log("demo touch ended (%.0f, %.0f)", p.x, p.y);
   finger_->setVisible(false);
-  burst(p);
+  const std::optional<Vec2> p = convertTouchToNodeSpace(touches.front());
+  if (!p) return;
+  log("demo touch ended (%.0f, %.0f)", p->x, p->y);
+  burst(*p);
 }
 
 void EngineDemo::keyBackClicked() { log("demo back key"); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/actions/action.h"
+#include "engine/director/clock.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "tests/support/harness.h"

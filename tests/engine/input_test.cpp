@@ -35,7 +35,7 @@ class TouchLayer : public Layer {
   void record(const char* phase, const TouchList& t) {
     phases.push_back(phase);
     sizes.push_back(t.size());
-    last = convertTouchToNodeSpace(t.front());
+    last = convertTouchToNodeSpace(t.front()).value_or(Vec2(-1, -1));
   }
   std::vector<std::string> phases;
   std::vector<size_t> sizes;  // touches in each call
@@ -157,6 +157,66 @@ TEST(Input, TheTopmostMenuWins) {
   h.tap(Vec2(384, 512));
   EXPECT_EQ(high, 1);
   EXPECT_EQ(low, 0);
+}
+
+// A button shrunk to nothing on one axis or both, by itself or through its menu, covers no
+// area: no touch presses it, wherever it lands (its own place, or the points that its
+// unshrunk rectangle would cover at the origin of the world), and a finger that holds it as it
+// collapses lets go of it. The button sits near the origin so that a stand-in conversion that
+// leaves the point as it is would land inside its rectangle.
+TEST(Input, AButtonShrunkToNothingTakesNoTouch) {
+  struct Case {
+    const char* what;
+    float itemX, itemY, menuX, menuY;
+  } cases[] = {
+      {"item flat in x", 0, 1, 1, 1},         {"item flat in y", 1, 0, 1, 1}, {"item shrunk to a point", 0, 0, 1, 1},
+      {"menu shrunk to a point", 1, 1, 0, 0}, {"menu flat in y", 1, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h(600, 800);
+    TouchLayer* l = TouchLayer::create();
+    l->setTouchEnabled(true);
+    int presses = 0;
+    MenuItem* item = button(100, 50, &presses);
+    Menu* menu = Menu::createWithItem(item);
+    menu->setPosition(60, 40);
+    l->addChild(menu);
+    h.run(l);
+    auto collapse = [&] {
+      item->setScale(c.itemX, c.itemY);
+      menu->setScale(c.menuX, c.menuY);
+    };
+    auto restore = [&] {
+      item->setScale(1);
+      menu->setScale(1);
+    };
+
+    h.tap(Vec2(60, 40));  // whole, the button takes the tap
+    ASSERT_EQ(presses, 1);
+    collapse();
+    for (Vec2 p : {Vec2(60, 40), Vec2(20, 20), Vec2(1, 1), Vec2(99, 49)}) {
+      h.tap(p);
+      EXPECT_EQ(presses, 1) << p.x << "," << p.y;
+    }
+    EXPECT_EQ(l->phases.size(), 8u);  // each of those touches went on to the layer
+
+    // Held while it collapses: the next move or the lift finds it gone.
+    restore();
+    h.touchDown(Vec2(20, 20));
+    ASSERT_TRUE(item->isSelected());
+    collapse();
+    h.touchMove(Vec2(21, 21));
+    EXPECT_FALSE(item->isSelected());
+    h.touchUp(Vec2(21, 21));
+    EXPECT_EQ(presses, 1);
+    restore();
+    h.touchDown(Vec2(20, 20));
+    collapse();
+    h.touchUp(Vec2(20, 20));
+    EXPECT_EQ(presses, 1);
+    EXPECT_FALSE(item->isSelected());
+  }
 }
 
 TEST(Input, BackKeyReachesLayersThatEnabledIt) {

@@ -3,8 +3,10 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "engine/base/file_utils.h"
 #include "engine/scene/layer.h"
@@ -93,9 +95,69 @@ TEST(NodeGeometry, ClockwiseRotationAndSpaceConversionRoundTrip) {
   const Vec2 w = child->convertToWorldSpace(Vec2(5, 5));
   EXPECT_NEAR(w.x, 300, 1e-3);
   EXPECT_NEAR(w.y, 280, 1e-3);
-  const Vec2 back = child->convertToNodeSpace(w);
-  EXPECT_NEAR(back.x, 5, 1e-3);
-  EXPECT_NEAR(back.y, 5, 1e-3);
+  const std::optional<Vec2> back = child->convertToNodeSpace(w);
+  ASSERT_TRUE(back);
+  EXPECT_NEAR(back->x, 5, 1e-3);
+  EXPECT_NEAR(back->y, 5, 1e-3);
+}
+
+// A transform that flattens the plane has no inverse, and says so instead of handing back a
+// stand-in: scale 0 on either axis (or both), a skew that lines both axes up, and a scale so
+// small that the inverse would overflow. The others come back through their inverse.
+TEST(NodeGeometry, OnlyTransformsThatKeepAnAreaHaveAnInverse) {
+  const float tiny = 1e-20f;  // 1e-40 as a determinant: below float's normal range
+  struct Case {
+    const char* what;
+    AffineTransform t;
+    bool invertible;
+  } cases[] = {
+      {"identity", AffineTransform::identity(), true},
+      {"moved, scaled, turned",
+       AffineTransform::translation(300, -20) * AffineTransform::rotationClockwise(30) *
+           AffineTransform::scaling(2, -0.5f),
+       true},
+      {"flat in x", AffineTransform::translation(60, 40) * AffineTransform::scaling(0, 1), false},
+      {"flat in y", AffineTransform::translation(60, 40) * AffineTransform::scaling(1, 0), false},
+      {"a point", AffineTransform::translation(60, 40) * AffineTransform::scaling(0, 0), false},
+      {"both axes on one line", AffineTransform{1, 2, 2, 4, 5, 5}, false},
+      {"vanishingly small", AffineTransform::scaling(tiny, tiny), false},
+      {"not a number", AffineTransform::scaling(std::nanf(""), 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::optional<AffineTransform> inv = c.t.inverse();
+    ASSERT_EQ(inv.has_value(), c.invertible);
+    if (!inv) continue;
+    for (Vec2 p : {Vec2(0, 0), Vec2(7, -3), Vec2(500, 900)}) {
+      const Vec2 back = inv->apply(c.t.apply(p));
+      EXPECT_NEAR(back.x, p.x, 1e-3);
+      EXPECT_NEAR(back.y, p.y, 1e-3);
+    }
+  }
+}
+
+// A node under a parent shrunk to nothing has no node space to convert into; once the parent
+// is whole again the conversion comes back.
+TEST(NodeGeometry, NoPointConvertsIntoACollapsedNode) {
+  Harness h;
+  Box* parent = Box::create(100, 100);
+  parent->setPosition(300, 300);
+  Box* child = Box::create(10, 10);
+  child->setPosition(50, 50);
+  parent->addChild(child);
+  parent->setScaleY(0);
+  EXPECT_FALSE(child->convertToNodeSpace(Vec2(300, 300)));
+  EXPECT_FALSE(child->worldToNodeTransform());
+  EXPECT_FALSE(parent->convertToNodeSpace(Vec2(0, 0)));
+  parent->setScaleY(1);
+  child->setScaleX(0);
+  EXPECT_FALSE(child->convertToNodeSpace(Vec2(300, 300)));
+  EXPECT_TRUE(parent->convertToNodeSpace(Vec2(300, 300)));
+  child->setScaleX(1);
+  const std::optional<Vec2> centre = child->convertToNodeSpace(Vec2(300, 300));
+  ASSERT_TRUE(centre);
+  EXPECT_NEAR(centre->x, 5, 1e-3);
+  EXPECT_NEAR(centre->y, 5, 1e-3);
 }
 
 TEST(NodeGeometry, LayerPositionIsItsCornerAndTheAnchorOnlyAPivot) {

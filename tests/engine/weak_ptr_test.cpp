@@ -111,6 +111,32 @@ TEST(WeakPtr, ADeletedObjectsWeakReferencesReadEmptyToo) {
   EXPECT_TRUE(weak.expired());
 }
 
+// A handle to an object that has gone, cleared, refers to nothing: it reads empty and no longer
+// expired, as a handle that never referred to anything.
+TEST(WeakPtr, ClearingAGoneObjectsHandleForgetsIt) {
+  Probe* p = new Probe();
+  WeakPtr<Probe> weak = p;
+  WeakPtr<Probe> other = p;
+  p->release();
+  ASSERT_TRUE(weak.expired());
+  weak = nullptr;
+  EXPECT_FALSE(weak.expired());
+  EXPECT_EQ(weak.get(), nullptr);
+  other.reset();
+  EXPECT_FALSE(other.expired());
+}
+
+// A global's header declares handles to types it only names; defining, clearing and dropping
+// them needs no more than the declaration (a type named here and defined nowhere).
+class OnlyDeclared;
+TEST(WeakPtr, AHandleToAnOnlyDeclaredTypeIsMadeClearedAndDropped) {
+  WeakPtr<OnlyDeclared> handle;
+  handle = nullptr;
+  handle.reset();
+  EXPECT_EQ(handle.get(), nullptr);
+  EXPECT_FALSE(handle.expired());
+}
+
 TEST(WeakPtr, ReadsEmptyWhileTheObjectsOwnDestructorRuns) {
   WeakPtr<Probe> global;
   Probe* seenDuringDestruction = reinterpret_cast<Probe*>(1);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/store/user_default.h"
-#include "game/app/GameApplication.h"
 #include "game/app/MultiLanguage.h"
+#include "game/start/GameApplication.h"
 #include "tests/game/app_support.h"
 
 using gametest::AppTest;

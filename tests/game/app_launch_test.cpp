@@ -5,11 +5,12 @@
 
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/director/notification_center.h"
 #include "engine/scene/layer.h"
 #include "engine/store/user_default.h"
-#include "game/app/GameApplication.h"
 #include "game/bridge/AndroidJNI_exports.h"
+#include "game/start/GameApplication.h"
 #include "tests/game/app_support.h"
 
 using gametest::AppTest;

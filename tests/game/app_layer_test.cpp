@@ -293,6 +293,41 @@ TEST(WrapText, ShrinksToTheWidthAndNeverEnlarges) {
   wrapText(nullptr, vexel::Size(400, 0));  // no label: nothing happens
 }
 
+// The extra scale that keeps a node's box inside an area about its own position: a 200 x 100
+// box in a 768 x 1024 screen, at the places, anchors and scales of the table.
+TEST(ScaleToStayInside, JustEnoughToTouchTheNearestEdge) {
+  vexel::test::Harness h;
+  const vexel::Rect screen(0, 0, 768, 1024);
+  const struct {
+    const char* what;
+    vexel::Vec2 place, anchor, scale;
+    float expect;
+  } cases[] = {
+      {"fits", {384, 512}, {0.5f, 0.5f}, {1, 1}, 1},
+      {"exactly fits at the left edge", {100, 512}, {0.5f, 0.5f}, {1, 1}, 1},
+      {"beside the left edge", {80, 512}, {0.5f, 0.5f}, {1, 1}, 0.8f},
+      {"beside the right edge", {718, 512}, {0.5f, 0.5f}, {1, 1}, 0.5f},
+      {"beside the bottom edge", {384, 25}, {0.5f, 0.5f}, {1, 1}, 0.5f},
+      {"the nearer of two edges decides", {60, 1004}, {0.5f, 0.5f}, {1, 1}, 0.4f},
+      {"anchored at its left end", {668, 512}, {0, 0.5f}, {1, 1}, 0.5f},
+      {"shown at twice the size", {384, 512}, {0.5f, 0.5f}, {2, 2}, 1},
+      {"shown at twice the size near an edge", {150, 512}, {0.5f, 0.5f}, {2, 2}, 0.75f},
+      {"flipped", {80, 512}, {0.5f, 0.5f}, {-1, 1}, 0.8f},
+      {"anchored at its left end and flipped: it reaches left", {668, 512}, {0, 0.5f}, {-1, 1}, 1},
+      {"anchored at its left end, flipped, near the left edge", {100, 512}, {0, 0.5f}, {-1, 1}, 0.5f},
+      {"placed off the screen: kept, not shrunk away", {-10, 512}, {0.5f, 0.5f}, {1, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    vexel::Node* n = vexel::Node::create();
+    n->setContentSize(vexel::Size(200, 100));
+    n->setAnchorPoint(c.anchor);
+    n->setPosition(c.place);
+    EXPECT_FLOAT_EQ(scaleToStayInside(n, c.scale, screen), c.expect);
+  }
+  EXPECT_FLOAT_EQ(scaleToStayInside(nullptr, vexel::Vec2(1, 1), screen), 1);
+}
+
 class WrapLabelTest : public AppTest {};
 
 TEST_F(WrapLabelTest, RealLabelsFitTheirWidth) {

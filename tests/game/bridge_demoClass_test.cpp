@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/jni/jni_helper.h"
-#include "game/app/GameApplication.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "game/bridge/demoClass.h"
+#include "game/start/GameApplication.h"
 #include "tests/game/app_support.h"
 
 using gametest::AppTest;

@@ -59,6 +59,26 @@ TEST_F(DressUpTest, AfterDoneTheOldPlacesOfTheControlsTakeNoTaps) {
   EXPECT_EQ(countPrefix("effect play"), 0);
 }
 
+// "done" shrinks the setting panel's next and previous buttons to nothing; they then take no
+// tap, neither where they sit nor near the bottom-left corner of the screen, where their
+// unshrunk rectangles would lie if the touch were left in world space.
+TEST_F(DressUpTest, AfterDoneTheShrunkNextAndPreviousButtonsTakeNoTaps) {
+  startLevel();
+  auto placeOf = [](vexel::Node* item) { return item->getParent()->convertToWorldSpace(item->getPosition()); };
+  const Vec2 next = placeOf(P4_Setting->nextItem), prev = placeOf(P4_Setting->prevItem);
+  tap(donePlace(), 1.5);
+  ASSERT_FLOAT_EQ(P4_Setting->prevItem->getScale(), 0.0f);
+  h().clearTrace();
+  for (Vec2 p : {Vec2(30, 30), Vec2(5, 5), prev, next}) {
+    tap(p, 0.1);
+    EXPECT_FALSE(isTransitionRunning()) << p.x << "," << p.y;
+  }
+  h().advance(3.0);  // longer than any pause and transition a press would start
+  EXPECT_EQ(runningName(), "P4_DressUp");
+  EXPECT_EQ(countPrefix("scene "), 0);
+  EXPECT_EQ(played("Other button.mp3"), 0);
+}
+
 TEST_F(DressUpTest, AfterDoneTheEyesFollowTheFingerOverNearlyTheWholeScreen) {
   startLevel();
   tap(donePlace());

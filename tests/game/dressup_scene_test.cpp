@@ -216,12 +216,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MakeUpWorn,
                                         "Eye_Lash_10.png", 860, "Eye_Lips_9.png", "Blush_10.png"}),
                          [](const ::testing::TestParamInfo<MakeUpCase>& i) { return std::string(i.param.name); });
 
-// A girl number the level has no picture for (no girl chosen) gives an empty body, a
-// `missing` line, and a level that still runs and takes taps.
-TEST_F(DressUpTest, MissingBodyPictureIsReportedAndTheLevelStillWorks) {
+// No girl chosen shows the first girl (screens_girls_test.cpp checks every screen), and the
+// level runs and takes taps.
+TEST_F(DressUpTest, NoGirlChosenShowsTheFirstGirlAndTheLevelStillWorks) {
   WhichCharacter = 0;
   startLevel();
-  EXPECT_TRUE(traced("missing \"DressUpp_Body_0.png\""));
+  EXPECT_EQ(pictureOf(level->bodySprite), "DressUpp_Body_1.png");
+  EXPECT_EQ(countPrefix("missing "), 0);
   chooseItem(1, 2);
   EXPECT_EQ(selectedItam[1], 2);
   EXPECT_EQ(pictureOf(level->wornSprites[1]), "CharDressup_Use_1_2.png");

@@ -222,7 +222,7 @@ TEST_F(DressUpTest, PuttingAnItemOnFliesItOntoTheGirlAndWearsItHalfASecondLater)
   // The copy starts under the finger, in the body's space, showing the item's worn picture.
   vexel::Sprite* fly = level->flySprites[1];
   EXPECT_EQ(pictureOf(fly), "CharDressup_Use_1_2.png");
-  const Vec2 under = level->bodySprite->convertToNodeSpace(itemPlace(2));
+  const Vec2 under = level->bodySprite->convertToNodeSpace(itemPlace(2)).value();
   EXPECT_NEAR(fly->getPositionX(), under.x, 0.01);
   EXPECT_NEAR(fly->getPositionY(), under.y, 0.01);
   EXPECT_TRUE(P4_Parti->isPending());
@@ -285,7 +285,8 @@ TEST_F(DressUpTest, TakingOffAnItemDoesNotPutOnAHiddenItemBehindIt) {
   tap(itemPlace(1));
   ASSERT_EQ(selectedItam[1], 1);
   const Vec2 middle = itemPlace(1);
-  ASSERT_TRUE(level->panelItems[1][4]->getBoundingBox().containsPoint(level->sidePanel->convertToNodeSpace(middle)))
+  ASSERT_TRUE(
+      level->panelItems[1][4]->getBoundingBox().containsPoint(level->sidePanel->convertToNodeSpace(middle).value()))
       << "item 4 is expected to wait in the same slot, edge-on";
   tap(middle);
   EXPECT_EQ(selectedItam[1], 0);
@@ -426,7 +427,7 @@ TEST_F(DressUpTest, EyesFollowTheFingerOverTheGirlAndComeBackWhenItLifts) {
   h().frames(1);
   h().touchMove(finger);
   h().frames(1);
-  const Vec2 body = level->bodySprite->convertToNodeSpace(finger);
+  const Vec2 body = level->bodySprite->convertToNodeSpace(finger).value();
   const Vec2 expected = Vec2(367, 857) + (body - Vec2(384, 592)) * 0.0065f;
   EXPECT_NEAR(level->eyeBallSprite->getPositionX(), expected.x, 1e-3);
   EXPECT_NEAR(level->eyeBallSprite->getPositionY(), expected.y, 1e-3);

@@ -10,11 +10,11 @@
 
 #include "engine/jni/embedded_jvm.h"
 #include "engine/jni/jni_helper.h"
-#include "game/app/GameApplication.h"
 #include "game/app/SceneLayer.h"
 #include "game/bridge/AndroidJNI_exports.h"
 #include "game/bridge/GoogleAnalytics.h"
 #include "game/bridge/demoClass.h"
+#include "game/start/GameApplication.h"
 #include "tests/game/app_support.h"
 
 using gametest::AppTest;

@@ -312,6 +312,25 @@ TEST_F(MakeUpTest, OnlyTheCurrentPanelsShownItemsAreHit) {
   EXPECT_EQ(view->hairDone, 0);
 }
 
+// An item panel shrunk to nothing (flat in y, or to a point) has no item under any finger,
+// also for the categories that test the touch in the panel's own space; whole again, the
+// same tap picks the item.
+TEST_F(MakeUpTest, AnItemPanelShrunkToNothingTakesNoTouch) {
+  readyLevel();
+  openCategory(Category::EyeBall);
+  vexel::Layer* panel = view->eyeBallPanel.layer;
+  for (Vec2 flat : {Vec2(1, 0), Vec2(0, 0)}) {
+    panel->setScale(flat.x, flat.y);
+    tapItem(Category::EyeBall, 2);
+    EXPECT_EQ(view->eyeBallDone, 0) << flat.x << "," << flat.y;
+    EXPECT_EQ(view->eyeBallTag, 0);
+  }
+  panel->setScale(1);
+  tapItem(Category::EyeBall, 2);
+  EXPECT_EQ(view->eyeBallDone, 1);
+  EXPECT_EQ(view->eyeBallTag, 2002);
+}
+
 // With the banner space squeezing the level to 90 % (top edge kept), a touch on an item where
 // it is drawn still picks it, for both ways of hit testing.
 TEST_F(MakeUpTest, SqueezedLevelStillPicksTheItemUnderTheFinger) {

@@ -2,6 +2,7 @@
 // labels) and level selection (delays, pictures by character, the lift-point rule, the
 // full-screen advertisement, the back button and key, level scenes).
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/actions/action.h"
@@ -40,6 +41,14 @@ float fittedSize(const std::string& text, const char* font, float size, float wi
   const float w = probe->getContentSize().width;
   const float fitted = std::floor(size * width / w);
   return fitted < size ? fitted : size;
+}
+
+// The scale a centred name label settles at on the 768 x 1024 screen: 1, or less when its
+// box at full size would cross an edge, so that it just reaches the nearest one.
+float restScale(const Label* l) {
+  const Vec2 p = l->getPosition();
+  const Size s = l->getContentSize();
+  return std::min({1.0f, 2 * std::min(p.x, 768 - p.x) / s.width, 2 * std::min(p.y, 1024 - p.y) / s.height});
 }
 
 bool inTransition() { return dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()) != nullptr; }
@@ -178,11 +187,11 @@ TEST_P(CharacterTapTest, TapRecordsGirlAndLeavesForLevelSelection) {
   h().touchUp(c.tap);
   EXPECT_TRUE(inTransition());
 
-  // The label pops: scale 0 at once, back to M over 0.5 s.
+  // The label pops: scale 0 at once, back over 0.5 s to its size on the screen.
   EXPECT_NEAR(sel->nameLabel(c.who)->getScale(), 0, 0.2);
   advanceTo(tapped + 1.5);
   EXPECT_TRUE(sel->isTouchEnabled()) << "setTouch 1.5 s after the tap";
-  EXPECT_FLOAT_EQ(sel->nameLabel(c.who)->getScale(), 1);
+  EXPECT_FLOAT_EQ(sel->nameLabel(c.who)->getScale(), restScale(sel->nameLabel(c.who)));
   h().frames(2);
   EXPECT_EQ(runningName(), "LevelSelection");
 }
@@ -259,7 +268,7 @@ TEST_F(CharacterSelectionTest, NamesAreLocalisedFittedAndPopUpAfterTwoAndAHalfSe
   advanceTo(2.5);
   EXPECT_FLOAT_EQ(sel->nameLabel(1)->getScale(), 0);
   advanceTo(3.0);
-  for (int n = 1; n <= 4; ++n) EXPECT_FLOAT_EQ(sel->nameLabel(n)->getScaleY(), 1);
+  for (int n = 1; n <= 4; ++n) EXPECT_FLOAT_EQ(sel->nameLabel(n)->getScaleY(), restScale(sel->nameLabel(n)));
 }
 
 TEST_F(CharacterSelectionTest, GirlsJumpToTheirPlaces) {
@@ -287,6 +296,61 @@ TEST_F(CharacterSelectionTest, StoredBannerScaleAppliesAtOnce) {
   EXPECT_EQ(sel->getAnchorPoint(), Vec2(0.5f, 0.0f));
   h().advance(0.5);
   EXPECT_NEAR(sel->getScaleY(), 0.8f, 1e-4);
+}
+
+// Every girl's name, in each of the 55 languages, stays on the screen once it has popped up:
+// the label keeps its place and its fitted font size, and one that would cross an edge at
+// full size is scaled down, the same in x and y, just far enough to touch that edge.
+TEST_F(CharacterSelectionTest, EveryNameStaysOnTheScreenInEveryLanguage) {
+  const char* keys[] = {"", "Rachel", "Kaylee", "Kara", "Sarah"};
+  const Vec2 places[] = {{}, {399, 662}, {111, 359}, {646, 345}, {382, 88}};
+  const Rect screen(0, 0, 768, 1024);
+  constexpr float kTol = 0.01f;
+  int scaled = 0;
+  for (int id = 0; id < kLanguageCount; ++id) {
+    SCOPED_TRACE(languageCodes[id]);
+    Application::setCurrentLanguageCode(languageCodes[id]);
+    open();
+    advanceTo(3.0, Director::getInstance()->getTotalTime());
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(keys[n]);
+      Label* l = sel->nameLabel(n);
+      EXPECT_EQ(l->getPosition(), places[n]);
+      EXPECT_FLOAT_EQ(l->getFontSize(), fittedSize(l->getString(), "Indians Lives.ttf", 90, 400));
+      EXPECT_FLOAT_EQ(l->getScaleX(), l->getScaleY());
+      EXPECT_LE(l->getScale(), 1.0f);
+      const Rect box = l->getBoundingBox();
+      EXPECT_GE(box.getMinX(), screen.getMinX() - kTol) << l->getString();
+      EXPECT_LE(box.getMaxX(), screen.getMaxX() + kTol) << l->getString();
+      EXPECT_GE(box.getMinY(), screen.getMinY() - kTol) << l->getString();
+      EXPECT_LE(box.getMaxY(), screen.getMaxY() + kTol) << l->getString();
+      if (l->getScale() < 1) {
+        ++scaled;
+        const float gap = std::min({box.getMinX() - screen.getMinX(), screen.getMaxX() - box.getMaxX(),
+                                    box.getMinY() - screen.getMinY(), screen.getMaxY() - box.getMaxY()});
+        EXPECT_NEAR(gap, 0, kTol) << "scaled further down than the screen needs";
+      }
+    }
+  }
+  EXPECT_GT(scaled, 0) << "the kit's names all fit: this test then shows nothing";
+  RecordProperty("scaled_names", scaled);
+}
+
+// A scaled-down name pops back to its scaled-down size, not to full size, when its girl is
+// tapped; the burst still goes off at the label's place.
+TEST_F(CharacterSelectionTest, ATappedGirlsScaledDownNamePopsBackToTheSameSize) {
+  Application::setCurrentLanguageCode("ja");
+  open();
+  advanceTo(3.0);
+  Label* l = sel->nameLabel(Character_Selection::kKaylee);
+  const float rest = l->getScale();
+  ASSERT_LT(rest, 1.0f) << "Kaylee's name in Japanese is expected to need scaling down";
+  h().tap(Vec2(100, 400));
+  ASSERT_EQ(WhichCharacter, Character_Selection::kKaylee);
+  h().advance(0.6);
+  EXPECT_FLOAT_EQ(l->getScaleX(), rest);
+  EXPECT_FLOAT_EQ(l->getScaleY(), rest);
+  EXPECT_EQ(l->getPosition(), Vec2(111, 359));
 }
 
 // ---- level selection ----

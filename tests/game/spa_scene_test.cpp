@@ -190,7 +190,7 @@ TEST_F(SpaTest, BlinksLastOneTenthOfASecondAndRepeatEveryThreeToSixSeconds) {
 // Slots shown per page (icon and applier counts as the panel layout gives them).
 int shownSlots(Spa_View* spa) {
   int n = 0;
-  for (int s = 0; s < Spa_View::kSlots; ++s)
+  for (size_t s = 0; s < spa->panelIcons.size(); ++s)
     if (spa->panelIcons[s] && std::fabs(spa->panelIcons[s]->getScale() - 1.0f) < 1e-4f) ++n;
   return n;
 }
@@ -201,7 +201,7 @@ TEST_F(SpaTest, StartShowsOnlyPageOneWithGreyedTowelAndBackArrow) {
   for (int s = 0; s < 3; ++s) EXPECT_FLOAT_EQ(spa->panelIcons[s]->getScale(), 1.0f) << s;
   EXPECT_FLOAT_EQ(spa->panelApplierIcons[0]->getScale(), 1.0f);
   for (int s = 3; s < 17; ++s) EXPECT_EQ(spa->panelIcons[s]->getScale(), 0.0f) << s;
-  EXPECT_EQ(spa->panelIcons[17], nullptr);
+  EXPECT_EQ(spa->panelIcons.size(), 17u) << "one icon per panel slot";
   EXPECT_EQ(spa->panelIcons[2]->getOpacity(), 150);
   EXPECT_EQ(spa->prevArrow->getOpacity(), 150);
   EXPECT_EQ(spa->nextArrow->getOpacity(), 255);

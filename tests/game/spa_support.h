@@ -84,9 +84,13 @@ class SpaTest : public screentest::ScreenTest {
     WhichCharacter = 1;
     RunningView = 1;
     vexel::seedRandom(1);
-    spa = start<Spa_View>();
+    h().run(makeScene());
+    spa = layerOf<Spa_View>();
     ASSERT_NE(spa, nullptr);
   }
+
+  // The scene the fixture starts: the level on its own tables unless a test hands it others.
+  virtual vexel::Scene* makeScene() { return Spa_View::scene(); }
 
   // Past the level's start: touches on (3.0 s) and the intro voice over (3.2 s).
   void ready() { advanceTo(3.3); }

@@ -300,7 +300,7 @@ TEST_F(SpaTest, RandomPlayKeepsTheToolsAndThePanelConsistent) {
                          kNextArrow,     kPrevArrow,  Vec2(384, 600), Vec2(100, 900)};
   std::mt19937 rng(7);
   auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-  int before[Spa_View::kSteps] = {};
+  std::vector<int> before(spa->stepDone.size(), 0);
   for (int round = 0; round < 400; ++round) {
     const Vec2 s = starts[rng() % (sizeof starts / sizeof starts[0])];
     down(s);
@@ -318,7 +318,7 @@ TEST_F(SpaTest, RandomPlayKeepsTheToolsAndThePanelConsistent) {
       if (spa::kPanelSlots[s2].page == spa->panelPage) {
         ASSERT_TRUE(spa->panelIcons[s2]->isVisible()) << "round " << round << " slot " << s2;
       }
-    for (int i = 0; i < Spa_View::kSteps; ++i) {
+    for (size_t i = 0; i < before.size(); ++i) {
       ASSERT_GE(spa->stepDone[i], before[i]);
       before[i] = spa->stepDone[i];
     }

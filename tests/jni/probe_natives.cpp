@@ -12,6 +12,7 @@
 #include "engine/base/thread_queue.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/director/gl_view.h"
 #include "engine/jni/jni_helper.h"
 #include "engine/scene/layer.h"
 

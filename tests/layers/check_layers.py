@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the layering of the sources: host -> game -> engine, one way.
 
   engine/ (the portable engine) includes nothing from game/, host/ or engine/desktop/;

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The layering checker on small planted trees: each case adds one file to a tree that holds,
 and the checker must flag exactly the files that break the layering."""
 import os

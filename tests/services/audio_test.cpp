@@ -12,6 +12,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/director/clock.h"
 #include "tests/services/pulling_device.h"
 #include "tests/services/test_files.h"
 #include "tests/support/harness.h"
@@ -182,7 +183,9 @@ TEST_P(AudioTest, VolumesAreClampedAppliedAndTraced) {
   EXPECT_FLOAT_EQ(audio_->getBackgroundMusicVolume(), 0.0f) << "NaN is silence, not a sample";
   audio_->setEffectVolume(after, std::nanf(""));
   for (const auto& e : audio_->getPlayingEffects())
-    if (e.id == after) EXPECT_FLOAT_EQ(e.ownVolume, 0.0f);
+    if (e.id == after) {
+      EXPECT_FLOAT_EQ(e.ownVolume, 0.0f);
+    }
   EXPECT_TRUE(traced("effects volume 0.5"));
   EXPECT_TRUE(traced("effects volume 1"));
   EXPECT_TRUE(traced("music volume 0.5"));

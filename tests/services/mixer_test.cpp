@@ -148,7 +148,9 @@ TEST_F(MixTest, VoicesAddUpAndOverlapsAreLimitedNotClipped) {
     h_->frames(2);
     const int heard = left(from);
     EXPECT_EQ(mismatches(from, frames(), int16_t(heard)), 0) << "a constant sum stays constant";
-    if (voices == 1) EXPECT_EQ(heard, 10000);
+    if (voices == 1) {
+      EXPECT_EQ(heard, 10000);
+    }
     EXPECT_GT(heard, previous);
     EXPECT_LE(heard, int(detail::Limiter::kCeiling));
     EXPECT_EQ(heard, int(std::lround(detail::Limiter::curve(20000.0f * float(voices) * 0.5f))));

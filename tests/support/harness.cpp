@@ -6,6 +6,8 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/base/number_text.h"
+#include "engine/director/clock.h"
+#include "engine/director/gl_view.h"
 
 namespace vexel::test {
 

@@ -42,6 +42,10 @@ const Touch* firstTouch(const TouchList& touches) {
 
 bool idle(const Node* n) { return n->getNumberOfRunningActions() == 0; }
 
+// Whether a point in a parent's space (nothing: the parent is shrunk to nothing) is inside a
+// child's box.
+bool inBox(const Node* child, const std::optional<Point>& p) { return p && child->getBoundingBox().containsPoint(*p); }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -49,9 +53,10 @@ bool idle(const Node* n) { return n->getNumberOfRunningActions() == 0; }
 
 void P4_DressUp::onTouchesBegan(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
-  if (!t) return;
-  updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  if (!t || !updateTouchPoint(touches)) return;
+  // The girl's space only places what flies onto her and leans her eyes: where she is shrunk
+  // to nothing, the last place serves.
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   panelTouchPoint = touchToNodeSpace(sidePanel, t);
   log("POSX*%0.0f,POSY*%0.0f", touchPoint.x, touchPoint.y);
 
@@ -64,7 +69,7 @@ void P4_DressUp::onTouchesMoved(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
   if (!t) return;
   updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   log("POSX*%0.0f,POSY*%0.0f", touchPoint.x, touchPoint.y);
   if (touchPoint.x < sidePanel->getBoundingBox().getMinX())
     DoEyeRotation();
@@ -76,7 +81,7 @@ void P4_DressUp::onTouchesEnded(const TouchList& touches, Event*) {
   const Touch* t = firstTouch(touches);
   if (!t) return;
   updateTouchPoint(touches);
-  bodyTouchPoint = touchToNodeSpace(bodySprite, t);
+  bodyTouchPoint = touchToNodeSpace(bodySprite, t).value_or(bodyTouchPoint);
   StopEyeRotation();
 }
 
@@ -125,7 +130,7 @@ bool P4_DressUp::tapScrollUp() {
     for (int c : {7, 8, 9, 1, 2, 3}) hideThumb(c);
     for (int c : {4, 5, 6}) showThumb(c);
   } else if (thumbPage == 0) {
-    thumbUpButton->setOpacity(kDimmed);
+    thumbUpButton->setOpacity(kUnavailableOpacity);
     for (int c : {4, 5, 6}) hideThumb(c);
     for (int c : {1, 2, 3}) showThumb(c);
   }
@@ -145,7 +150,7 @@ bool P4_DressUp::tapScrollDown() {
     for (int c : {1, 2, 3}) hideThumb(c);
     for (int c : {4, 5, 6}) showThumb(c);
   } else if (thumbPage == 2) {
-    thumbDownButton->setOpacity(kDimmed);
+    thumbDownButton->setOpacity(kUnavailableOpacity);
     for (int c : {1, 2, 3, 4, 5, 6}) hideThumb(c);
     for (int c : {7, 8, 9}) showThumb(c);
   }
@@ -153,8 +158,7 @@ bool P4_DressUp::tapScrollDown() {
 }
 
 bool P4_DressUp::tapPanelUp() {
-  if (!panelUpArrow->getBoundingBox().containsPoint(panelTouchPoint) || panelUpArrow->getOpacity() != kAvailable)
-    return false;
+  if (!inBox(panelUpArrow, panelTouchPoint) || panelUpArrow->getOpacity() != kAvailable) return false;
   play(kClick);
   touchesOffFor(0.8f);
   panelDownArrow->setOpacity(kAvailable);
@@ -162,7 +166,7 @@ bool P4_DressUp::tapPanelUp() {
   log("Value increase :: %d", panelPage);
   const int c = currentCategory;
   if (panelPage == 0) {
-    panelUpArrow->setOpacity(kDimmed);
+    panelUpArrow->setOpacity(kUnavailableOpacity);
     for (int j = 4; j <= 6; ++j) hideItem(c, j);
     for (int j = 1; j <= 3; ++j) showItem(c, j);
   } else if (panelPage == 1) {
@@ -173,8 +177,7 @@ bool P4_DressUp::tapPanelUp() {
 }
 
 bool P4_DressUp::tapPanelDown() {
-  if (!panelDownArrow->getBoundingBox().containsPoint(panelTouchPoint) || panelDownArrow->getOpacity() != kAvailable)
-    return false;
+  if (!inBox(panelDownArrow, panelTouchPoint) || panelDownArrow->getOpacity() != kAvailable) return false;
   play(kClick);
   touchesOffFor(0.8f);
   panelUpArrow->setOpacity(kAvailable);
@@ -185,7 +188,7 @@ bool P4_DressUp::tapPanelDown() {
     for (int j = 1; j <= 3; ++j) hideItem(c, j);
     for (int j = 4; j <= 6; ++j) showItem(c, j);
   } else if (panelPage == 2) {
-    panelDownArrow->setOpacity(kDimmed);
+    panelDownArrow->setOpacity(kUnavailableOpacity);
     for (int j = 4; j <= 6; ++j) hideItem(c, j);
     for (int j = 7; j <= 9; ++j) showItem(c, j);
   }
@@ -213,7 +216,7 @@ bool P4_DressUp::tapCategory() {
     }
     for (int j = 1; j <= 3; ++j) panelItems[c][j]->runAction(dressup::motion::itemFlipIn());
     panelDownArrow->setOpacity(kAvailable);
-    panelUpArrow->setOpacity(kDimmed);
+    panelUpArrow->setOpacity(kUnavailableOpacity);
 
     // The old thumbnail stops pulsing. One scrolled away is shrinking or gone already (its
     // pulse went with the scroll); stopping it would freeze it half-shrunk in the column.
@@ -238,7 +241,7 @@ void P4_DressUp::tapItem() {
   const int last = dressup::lastOnPage(c, panelPage);
   for (int j = dressup::firstOnPage(panelPage); j <= last; ++j) {
     Sprite* item = panelItems[c][j];
-    if (!item || !item->getBoundingBox().containsPoint(panelTouchPoint)) continue;
+    if (!item || !inBox(item, panelTouchPoint)) continue;
 
     item->runAction(dressup::motion::dip(0.9f, 1.0f, 0.2f, 0.2f));
     touchesOffFor(0.5f);
@@ -261,7 +264,8 @@ void P4_DressUp::putOn(int c, int j) {
   // taken through the body's transform into the celebration layer.
   if (P4_Parti) {
     const Vec2 onScreen = bodySprite->convertToWorldSpace(wornSprites[c]->getPosition());
-    P4_Parti->ResetParticle(false, P4_Parti->convertToNodeSpace(onScreen), 0);
+    // A celebration layer shrunk to nothing would show no burst anywhere.
+    if (const std::optional<Vec2> at = P4_Parti->convertToNodeSpace(onScreen)) P4_Parti->ResetParticle(false, *at, 0);
   }
 
   ++complimentCounter;

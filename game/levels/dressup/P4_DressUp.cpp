@@ -4,7 +4,10 @@
 
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/director/director.h"
 #include "engine/scene/layer.h"
+#include "game/app/Controls.h"
+#include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
@@ -16,21 +19,6 @@
 using namespace vexel;
 using dressup::kCategories;
 using dressup::numbered;
-
-namespace {
-
-Sprite* addSprite(Node* parent, const std::string& picture, const Vec2& at, int z) {
-  Sprite* s = Sprite::create(picture);
-  s->setPosition(at);
-  parent->addChild(s, z);
-  return s;
-}
-
-// The lips picture when no lipstick was chosen: the first girl's own lips differ from the
-// others'.
-std::string plainLips() { return WhichCharacter == 1 ? "Eye_Lips_0.png" : "Eye_Lips_1.png"; }
-
-}  // namespace
 
 P4_DressUp::~P4_DressUp() = default;
 
@@ -58,21 +46,18 @@ bool P4_DressUp::init() {
   homeY = 969;
   buttonScale = M() * 0.9f;
 
-  menuItem = MenuItemImage::create("menu_button.png", "", [this](Ref*) { Menu(); });
-  menuItem->setScale(buttonScale);
-  menuHolder = vexel::Menu::createWithItem(menuItem);
-  menuHolder->setPosition(designPoint(homeX, homeY));
-  menuHolder->setEnabled(false);
-  menuHolder->setVisible(false);
-  addChild(menuHolder, 10504);
-
-  shareItem = MenuItemImage::create("share_button.png", "", [this](Ref*) { Share(); });
-  shareItem->setScale(buttonScale);
-  shareHolder = vexel::Menu::createWithItem(shareItem);
-  shareHolder->setPosition(designPoint(140, homeY));
-  shareHolder->setEnabled(false);
-  shareHolder->setVisible(false);
-  addChild(shareHolder, 10501);
+  const Button menu = addButton(
+      this, 10504, "menu_button.png", "", [this](Ref*) { Menu(); }, designPoint(homeX, homeY), buttonScale);
+  menuItem = menu.item;
+  menuHolder = menu.holder;
+  const Button share = addButton(
+      this, 10501, "share_button.png", "", [this](Ref*) { Share(); }, designPoint(140, homeY), buttonScale);
+  shareItem = share.item;
+  shareHolder = share.holder;
+  for (vexel::Menu* holder : {menuHolder, shareHolder}) {
+    holder->setEnabled(false);
+    holder->setVisible(false);
+  }
 
   P4_Parti = ParticleSetup::create();
   if (P4_Parti) addChild(P4_Parti, 100);
@@ -84,7 +69,9 @@ bool P4_DressUp::init() {
 
   if (P4_Setting && P4_Setting->prevItem) P4_Setting->prevItem->setScale(M());
 
-  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", WhichCharacter));
+  const girls::Girl& girl = girls::chosenGirl("dress-up");
+  girlLips = girl.lips;
+  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", girl.number));
   bodySprite->setPosition(designPoint(383, 517));
   bodySprite->setScaleX(POSX());
   bodySprite->setScaleY(POSY() * 0.85f);
@@ -110,7 +97,7 @@ void P4_DressUp::buildFace() {
   eyeShadowSprite = addSprite(bodySprite, numbered("Eye_shadow_%d.png", eye_shadow), Vec2(367, 862), 2);
   eyeLashSprite = addSprite(bodySprite, numbered("Eye_Lash_%d.png", eye_lashes),
                             eye_lashes == 0 ? Vec2(366, 859) : Vec2(366, 860), 2);
-  lipsSprite = addSprite(bodySprite, lips == 0 ? plainLips() : numbered("Eye_Lips_%d.png", lips), Vec2(367, 821), 2);
+  lipsSprite = addSprite(bodySprite, numbered("Eye_Lips_%d.png", lips == 0 ? girlLips : lips), Vec2(367, 821), 2);
   blushSprite = addSprite(bodySprite, numbered("Blush_%d.png", blush), Vec2(366, 833), 2);
 }
 
@@ -145,7 +132,7 @@ void P4_DressUp::buildThumbnails() {
   thumbs[1]->runAction(dressup::motion::pulse(M() * 0.9f, M(), 0.2f, 0.2f));
 
   thumbUpButton = addSprite(this, "Dress_Up_Button_Up.png", designPoint(59, 740), 2);
-  thumbUpButton->setOpacity(kDimmed);
+  thumbUpButton->setOpacity(kUnavailableOpacity);
   thumbUpButton->setScale(POSX(), POSY());
   thumbDownButton = addSprite(this, "Dress_Up_Button_Down.png", designPoint(59, 110), 2);
   thumbDownButton->setScale(POSX(), POSY());
@@ -175,7 +162,7 @@ void P4_DressUp::buildSidePanel() {
   for (int j = 1; j <= dressup::kItemsPerPage; ++j) panelItems[1][j]->runAction(dressup::motion::itemFlipIn());
 
   panelUpArrow = addSprite(sidePanel, "Panel_Up.png", Vec2(105, 565), 2);
-  panelUpArrow->setOpacity(kDimmed);
+  panelUpArrow->setOpacity(kUnavailableOpacity);
   panelDownArrow = addSprite(sidePanel, "Panel_Down.png", Vec2(105, 40), 2);
 }
 

@@ -18,13 +18,16 @@
 //
 // Input: every tap that changes something switches the layer's touches off for a moment
 // (touchEnable brings them back); a tap in between is dropped. A button counts as unavailable
-// when its opacity is exactly kDimmed.
+// when its opacity is exactly kUnavailableOpacity (game/app/Controls.h), and takes a press only
+// at kAvailable.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/SceneLayer.h"
 #include "game/levels/dressup/DressUpCategories.h"
 
@@ -32,7 +35,6 @@ class SettingPanel;
 
 class P4_DressUp : public SceneLayer<P4_DressUp> {
  public:
-  static constexpr uint8_t kDimmed = 150;
   static constexpr uint8_t kAvailable = 255;
 
   ~P4_DressUp() override;
@@ -67,6 +69,7 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   int changedCount = 0;
   int panelPage = 0;
   vexel::Sprite* bodySprite = nullptr;
+  int girlLips = 0;  // the chosen girl's everyday lips variant (girls::Girl::lips)
   vexel::Sprite* eyeWhiteSprite = nullptr;
   vexel::Sprite* eyeLashSprite = nullptr;
   vexel::Sprite* eyeBallSprite = nullptr;
@@ -93,7 +96,8 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   vexel::Sprite* panelItems[dressup::kCategories + 1][15] = {};
   vexel::Sprite* panelUpArrow = nullptr;
   vexel::Sprite* panelDownArrow = nullptr;
-  vexel::Point panelTouchPoint;
+  // The touch in the side panel's space; nothing while the panel is shrunk to nothing.
+  std::optional<vexel::Point> panelTouchPoint;
   int currentCategory = 1;
   int complimentCounter = 0;
   vexel::Sprite* doneButton = nullptr;

@@ -306,7 +306,7 @@ std::string formatName(const char* format, int n) {
 
 std::string facePicture(Category c, int n) { return formatName(spec(c).facePicture, n); }
 
-std::string everydayLips() { return WhichCharacter == 1 ? "makeup_lips_0.png" : "makeup_lips_1.png"; }
+std::string everydayLips(int variant) { return formatName("makeup_lips_%d.png", variant); }
 
 HairPlace hairPosition(int n) {
   switch (n) {

@@ -101,10 +101,10 @@ Category categoryOfK(int k);
 // `format` (one %d) formatted with n.
 std::string formatName(const char* format, int n);
 
-// The face picture of item n, and the girl's everyday lips (Rachel "makeup_lips_0.png",
-// every other girl "makeup_lips_1.png").
+// The face picture of item n, and the girl's everyday lips of variant girls::Girl::lips
+// ("makeup_lips_0.png" for the first girl, "makeup_lips_1.png" for the others).
 std::string facePicture(Category c, int n);
-std::string everydayLips();
+std::string everydayLips(int variant);
 
 // Where the hair sprite stands for style n (each style's picture is cut for its own place).
 struct HairPlace {

@@ -8,14 +8,7 @@ using namespace vexel;
 
 namespace makeup {
 
-Sprite* addSprite(Node* parent, const std::string& picture, float x, float y, int z) {
-  Sprite* s = Sprite::create(picture);
-  s->setPosition(designPoint(x, y));
-  s->setScaleX(POSX());
-  s->setScaleY(POSY());
-  parent->addChild(s, z);
-  return s;
-}
+Vec2 plainScale() { return Vec2(POSX(), POSY()); }
 
 Sprite* addFly(Node* parent, const std::string& picture, int z) {
   Sprite* s = Sprite::create(picture);

@@ -34,8 +34,8 @@ struct Slot {
 constexpr Slot kSlots4[6] = {{700, 1200}, {700, 746}, {700, 622}, {700, 492}, {700, 362}, {700, -500}};
 constexpr Slot kSlots3[5] = {{696, 1200}, {696, 708}, {696, 519}, {696, 335}, {696, -500}};
 
-// A sprite of `picture` at the design point (x, y), scale (POSX, POSY), added at z.
-vexel::Sprite* addSprite(vexel::Node* parent, const std::string& picture, float x, float y, int z);
+// The scale of the level's plain pictures: (POSX, POSY).
+vexel::Vec2 plainScale();
 // A flying copy: a sprite of `picture` at scale 0, added at z.
 vexel::Sprite* addFly(vexel::Node* parent, const std::string& picture, int z);
 // repeat-forever(sequence(scale-to 1 s to 0.9·(POSX, POSY), scale-to 1 s to (POSX, POSY))):

@@ -9,6 +9,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/levels/makeup/MakeUpLayout.h"
 #include "game/levels/makeup/P3_MakeUp_View.h"
@@ -52,14 +53,11 @@ void P3_MakeUp_View::buildCategoryPages() {
                      Category::EarRing, Category::Blush}) {
     const makeup::CategorySpec& row = makeup::spec(c);
     auto select = row.select;
-    MenuItemImage* button = MenuItemImage::create(row.buttonPicture, "", [this, select](Ref*) { (this->*select)(); });
-    button->setScaleX(POSX());
-    button->setScaleY(POSY());
-    Menu* menu = Menu::createWithItem(button);
-    menu->setPosition(designPoint(row.buttonX, row.buttonY));
-    categoryPages[row.page]->addChild(menu);
-    this->*row.button = button;
-    this->*row.buttonMenu = menu;
+    const Button b = addButton(
+        categoryPages[row.page], 0, row.buttonPicture, "", [this, select](Ref*) { (this->*select)(); },
+        designPoint(row.buttonX, row.buttonY), makeup::plainScale());
+    this->*row.button = b.item;
+    this->*row.buttonMenu = b.holder;
   }
   categoryPages[1]->setPosition(designPoint(10000, 0));
   categoryPages[2]->setPosition(designPoint(10000, 0));
@@ -71,7 +69,7 @@ void P3_MakeUp_View::buildPanel(Category c) {
   panel.layer = Layer::create();
   addChild(panel.layer, 0);
 
-  panel.background = makeup::addSprite(panel.layer, "side-panel.png", 685, 553, 0);
+  panel.background = addSprite(panel.layer, "side-panel.png", designPoint(685, 553), 0, makeup::plainScale());
 
   const int below = row.pageSize + 1;
   for (int n = 1; n <= row.itemCount; ++n) {
@@ -86,21 +84,18 @@ void P3_MakeUp_View::buildPanel(Category c) {
 
   auto arrow = row.arrow;
   auto callback = [this, arrow](Ref* sender) { (this->*arrow)(sender); };
-  panel.upArrow = MenuItemImage::create("next_dummy.png", "", callback);
-  panel.upArrow->setTag(100 * row.k);
-  panel.downArrow = MenuItemImage::create("prev_dummy.png", "", callback);
-  panel.downArrow->setTag(100 * row.k + 1);
-  for (MenuItemImage* a : {panel.upArrow, panel.downArrow}) {
-    a->setScale(arrowRestScale(c));
-    a->setRotation(-90);
-  }
-  panel.upMenu = Menu::createWithItem(panel.upArrow);
-  panel.downMenu = Menu::createWithItem(panel.downArrow);
-  panel.upMenu->setPosition(designPoint(715, 839));
-  panel.downMenu->setPosition(threePerPage(c) ? designPoint(705, 245) : designPoint(715, 262));
   const int arrowZ = threePerPage(c) ? 20 : 2;
-  panel.layer->addChild(panel.upMenu, arrowZ);
-  panel.layer->addChild(panel.downMenu, arrowZ);
+  const Button up =
+      addButton(panel.layer, arrowZ, "next_dummy.png", "", callback, designPoint(715, 839), arrowRestScale(c));
+  const Button down = addButton(panel.layer, arrowZ, "prev_dummy.png", "", callback,
+                                threePerPage(c) ? designPoint(705, 245) : designPoint(715, 262), arrowRestScale(c));
+  panel.upArrow = up.item;
+  panel.upMenu = up.holder;
+  panel.downArrow = down.item;
+  panel.downMenu = down.holder;
+  panel.upArrow->setTag(100 * row.k);
+  panel.downArrow->setTag(100 * row.k + 1);
+  for (MenuItemImage* a : {panel.upArrow, panel.downArrow}) a->setRotation(-90);
   panel.upArrow->setOpacity(makeup::kDimmed);
 }
 

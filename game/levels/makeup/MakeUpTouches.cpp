@@ -27,18 +27,21 @@ void P3_MakeUp_View::onTouchesBegan(const TouchList& touches, Event*) {
     }
   if (!touch) return;
   touchWorldPoint = Director::getInstance()->convertToGL(touch->getLocationInView());
-  touchPoint = convertToNodeSpace(touchWorldPoint);
+  const std::optional<Point> onLevel = convertToNodeSpace(touchWorldPoint);
+  if (!onLevel) return;  // the level is shrunk to nothing: the touch lands on none of it
+  touchPoint = *onLevel;
 
   const Category c = currentCategory();
   if (c == Category::None) return;
   const makeup::CategorySpec& row = makeup::spec(c);
   ItemPanel& panel = panelOf(c);
-  const Point hit =
-      row.hitPoint == makeup::HitPoint::WorldInPanel ? panel.layer->convertToNodeSpace(touchWorldPoint) : touchPoint;
-  // Every item is tested (no early exit); the rows never overlap, so at most one is hit.
-  for (int n = 1; n <= row.itemCount; ++n) {
+  const std::optional<Point> hit =
+      row.hitPoint == makeup::HitPoint::WorldInPanel ? panel.layer->convertToNodeSpace(touchWorldPoint) : onLevel;
+  // Every item is tested (no early exit); the rows never overlap, so at most one is hit. A
+  // panel shrunk to nothing has no item under any finger.
+  for (int n = 1; hit && n <= row.itemCount; ++n) {
     Sprite* item = panel.items[n];
-    if (item && item->getNumberOfRunningActions() == 0 && item->getBoundingBox().containsPoint(hit))
+    if (item && item->getNumberOfRunningActions() == 0 && item->getBoundingBox().containsPoint(*hit))
       touchItem(c, n, item);
   }
   celebrateIfAllDone();
@@ -103,7 +106,7 @@ void P3_MakeUp_View::takeOff(Category c) {
       face->setVisible(false);
       break;
     case makeup::OffLook::EverydayLips:
-      face->setTexture(makeup::everydayLips());
+      face->setTexture(makeup::everydayLips(girlLips));
       break;
   }
   row.clear();

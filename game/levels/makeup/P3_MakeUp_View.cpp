@@ -8,6 +8,8 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
+#include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
@@ -20,18 +22,6 @@ using namespace vexel;
 using makeup::Category;
 
 P3_MakeUp_View::~P3_MakeUp_View() = default;
-
-namespace {
-
-// The girl chosen on the character screen; a value outside 1..4 (no choice made) shows the
-// first girl rather than an empty body.
-int chosenGirl() {
-  if (WhichCharacter >= 1 && WhichCharacter <= 4) return WhichCharacter;
-  vexel::log("make-up: WhichCharacter = %d names no girl (1..4), showing girl 1", WhichCharacter);
-  return 1;
-}
-
-}  // namespace
 
 bool P3_MakeUp_View::init() {
   if (!GameLayer::init()) return false;
@@ -55,22 +45,20 @@ bool P3_MakeUp_View::init() {
   demoClass::OrvPromotion_HideMoreButton();
   scheduleOnce([this](float) { mainSound(); }, makeup::kMainSoundDelay, "mainSound");
 
-  backgroundSprite = makeup::addSprite(this, "P3_background.png", 384, 512, 0);
-  bottomPanel = makeup::addSprite(this, "Down_Panel.png", 384, 61, 2);
+  backgroundSprite = addSprite(this, "P3_background.png", designPoint(384, 512), 0, makeup::plainScale());
+  bottomPanel = addSprite(this, "Down_Panel.png", designPoint(384, 61), 2, makeup::plainScale());
 
   for (int i = 0; i < 6; ++i) panelSlots4[i] = designPoint(makeup::kSlots4[i].x, makeup::kSlots4[i].y);
   for (int i = 0; i < 5; ++i) panelSlots3[i] = designPoint(makeup::kSlots3[i].x, makeup::kSlots3[i].y);
 
-  categoryNextItem = MenuItemImage::create("next_dummy.png", "", [this](Ref*) { Next(); });
-  categoryNextItem->setScale(M());
-  categoryNextMenu = Menu::createWithItem(categoryNextItem);
-  categoryNextMenu->setPosition(designPoint(733, 83));
-  addChild(categoryNextMenu, 100);
-  categoryPrevItem = MenuItemImage::create("prev_dummy.png", "", [this](Ref*) { Previous(); });
-  categoryPrevItem->setScale(M());
-  categoryPrevMenu = Menu::createWithItem(categoryPrevItem);
-  categoryPrevMenu->setPosition(designPoint(37, 83));
-  addChild(categoryPrevMenu, 100);
+  const Button next = addButton(
+      this, 100, "next_dummy.png", "", [this](Ref*) { Next(); }, designPoint(733, 83), M());
+  categoryNextItem = next.item;
+  categoryNextMenu = next.holder;
+  const Button prev = addButton(
+      this, 100, "prev_dummy.png", "", [this](Ref*) { Previous(); }, designPoint(37, 83), M());
+  categoryPrevItem = prev.item;
+  categoryPrevMenu = prev.holder;
   categoryPrevMenu->setOpacity(makeup::kDimmed);
 
   buildCharacter();
@@ -93,7 +81,6 @@ bool P3_MakeUp_View::init() {
 }
 
 void P3_MakeUp_View::buildCharacter() {
-  using makeup::addSprite;
   using makeup::formatName;
   characterLayer = Layer::create();
   addChild(characterLayer, 0);
@@ -108,13 +95,17 @@ void P3_MakeUp_View::buildCharacter() {
   const int hair = makeup::storedChoice(Category::Hair, selectedHair, "selectedHair");
   const int blusher = makeup::storedChoice(Category::Blush, blush, "blush");
 
-  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", 380, 629, 0);
-  eyeballSprite = addSprite(c, formatName("makeup_eyeball_%d.png", lens), 380, 631, 2);
+  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", designPoint(380, 629), 0, makeup::plainScale());
+  eyeballSprite =
+      addSprite(c, formatName("makeup_eyeball_%d.png", lens), designPoint(380, 631), 2, makeup::plainScale());
   eyeballFly = makeup::addFly(c, "makeup_eyeball_0.png", 15);
-  bodySprite = addSprite(c, formatName("P3_character%d.png", chosenGirl()), 380, 509, 3);
-  clothSprite = addSprite(c, "char_Cloth.png", 378, 147, 3);
+  const girls::Girl& girl = girls::chosenGirl("make-up");
+  girlLips = girl.lips;
+  bodySprite =
+      addSprite(c, formatName("P3_character%d.png", girl.number), designPoint(380, 509), 3, makeup::plainScale());
+  clothSprite = addSprite(c, "char_Cloth.png", designPoint(378, 147), 3, makeup::plainScale());
 
-  eyeShadowSprite = addSprite(c, "makeup_eyeshadow_1.png", 377, 651, 4);
+  eyeShadowSprite = addSprite(c, "makeup_eyeshadow_1.png", designPoint(377, 651), 4, makeup::plainScale());
   eyeShadowSprite->setVisible(false);
   if (shadow > 0) {
     eyeShadowSprite->setTexture(formatName("makeup_eyeshadow_%d.png", shadow));
@@ -122,15 +113,15 @@ void P3_MakeUp_View::buildCharacter() {
   }
   eyeShadowFly = makeup::addFly(c, "makeup_eyeshadow_1.png", 15);
 
-  eyeLashSprite = addSprite(c, "makeUp_eyelash_Default.png", 378, 649, 6);
+  eyeLashSprite = addSprite(c, "makeUp_eyelash_Default.png", designPoint(378, 649), 6, makeup::plainScale());
   if (lashes > 0) eyeLashSprite->setTexture(formatName("makeup_eyelash_%d.png", lashes));
   eyeLashFly = makeup::addFly(c, "makeUp_eyelash_Default.png", 15);
 
-  lipsSprite =
-      addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(), 382, 477, 5);
+  lipsSprite = addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(girlLips),
+                         designPoint(382, 477), 5, makeup::plainScale());
   lipsFly = makeup::addFly(c, "makeup_lips_0.png", 15);
 
-  earRingSprite = addSprite(c, "makeup_earing_1.png", 381, 506, 15);
+  earRingSprite = addSprite(c, "makeup_earing_1.png", designPoint(381, 506), 15, makeup::plainScale());
   earRingSprite->setVisible(false);
   if (earrings > 0) {
     earRingSprite->setTexture(formatName("makeup_earing_%d.png", earrings));
@@ -141,10 +132,11 @@ void P3_MakeUp_View::buildCharacter() {
   // Each hair style's picture is cut for its own place, so a style worn before stands where
   // putting it on moves it.
   const makeup::HairPlace place = makeup::hairPosition(hair);
-  hairSprite = addSprite(c, formatName("makeup_Hair%d.png", hair), place.x, place.y, 6);
+  hairSprite =
+      addSprite(c, formatName("makeup_Hair%d.png", hair), designPoint(place.x, place.y), 6, makeup::plainScale());
   hairFly = makeup::addFly(c, formatName("makeup_Hair%d.png", hair), 6);
 
-  blushSprite = addSprite(c, "makeup_blush_1.png", 386, 517, 5);
+  blushSprite = addSprite(c, "makeup_blush_1.png", designPoint(386, 517), 5, makeup::plainScale());
   blushSprite->setVisible(false);
   if (blusher > 0) {
     blushSprite->setTexture(formatName("makeup_blush_%d.png", blusher));

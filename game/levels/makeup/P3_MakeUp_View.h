@@ -117,6 +117,7 @@ class P3_MakeUp_View : public SceneLayer<P3_MakeUp_View> {
   vexel::Layer* characterLayer = nullptr;
   vexel::Layer* categoryPages[3] = {};
   vexel::Sprite* bodySprite = nullptr;
+  int girlLips = 0;  // the chosen girl's everyday lips variant (girls::Girl::lips)
   vexel::Sprite* hairSprite = nullptr;
   vexel::Sprite* blushSprite = nullptr;
   vexel::Sprite* eyeballSprite = nullptr;

@@ -6,7 +6,8 @@ using vexel::Vec2;
 namespace spa {
 
 // clang-format off
-const FacePart kFaceParts[kFacePartCount] = {
+namespace {
+const FacePart kFacePartRows[] = {
   // slots                               picture                          number            at          places            scale            z  shift        visible opacity falls
   {&one<&Spa_View::bodySprite>,          "P3_character%d.png",            Number::Girl,     {384, 510}, nullptr,          Scale::Squashed, 3, Shift::None, true,  -1,  false},
   {&one<&Spa_View::headTowelSprite>,     "Spa_View_Towel.png",            Number::None,     {379, 753}, nullptr,          Scale::Squashed, 6, Shift::None, true,  -1,  false},
@@ -27,14 +28,14 @@ const FacePart kFaceParts[kFacePartCount] = {
   {&each<&Spa_View::pimpleSprites>,      "Spa_View_Pimple.png",           Number::None,     {},         kPimplePlaces,    Scale::Plain,    5, Shift::None, true,  255, false},
 };
 
-const FacePart kOverlayParts[kOverlayPartCount] = {
+const FacePart kOverlayPartRows[] = {
   {&one<&Spa_View::foamOverlay>,         "Spa_View_Bubble_Mask.png",      Number::None,     {392, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
   {&one<&Spa_View::purpleMaskOverlay>,   "Spa_View_Purple_Mask.png",      Number::None,     {384, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
   {&one<&Spa_View::yellowMaskOverlay>,   "Spa_View_Yellow_Mask.png",      Number::None,     {384, 585}, nullptr,          Scale::Squashed, 5, Shift::None, true,  0,   false},
   {&each<&Spa_View::waterDrops>,         "Spa_water-drops.png",           Number::None,     {},         kDropPlaces,      Scale::Plain,    6, Shift::None, false, -1,  true},
 };
 
-const PanelSlot kPanelSlots[kUsedSlots] = {
+const PanelSlot kPanelSlotRows[] = {
   // page  icon                                               at          rot  opacity applier                                     at          rot
   {1, "Spa_View_Panel_Cream.png",                            {144, 140},   0, 255, "Spa_View_Panel_Soap_Applier.png",          {215, 75},    0},
   {1, "Spa_View_Panel_Shower.png",                           {384, 65},   20, 255, nullptr,                                    {},           0},
@@ -55,7 +56,7 @@ const PanelSlot kPanelSlots[kUsedSlots] = {
   {6, "Spa_View_Panel_Laser_Frackle.png",                    {605, 120},  35, 255, nullptr,                                    {},           0},
 };
 
-const PickupRow kPickupRows[kPickupRowCount] = {
+const PickupRow kPickupRowRows[] = {
   // tool page slot  icon   applier gate                 cucumber
   { 1, 1,  0, true,  true,  Gate::ApplierReady, 0},
   { 2, 1,  1, true,  false, Gate::IconVisible,  0},
@@ -77,7 +78,7 @@ const PickupRow kPickupRows[kPickupRowCount] = {
   {17, 6, 16, true,  false, Gate::IconVisible,  0},
 };
 
-const ToolSpec kTools[Spa_View::kSteps] = {
+const ToolSpec kToolRows[] = {
   // kind               page slot reveal held                              heldAt       z   probeAt      probe brush hidesA showsA
   {Kind::Reveal,        1,  0,  0, &Spa_View::spongeInHand,        {-10, 50},   25, {-10, 60},   0.7f,  0.4f,  true,  true},
   {Kind::Shower,        1,  1,  0, &Spa_View::showerHead,          {290, -500}, 25, {-50, 100},  1.0f,  0,     false, false},
@@ -98,7 +99,7 @@ const ToolSpec kTools[Spa_View::kSteps] = {
   {Kind::Laser,         6, 16, -1, &Spa_View::laserInHand,         {-50, 70},   25, {-140, 150}, 0.25f, 0,     false, false},
 };
 
-const HandTool kHandTools[kHandToolCount] = {
+const HandTool kHandToolRows[] = {
   {&Spa_View::spongeInHand,        "Spa_View_Use_Spunch.png",               0},
   {&Spa_View::showerHead,          "Spa_View_Use_Shower.png",               0},
   {&Spa_View::towelInHand,         "Spa_View_Use_Towel.png",                0},
@@ -109,6 +110,8 @@ const HandTool kHandTools[kHandToolCount] = {
   {&Spa_View::noseStripInHand,     "Spa_View_Nose_Sticker_1.png",           0},
   {&Spa_View::tweezerInHand,       "Spa_View_Use_Open_Tweezer.png",        35},
 };
+
+}  // namespace
 
 const RevealStep kReveals[3] = {
   {0, 1, 2, 3,    1, 0, 1, 2,  &Spa_View::foamOverlay, &Spa_View::foamTexture, &Spa_View::faceDirtSprite, 7,
@@ -127,19 +130,42 @@ const Vec2 kLeftBrowPlaces[3] = {{265, 714}, {300, 716}, {329, 702}};
 const Vec2 kRightBrowPlaces[3] = {{448, 705}, {475, 720}, {517, 720}};
 // clang-format on
 
+const CucumberStep kCucumbers = {12, 13, 14, 5, {11, 12}, 12, 13};
+
+const std::span<const FacePart> kFaceParts{kFacePartRows};
+const std::span<const FacePart> kOverlayParts{kOverlayPartRows};
+const std::span<const PanelSlot> kPanelSlots{kPanelSlotRows};
+const std::span<const PickupRow> kPickupRows{kPickupRowRows};
+const std::span<const ToolSpec> kTools{kToolRows};
+const std::span<const HandTool> kHandTools{kHandToolRows};
+
 const Vec2 kLeftEyePoint{279, 620};
 const Vec2 kRightEyePoint{487, 620};
 const Vec2 kNosePoint{396, 551};
 const Rect kEyeRegion{152, 682, 500, 300};
 
-namespace {
-// Slot ranges: page p holds slots kPageStart[p] .. kPageStart[p + 1] - 1.
-constexpr int kPageStart[Spa_View::kPages + 2] = {0, 0, 3, 6, 8, 11, 14, 17};
-}  // namespace
+int Tables::pages() const {
+  int n = 0;
+  for (const PanelSlot& s : slots) n = s.page > n ? s.page : n;
+  return n;
+}
 
-int firstSlot(int page) { return page >= 1 && page <= Spa_View::kPages ? kPageStart[page] : 0; }
+int Tables::firstSlot(int page) const {
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i].page == page) return int(i);
+  return 0;
+}
 
-int lastSlot(int page) { return page >= 1 && page <= Spa_View::kPages ? kPageStart[page + 1] - 1 : -1; }
+int Tables::lastSlot(int page) const {
+  for (size_t i = slots.size(); i-- > 0;)
+    if (slots[i].page == page) return int(i);
+  return -1;
+}
+
+const Tables& defaultTables() {
+  static const Tables tables{kPanelSlotRows, kPickupRowRows, kToolRows};
+  return tables;
+}
 
 const RevealStep* revealOfTool(int id) {
   for (const RevealStep& r : kReveals)

@@ -36,9 +36,9 @@ std::span<vexel::Sprite*> each(Spa_View& view) {
 // What fills the %d of a part's picture name.
 enum class Number {
   None,
-  Girl,      // WhichCharacter
+  Girl,      // the chosen girl's number
   Ordinal,   // the part's place in its row, from 1
-  GirlLips,  // 0 for the first girl, 1 for the others (their lips differ)
+  GirlLips,  // the chosen girl's everyday lips variant
 };
 enum class Scale {
   Squashed,  // (POSX, 0.85 POSY): the girl's pictures
@@ -65,14 +65,13 @@ struct FacePart {
   bool falls;   // the endless fall of a water drop
 };
 // The parts made before the rings that mark the spots to treat, and the ones made after.
-constexpr int kFacePartCount = 17;
-extern const FacePart kFaceParts[kFacePartCount];
-constexpr int kOverlayPartCount = 4;
-extern const FacePart kOverlayParts[kOverlayPartCount];
+extern const std::span<const FacePart> kFaceParts;
+extern const std::span<const FacePart> kOverlayParts;
 
 // --- the tool panel ------------------------------------------------------------------------
 // One slot of the panel: its page, the icon and (if any) the applier drawn over it. Positions
-// are design units; rotations degrees clockwise.
+// are design units; rotations degrees clockwise. The slots of a page are consecutive rows, and
+// pages follow each other from 1.
 struct PanelSlot {
   int page;
   const char* icon;
@@ -83,11 +82,7 @@ struct PanelSlot {
   vexel::Vec2 applierAt;
   float applierRotation;
 };
-constexpr int kUsedSlots = 17;  // slots 17 and 18 stay empty
-extern const PanelSlot kPanelSlots[kUsedSlots];
-// First and last slot of a page (1..6).
-int firstSlot(int page);
-int lastSlot(int page);
+extern const std::span<const PanelSlot> kPanelSlots;
 
 // --- touch began: which touch picks which tool ---------------------------------------------
 enum class Kind { Reveal, Shower, Towel, PimpleRemover, BudRemover, Cucumber, Tweezer, NoseStrip, Laser };
@@ -110,8 +105,7 @@ struct PickupRow {
   Gate gate;
   int cucumber;  // 1 = slice A, 2 = slice B, 0 = not a slice
 };
-constexpr int kPickupRowCount = 18;
-extern const PickupRow kPickupRows[kPickupRowCount];
+extern const std::span<const PickupRow> kPickupRows;
 
 // --- tools in hand -------------------------------------------------------------------------
 // How a held tool follows the finger t on every move: the held sprite at t + held (z heldZ),
@@ -131,9 +125,8 @@ struct ToolSpec {
   bool hidesApplier;  // the slot's applier is hidden while the tool moves
   bool showsApplier;  // the release shows the slot's applier (else its icon)
 };
-// Indexed by tool id - 1.
-extern const ToolSpec kTools[Spa_View::kSteps];
-inline const ToolSpec& tool(int id) { return kTools[id - 1]; }
+// Indexed by tool id - 1; every tool is one step of the treatment.
+extern const std::span<const ToolSpec> kTools;
 
 // The plain tools in hand, built in this order: picture and rotation (degrees clockwise).
 struct HandTool {
@@ -141,8 +134,7 @@ struct HandTool {
   const char* picture;
   float rotation;
 };
-constexpr int kHandToolCount = 9;
-extern const HandTool kHandTools[kHandToolCount];
+extern const std::span<const HandTool> kHandTools;
 
 // --- the three reveal steps (foam, purple mask, yellow mask) -------------------------------
 struct RevealStep {
@@ -166,6 +158,36 @@ struct RevealStep {
 extern const RevealStep kReveals[3];
 // The reveal step of a tool id (applier, shower or towel), or null.
 const RevealStep* revealOfTool(int tool);
+
+// --- the cucumber mask (page 5) --------------------------------------------------------------
+// Two slices laid on the eyes, washed off by the page's shower, then the drops towelled dry.
+struct CucumberStep {
+  int tool, showerTool, towelTool;
+  int page;
+  int sliceSlots[2];  // the panel slots whose appliers are slice A and slice B
+  int showerSlot, towelSlot;
+};
+extern const CucumberStep kCucumbers;
+
+// --- the tables the level plays by -------------------------------------------------------------
+// The panel, the pick-up rows and the tools, as one set the level reads through. The level
+// plays by defaultTables(); Spa_View::createWith() hands it another set (a test adding a
+// tool), which must outlive the level. Page and step counts come from the rows.
+struct Tables {
+  std::span<const PanelSlot> slots;
+  std::span<const PickupRow> pickups;
+  std::span<const ToolSpec> tools;  // tool id i is tools[i - 1]
+
+  int steps() const { return int(tools.size()); }
+  // The highest page of any slot (0 without slots).
+  int pages() const;
+  // First and last slot of a page; an empty range (0, -1) for a page without slots.
+  int firstSlot(int page) const;
+  int lastSlot(int page) const;
+  bool hasTool(int id) const { return id >= 1 && id <= steps(); }
+  const ToolSpec& tool(int id) const { return tools[size_t(id - 1)]; }
+};
+const Tables& defaultTables();
 
 // --- fixed places ----------------------------------------------------------------------------
 extern const vexel::Vec2 kPimplePlaces[Spa_View::kPimples];

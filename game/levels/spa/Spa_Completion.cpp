@@ -8,6 +8,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
@@ -38,18 +39,17 @@ void Spa_View::dropUnfinishedWork() {
     spotCount[i] = 0;
     int* flags = revealSpots(i);
     for (int k = 0; k < r.spots; ++k) flags[k] = 0;
-    setIconOpacity(r.towelSlot, 150);
+    setIconOpacity(r.towelSlot, kUnavailableOpacity);
   }
-  if (panelPage != 5) {
+  if (panelPage != spa::kCucumbers.page) {
     cucumberA->setPosition(designPoint(1500000, 150000));
     cucumberB->setPosition(designPoint(1500000, 150000));
-    showApplier(11);
-    showApplier(12);
+    for (int slot : spa::kCucumbers.sliceSlots) showApplier(slot);
     if (cucumbersPlaced > 0) restartBlinking(true);  // the slices were closing the eyes
     cucumberAEye = cucumberBEye = 0;
     leftEyeTaken = rightEyeTaken = 0;
     cucumbersPlaced = 0;
-    setIconOpacity(13, 150);
+    setIconOpacity(spa::kCucumbers.towelSlot, kUnavailableOpacity);
   }
 }
 

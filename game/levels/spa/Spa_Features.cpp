@@ -9,6 +9,7 @@
 #include "engine/particles/particle_system.h"
 #include "engine/scene/animation.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/levels/spa/Spa_View.h"
@@ -29,6 +30,7 @@ constexpr uint8_t kGone = 0;
 // --- page 3 ----------------------------------------------------------------------------------
 
 void Spa_View::pimpleRemoverMove() {
+  const int id = currentTool;
   for (int k = 0; k < kPimples; ++k) {
     Sprite* p = pimpleSprites[k];
     if (!overlaps(hitProbe, p) || p->getOpacity() == kSqueezed || p->getOpacity() == kGone) continue;
@@ -41,16 +43,17 @@ void Spa_View::pimpleRemoverMove() {
     if (pimplesSqueezed == kPimples) {
       settingShow();
       voice("O NO MORE PIMPLES .mp3");
-      stepDone[6] = 1;
+      stepDone[id - 1] = 1;
       sparkle();
       currentTool = 0;
-      pimpleRemoverInHand->setPosition(designPoint(150000, 150000));
-      showIcon(6);
+      heldSprite(id)->setPosition(designPoint(150000, 150000));
+      showIcon(tables().tool(id).slot);
     }
   }
 }
 
 void Spa_View::budRemoverMove() {
+  const int id = currentTool;
   for (int k = 0; k < kPimples; ++k) {
     Sprite* p = pimpleSprites[k];
     if (!overlaps(hitProbe, p) || p->getOpacity() != kSqueezed) continue;
@@ -61,11 +64,11 @@ void Spa_View::budRemoverMove() {
     if (budsRemoved == kPimples) {
       settingShow();
       voice("GOOD JOB .mp3");
-      stepDone[7] = 1;
+      stepDone[id - 1] = 1;
       sparkle();
       currentTool = 0;
-      budRemoverInHand->setPosition(designPoint(150000, 150000));
-      showApplier(7);
+      heldSprite(id)->setPosition(designPoint(150000, 150000));
+      showApplier(tables().tool(id).slot);
     }
   }
 }
@@ -91,13 +94,13 @@ void Spa_View::placeCucumber(int which, int eye) {
   const Vec2 point = eye == 1 ? spa::kLeftEyePoint : spa::kRightEyePoint;
   slice->setPosition(designPoint(point.x, point.y));
   voice("Cucumber put.mp3");
-  setIconOpacity(13, 150);
+  setIconOpacity(spa::kCucumbers.towelSlot, kUnavailableOpacity);
   if (cucumbersPlaced == 2) {
     settingShow();
     gatedVoice("AHA NATURAL EYE MASK.mp3");
-    if (!stepDone[11]) {
+    if (!stepDone[spa::kCucumbers.tool - 1]) {
       sparkle();
-      stepDone[11] = 1;
+      stepDone[spa::kCucumbers.tool - 1] = 1;
       if (which == 2 && eye == 2) voice("VERY NATURAL .mp3");
     }
   }
@@ -107,7 +110,7 @@ void Spa_View::cucumberShowerMove() {
   if (leftEyeTaken == 0 && rightEyeTaken == 0) {
     for (Sprite* d : waterDrops)
       if (overlaps(d, showerHead)) d->setVisible(true);
-    setIconOpacity(13, 255);
+    setIconOpacity(spa::kCucumbers.towelSlot, 255);
   }
   if (!washCucumber(1)) washCucumber(2);
 }
@@ -125,7 +128,7 @@ bool Spa_View::washCucumber(int which) {
   self->setZOrder(6);
   self->runAction(Sequence::create(MoveTo::create(0.5f, Vec2(self->getPositionX(), 0)),
                                    MoveTo::create(0, designPoint(15000, 15000))));
-  if (Sprite* applier = panelApplierIcons[which == 1 ? 11 : 12])
+  if (Sprite* applier = panelApplierIcons[spa::kCucumbers.sliceSlots[which - 1]])
     applier->runAction(Sequence::create(DelayTime::create(0.5f), Show::create()));
   nextArrow->runAction(DelayTime::create(1.0f));  // no page turn while the slice slides off
   prevArrow->runAction(DelayTime::create(1.0f));
@@ -142,7 +145,7 @@ bool Spa_View::washCucumber(int which) {
 void Spa_View::endOfSpraying() {
   const Vec2 t = touchPoint;
   restartBlinking(true);
-  showIcon(12);
+  showIcon(spa::kCucumbers.showerSlot);
   settingShow();
   showerHead->setPosition(Vec2(t.x - 44410 * POSX(), t.y - 410 * POSY()));
   showerSpray->setPosition(designPoint(150000, -11160));
@@ -150,24 +153,24 @@ void Spa_View::endOfSpraying() {
   stopLoopSound();
   currentTool = 0;
   setDropsVisible(true);
-  setIconOpacity(13, 255);
+  setIconOpacity(spa::kCucumbers.towelSlot, 255);
   dropsWiped = 0;
 }
 
 void Spa_View::step13Complete() {
   const Vec2 t = touchPoint;
-  showIcon(12);
+  showIcon(spa::kCucumbers.showerSlot);
   showerHead->setPosition(Vec2(t.x - 44410 * POSX(), t.y - 410 * POSY()));
   showerSpray->setPosition(designPoint(150000, -11160));
   hitProbe->setPosition(designPoint(5555555, 200));
   stopLoopSound();
   settingShow();
   currentTool = 0;
-  if (!stepDone[12]) sparkle();
-  stepDone[12] = 1;
+  if (!stepDone[spa::kCucumbers.showerTool - 1]) sparkle();
+  stepDone[spa::kCucumbers.showerTool - 1] = 1;
   voice("GOOD JOB .mp3");
   setDropsVisible(true);
-  setIconOpacity(13, 255);
+  setIconOpacity(spa::kCucumbers.towelSlot, 255);
   dropsWiped = 0;
   restartBlinking(true);
 }
@@ -175,15 +178,16 @@ void Spa_View::step13Complete() {
 // --- page 6 ----------------------------------------------------------------------------------
 
 void Spa_View::tweezerMove() {
+  const int id = currentTool;
   for (int k = 0; k < 3; ++k) {
     if (!pluck(leftBrowHairs[k], true)) pluck(rightBrowHairs[k], false);
     if (hairsPlucked == 6) {
       settingShow();
       currentTool = 0;
       restartBlinking();
-      showIcon(14);
-      tweezerInHand->setPosition(designPoint(150000, 15000));
-      stepDone[14] = 1;
+      showIcon(tables().tool(id).slot);
+      heldSprite(id)->setPosition(designPoint(150000, 15000));
+      stepDone[id - 1] = 1;
       sparkle();
       voice("OH NO MORE UNWANTED HAIR .mp3");
       // The step ends once: the remaining hairs of this sweep are not looked at again.
@@ -213,6 +217,7 @@ bool Spa_View::pluck(Sprite* hair, bool left) {
 }
 
 void Spa_View::noseStripMove() {
+  const int id = currentTool;
   if (!noseStripInHand->getBoundingBox().containsPoint(designPoint(spa::kNosePoint.x, spa::kNosePoint.y)) ||
       !noseDotsSprite->isVisible())
     return;
@@ -221,11 +226,11 @@ void Spa_View::noseStripMove() {
   placedNoseStrip->setVisible(true);
   noseDotsSprite->setVisible(false);
   Sparkle_Sound(placedNoseStrip->getPosition());
-  stepDone[15] = 1;
+  stepDone[id - 1] = 1;
   placedNoseStrip->runAction(Sequence::create(
       DelayTime::create(3.0f), MoveTo::create(1.0f, Vec2(placedNoseStrip->getPositionX(), -100 * POSY()))));
-  noseStripInHand->setPosition(designPoint(10000, 10000));
-  showIcon(15);
+  heldSprite(id)->setPosition(designPoint(10000, 10000));
+  showIcon(tables().tool(id).slot);
   currentTool = 0;
   settingShow();
 }
@@ -245,10 +250,11 @@ void Spa_View::laserMove() {
   voice("OH NO NO MORE BLACK HEADS.mp3");
   leftBlackheadSprite->setOpacity(0);
   rightBlackheadSprite->setOpacity(0);
+  const int id = currentTool;
   currentTool = 0;
-  laserInHand->setPosition(designPoint(10000, 10000));
-  showIcon(16);
+  heldSprite(id)->setPosition(designPoint(10000, 10000));
+  showIcon(tables().tool(id).slot);
   sparkle();
-  stepDone[16] = 1;
+  stepDone[id - 1] = 1;
   settingShow();
 }

@@ -3,15 +3,12 @@
 
 #include "engine/actions/action.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/levels/spa/Spa_View.h"
 
 using namespace vexel;
-
-namespace {
-constexpr uint8_t kGreyed = 150;  // an arrow or icon at this opacity is unavailable
-}
 
 void Spa_View::Create_Panel_Tools() {
   const float px = POSX(), py = POSY();
@@ -34,8 +31,9 @@ void Spa_View::Create_Panel_Tools() {
     addChild(a, 0);
   }
 
-  for (int slot = 0; slot < spa::kUsedSlots; ++slot) {
-    const spa::PanelSlot& s = spa::kPanelSlots[slot];
+  const auto slots = tables().slots;
+  for (size_t slot = 0; slot < slots.size(); ++slot) {
+    const spa::PanelSlot& s = slots[slot];
     Sprite* icon = Sprite::create(s.icon);
     icon->setPosition(designPoint(s.iconAt.x, s.iconAt.y));
     icon->setRotation(s.iconRotation);
@@ -62,7 +60,7 @@ void Spa_View::Create_Panel_Tools() {
 }
 
 void Spa_View::Hide_All_Tools() {
-  for (int slot = 0; slot < kSlots; ++slot)
+  for (size_t slot = 0; slot < panelIcons.size(); ++slot)
     for (Sprite* s : {panelIcons[slot], panelApplierIcons[slot]})
       if (s) {
         s->stopAllActions();
@@ -70,36 +68,36 @@ void Spa_View::Hide_All_Tools() {
       }
   // A jump stopped in the air (a page turned within 0.3 s of a pick-up) would leave its
   // applier lifted for good: the appliers go back to their places.
-  for (int slot = 0; slot < spa::kUsedSlots; ++slot)
+  for (size_t slot = 0; slot < panelApplierIcons.size(); ++slot)
     if (Sprite* a = panelApplierIcons[slot]) {
-      const Vec2 at = spa::kPanelSlots[slot].applierAt;
+      const Vec2 at = tables().slots[slot].applierAt;
       a->setPosition(designPoint(at.x, at.y));
     }
   setDropsVisible(false);
 }
 
 void Spa_View::showPage() {
-  for (int slot = spa::firstSlot(panelPage); slot <= spa::lastSlot(panelPage); ++slot)
+  for (int slot = tables().firstSlot(panelPage); slot <= tables().lastSlot(panelPage); ++slot)
     for (Sprite* s : {panelIcons[slot], panelApplierIcons[slot]})
       if (s) s->runAction(EaseBackOut::create(ScaleTo::create(0.3f, M())));
 }
 
 void Spa_View::Next_Panel() {
   prevArrow->setOpacity(255);
-  if (panelPage == kPages) nextArrow->setOpacity(kGreyed);
+  if (panelPage == tables().pages()) nextArrow->setOpacity(kUnavailableOpacity);
   showPage();
 }
 
 void Spa_View::Prev_Panel() {
   nextArrow->setOpacity(255);
-  if (panelPage == 1) prevArrow->setOpacity(kGreyed);
+  if (panelPage == 1) prevArrow->setOpacity(kUnavailableOpacity);
   showPage();
 }
 
 // The arrow page turn of the touch-began handler. True when the touch was taken.
 bool Spa_View::turnPage(Sprite* arrow, int delta) {
   if (!arrow->getBoundingBox().containsPoint(touchPoint)) return false;
-  if (arrow->getOpacity() == kGreyed || arrow->getNumberOfRunningActions() != 0) return false;
+  if (isUnavailable(arrow) || arrow->getNumberOfRunningActions() != 0) return false;
   Tap_Sound();
   arrow->runAction(
       Sequence::create(ScaleTo::create(0.2f, 1.1f * M()), ScaleTo::create(0.2f, M()), DelayTime::create(0.4f)));

@@ -17,6 +17,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/levels/spa/Spa_View.h"
@@ -95,7 +96,7 @@ void Spa_View::rub(const spa::RevealStep& r) {
   maskOnFace[i] = 1;
   maskInProgress[i] = 1;
   setDropsVisible(false);
-  setIconOpacity(r.towelSlot, 150);
+  setIconOpacity(r.towelSlot, kUnavailableOpacity);
   closeEyes();
   rubSound(r.rubSound);
 
@@ -244,7 +245,7 @@ void Spa_View::towelMove() {
     stopRubSound();
   }
   const int id = currentTool;
-  const int slot = spa::tool(id).slot;
+  const int slot = tables().tool(id).slot;
   for (Sprite* drop : waterDrops) {
     if (!overlaps(towelInHand, drop) || !drop->isVisible() || towelInHand->getNumberOfRunningActions() != 0) continue;
     towelInHand->runAction(DelayTime::create(0.5f));
@@ -255,18 +256,18 @@ void Spa_View::towelMove() {
     settingShow();
     towelInHand->setPosition(designPoint(150000, 150000));
     showIcon(slot);
-    setIconOpacity(slot, 150);
+    setIconOpacity(slot, kUnavailableOpacity);
     restartBlinking();
     stopRubSound();
     currentTool = 0;
-    if (id == 14) {
+    if (id == spa::kCucumbers.towelTool) {
       voice("GOOD JOB .mp3");
-      if (stepDone[12] && !stepDone[13]) {
+      if (stepDone[spa::kCucumbers.showerTool - 1] && !stepDone[spa::kCucumbers.towelTool - 1]) {
         if (!towelSparkleShown[3]) {
           sparkle();
           towelSparkleShown[3] = 1;
         }
-        stepDone[13] = 1;
+        stepDone[spa::kCucumbers.towelTool - 1] = 1;
       }
       dropsWiped = 0;
     } else {

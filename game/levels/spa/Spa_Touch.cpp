@@ -1,16 +1,22 @@
 // The Spa's tools in hand and its three touch handlers. A touch on a panel icon picks a tool
 // up, the tool then follows the finger and does its work on every move (Spa_Reveal.cpp,
-// Spa_Features.cpp), and lifting the finger puts it back on the panel.
+// Spa_Features.cpp), and lifting the finger puts it back on the panel. What each kind of tool
+// does at those three moments is one row of kindRow(); the row's functions read the tool's own
+// row of the tables (id, slot, held sprite, offsets), so a new tool of a known kind is a new
+// table row only.
 //
 // One finger works at a time: the finger that picked a tool up is the one that moves it and
 // puts it back. While a tool is held, other fingers pick nothing up and their moves and lifts
 // are ignored, so a second tool can never be taken while the first one is left lying on the
 // face with its icon hidden.
 
+#include <iterator>
+
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/particles/particle_system.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
 #include "game/app/globals.h"
 #include "game/levels/spa/SpaTables.h"
 #include "game/levels/spa/Spa_View.h"
@@ -19,10 +25,15 @@ using namespace vexel;
 
 namespace {
 
-constexpr uint8_t kDisabled = 150;
 const Vec2 kParked(10000, 10000);
 const Vec2 kAway(150000, 150000);
 constexpr float kShowerTopY = 830;  // showers follow the finger upwards only to this line
+
+// The applier of a slot jumps once when its tool is picked up.
+void jumpApplier(Sprite* applier) { applier->runAction(JumpBy::create(0.3f, Vec2(0, 0), 50 * POSY(), 1)); }
+
+// The finger point `t` moved by a tool's offset `d` (design units).
+Vec2 besideFinger(Vec2 t, Vec2 d) { return Vec2(t.x + POSX() * d.x, t.y + POSY() * d.y); }
 
 // The persistent particle systems of the level are reused (moved and restarted), so they must
 // not leave the tree when one run of a finite definition ends.
@@ -89,10 +100,30 @@ void Spa_View::Create_UseTools() {
 }
 
 Sprite* Spa_View::heldSprite(int id) const {
-  if (id < 1 || id > kSteps) return nullptr;
-  const spa::ToolSpec& t = spa::tool(id);
+  if (!tables().hasTool(id)) return nullptr;
+  const spa::ToolSpec& t = tables().tool(id);
   if (!t.held) return heldCucumber == 2 ? cucumberB : cucumberA;
   return this->*t.held;
+}
+
+// --- one row per kind of tool ------------------------------------------------------------------
+
+const Spa_View::KindRow& Spa_View::kindRow(spa::Kind kind) {
+  using K = spa::Kind;
+  // In the order of spa::Kind.
+  static const KindRow rows[] = {
+      {&Spa_View::revealPickUp, &Spa_View::revealMove, &Spa_View::revealRelease},
+      {&Spa_View::showerPickUp, &Spa_View::showerMove, &Spa_View::showerRelease},
+      {&Spa_View::towelPickUp, &Spa_View::towelMove, &Spa_View::towelRelease},
+      {&Spa_View::pimpleRemoverPickUp, &Spa_View::pimpleRemoverMove, &Spa_View::pimpleRemoverRelease},
+      {&Spa_View::budRemoverPickUp, &Spa_View::budRemoverMove, &Spa_View::budRemoverRelease},
+      {&Spa_View::cucumberPickUp, &Spa_View::cucumberMove, &Spa_View::cucumberRelease},
+      {&Spa_View::tweezerPickUp, &Spa_View::tweezerMove, &Spa_View::tweezerRelease},
+      {&Spa_View::noseStripPickUp, &Spa_View::noseStripMove, &Spa_View::noseStripRelease},
+      {&Spa_View::laserPickUp, &Spa_View::laserMove, &Spa_View::laserRelease},
+  };
+  static_assert(std::size(rows) == size_t(K::Laser) + 1, "one row per kind");
+  return rows[size_t(kind)];
 }
 
 // --- touch began -----------------------------------------------------------------------------
@@ -101,12 +132,12 @@ void Spa_View::onTouchesBegan(const TouchList& touches, Event*) {
   if (touches.empty()) return;
   // A second finger while a tool is held picks nothing up (see the top of this file).
   if (currentTool != 0) return;
-  updateTouchPoint(touches);
+  if (!updateTouchPoint(touches)) return;
   heldTouch = touches.front()->getID();
   showerSpray->setPosition(designPoint(150000, -16660));
   if (turnPage(nextArrow, +1)) return;
   if (turnPage(prevArrow, -1)) return;
-  for (const spa::PickupRow& row : spa::kPickupRows)
+  for (const spa::PickupRow& row : tables().pickups)
     if (pickUp(row)) return;
 }
 
@@ -122,115 +153,76 @@ bool Spa_View::pickUp(const spa::PickupRow& row) {
       if (!icon->isVisible()) return false;
       break;
     case spa::Gate::IconEnabled:
-      if (icon->getOpacity() == kDisabled) return false;
+      if (isUnavailable(icon)) return false;
       break;
     case spa::Gate::ApplierReady:
       if (!applier || !applier->isVisible() || applier->getNumberOfRunningActions() != 0) return false;
       break;
   }
-
-  const Vec2 t = touchPoint;
-  auto at = [&](float dx, float dy) { return Vec2(t.x + POSX() * dx, t.y + POSY() * dy); };
-  auto jump = [&] { applier->runAction(JumpBy::create(0.3f, Vec2(0, 0), 50 * POSY(), 1)); };
-  const spa::ToolSpec& spec = spa::tool(row.tool);
-
-  switch (spec.kind) {
-    case spa::Kind::Reveal: {
-      const spa::RevealStep& r = spa::kReveals[spec.reveal];
-      Tap_Sound();
-      currentTool = row.tool;
-      settingHide();
-      jump();
-      (this->*r.overlay)->setOpacity(255);
-      if (maskInProgress[r.index] == 0) startAfresh(r.index);
-      break;
-    }
-    case spa::Kind::Shower:
-      showerPickUp(row.tool, row.slot);
-      break;
-    case spa::Kind::Towel:
-      towelPickUp(row.tool, row.slot);
-      break;
-    case spa::Kind::PimpleRemover:
-      Tap_Sound();
-      currentTool = 7;
-      settingHide();
-      pimpleRemoverInHand->setPosition(at(55, 100));
-      icon->setVisible(false);
-      if (!stepDone[6]) gatedVoice("REMOVE THE PIMPLES PLEASE .mp3");
-      for (Sprite* r : removerRings) r->setVisible(true);
-      break;
-    case spa::Kind::BudRemover:
-      settingHide();
-      currentTool = 8;
-      jump();
-      Tap_Sound();
-      for (int k = 0; k < kPimples; ++k)
-        if (pimpleSprites[k]->getOpacity() == 80) budRings[k]->setVisible(true);
-      break;
-    case spa::Kind::Cucumber:
-      cucumberPickUp(row.cucumber);
-      break;
-    case spa::Kind::Tweezer:
-      Tap_Sound();
-      settingHide();
-      icon->setVisible(false);
-      currentTool = 15;
-      tweezerInHand->setPosition(t);
-      if (!stepDone[14]) gatedVoice("TIME TO SHAVE THE EYE BROWS .mp3");
-      leftBrowRing->setVisible(true);
-      rightBrowRing->setVisible(true);
-      break;
-    case spa::Kind::NoseStrip:
-      settingHide();
-      icon->setVisible(false);
-      noseStripInHand->setPosition(at(10, 50));
-      currentTool = 16;
-      noseRing->setVisible(true);
-      Tap_Sound();
-      break;
-    case spa::Kind::Laser:
-      settingHide();
-      loopSound("laser.mp3");
-      leftBlackheadRing->setVisible(true);
-      rightBlackheadRing->setVisible(true);
-      icon->setVisible(false);
-      laserInHand->setPosition(t);
-      currentTool = 17;
-      Tap_Sound();
-      break;
-  }
+  heldSlot = row.slot;
+  (this->*kindRow(tables().tool(row.tool).kind).pickUp)(row);
   return true;
 }
 
-void Spa_View::showerPickUp(int id, int iconSlot) {
+void Spa_View::revealPickUp(const spa::PickupRow& row) {
+  const spa::RevealStep& r = spa::kReveals[tables().tool(row.tool).reveal];
+  Tap_Sound();
+  currentTool = row.tool;
+  settingHide();
+  jumpApplier(panelApplierIcons[row.slot]);
+  (this->*r.overlay)->setOpacity(255);
+  if (maskInProgress[r.index] == 0) startAfresh(r.index);
+}
+
+void Spa_View::showerPickUp(const spa::PickupRow& row) {
   const Vec2 t = touchPoint;
   settingHide();
   schedule([this](float) { SCheduleForShower(); }, "SCheduleForShower");
   Tap_Sound();
-  panelIcons[iconSlot]->setVisible(false);
+  panelIcons[row.slot]->setVisible(false);
   showerSpray->resetSystem();
   showerSpray->setPosition(Vec2(t.x - 40 * POSX(), t.y + 140 * POSY()));
   showerHead->setPosition(Vec2(t.x + 290 * POSX(), t.y - 500 * POSY()));
   gatedVoice("IT'S SHOWER TIME .mp3");
   loopSound("Shower.mp3");
-  currentTool = id;
+  currentTool = row.tool;
 }
 
-void Spa_View::towelPickUp(int id, int iconSlot) {
+void Spa_View::towelPickUp(const spa::PickupRow& row) {
   settingHide();
-  currentTool = id;
+  currentTool = row.tool;
   towelInHand->setPosition(touchPoint);
-  panelIcons[iconSlot]->setVisible(false);
+  panelIcons[row.slot]->setVisible(false);
   Tap_Sound();
   gatedVoice("TIME TO WIPE THE FACE.mp3");
 }
 
-void Spa_View::cucumberPickUp(int which) {
+void Spa_View::pimpleRemoverPickUp(const spa::PickupRow& row) {
+  const spa::ToolSpec& spec = tables().tool(row.tool);
+  Tap_Sound();
+  currentTool = row.tool;
+  settingHide();
+  (this->*spec.held)->setPosition(besideFinger(touchPoint, spec.heldAt));
+  panelIcons[row.slot]->setVisible(false);
+  if (!stepDone[row.tool - 1]) gatedVoice("REMOVE THE PIMPLES PLEASE .mp3");
+  for (Sprite* r : removerRings) r->setVisible(true);
+}
+
+void Spa_View::budRemoverPickUp(const spa::PickupRow& row) {
+  settingHide();
+  currentTool = row.tool;
+  jumpApplier(panelApplierIcons[row.slot]);
+  Tap_Sound();
+  for (int k = 0; k < kPimples; ++k)
+    if (pimpleSprites[k]->getOpacity() == 80) budRings[k]->setVisible(true);
+}
+
+void Spa_View::cucumberPickUp(const spa::PickupRow& row) {
+  const int which = row.cucumber;
   settingHide();
   closeEyes();
   Tap_Sound();
-  currentTool = 12;
+  currentTool = row.tool;
   heldCucumber = which;
   if (which == 1) {
     cucumberAWashed = false;
@@ -239,6 +231,38 @@ void Spa_View::cucumberPickUp(int which) {
     cucumberBWashed = false;
     if (cucumberAEye == 0) cucumberAWashed = false;
   }
+}
+
+void Spa_View::tweezerPickUp(const spa::PickupRow& row) {
+  Tap_Sound();
+  settingHide();
+  panelIcons[row.slot]->setVisible(false);
+  currentTool = row.tool;
+  (this->*tables().tool(row.tool).held)->setPosition(touchPoint);
+  if (!stepDone[row.tool - 1]) gatedVoice("TIME TO SHAVE THE EYE BROWS .mp3");
+  leftBrowRing->setVisible(true);
+  rightBrowRing->setVisible(true);
+}
+
+void Spa_View::noseStripPickUp(const spa::PickupRow& row) {
+  const spa::ToolSpec& spec = tables().tool(row.tool);
+  settingHide();
+  panelIcons[row.slot]->setVisible(false);
+  (this->*spec.held)->setPosition(besideFinger(touchPoint, spec.heldAt));
+  currentTool = row.tool;
+  noseRing->setVisible(true);
+  Tap_Sound();
+}
+
+void Spa_View::laserPickUp(const spa::PickupRow& row) {
+  settingHide();
+  loopSound("laser.mp3");
+  leftBlackheadRing->setVisible(true);
+  rightBlackheadRing->setVisible(true);
+  panelIcons[row.slot]->setVisible(false);
+  (this->*tables().tool(row.tool).held)->setPosition(touchPoint);
+  currentTool = row.tool;
+  Tap_Sound();
 }
 
 // --- touch moved -----------------------------------------------------------------------------
@@ -257,44 +281,24 @@ void Spa_View::onTouchesMoved(const TouchList& touches, Event*) {
   }
   const Touch* finger = heldFinger(touches);
   if (!finger) return;
-  touchPoint = touchToNodeSpace(this, finger);
+  const std::optional<Point> p = touchToNodeSpace(this, finger);
+  if (!p) return;  // nowhere on the level: the tool stays where it was
+  touchPoint = *p;
   placeHeld();
-  switch (spa::tool(currentTool).kind) {
-    case spa::Kind::Reveal:
-      rub(spa::kReveals[spa::tool(currentTool).reveal]);
-      break;
-    case spa::Kind::Shower:
-      if (currentTool == 13) cucumberShowerMove();
-      break;
-    case spa::Kind::Towel:
-      towelMove();
-      break;
-    case spa::Kind::PimpleRemover:
-      pimpleRemoverMove();
-      break;
-    case spa::Kind::BudRemover:
-      budRemoverMove();
-      break;
-    case spa::Kind::Cucumber:
-      cucumberMove();
-      break;
-    case spa::Kind::Tweezer:
-      tweezerMove();
-      break;
-    case spa::Kind::NoseStrip:
-      noseStripMove();
-      break;
-    case spa::Kind::Laser:
-      laserMove();
-      break;
-  }
+  (this->*kindRow(tables().tool(currentTool).kind).move)();
+}
+
+void Spa_View::revealMove() { rub(spa::kReveals[tables().tool(currentTool).reveal]); }
+
+void Spa_View::showerMove() {
+  if (currentTool == spa::kCucumbers.showerTool) cucumberShowerMove();
 }
 
 // Places the held tool, the hit probe, the brush and the spray for this move.
 void Spa_View::placeHeld() {
-  const spa::ToolSpec& spec = spa::tool(currentTool);
+  const spa::ToolSpec& spec = tables().tool(currentTool);
   const Vec2 t = touchPoint;
-  auto at = [&](Vec2 d) { return Vec2(t.x + POSX() * d.x, t.y + POSY() * d.y); };
+  auto at = [&](Vec2 d) { return besideFinger(t, d); };
   Sprite* held = heldSprite(currentTool);
   if (held->getZOrder() != spec.heldZ) held->setZOrder(spec.heldZ);
 
@@ -309,7 +313,7 @@ void Spa_View::placeHeld() {
     place(hitProbe, spec.probeAt);
     hitProbe->setScale(spec.probeScale * M());
     place(showerSpray, Vec2(-40, 140));
-    const int sprayZ = currentTool == 13 ? 25 : 19;
+    const int sprayZ = currentTool == spa::kCucumbers.showerTool ? 25 : 19;
     if (showerSpray->getZOrder() != sprayZ) showerSpray->setZOrder(sprayZ);
     return;
   }
@@ -319,10 +323,8 @@ void Spa_View::placeHeld() {
     hitProbe->setPosition(at(spec.probeAt));
     hitProbe->setScale(spec.probeScale * M());
   }
-  if (spec.hidesApplier) {
-    const int slot = spec.kind == spa::Kind::Cucumber ? (heldCucumber == 2 ? 12 : 11) : spec.slot;
-    if (panelApplierIcons[slot]) panelApplierIcons[slot]->setVisible(false);
-  }
+  if (spec.hidesApplier && heldSlot >= 0 && panelApplierIcons[size_t(heldSlot)])
+    panelApplierIcons[size_t(heldSlot)]->setVisible(false);
   if (spec.brushScale > 0) eraserBrush->setScale(spec.brushScale * M());
 }
 
@@ -332,7 +334,9 @@ void Spa_View::onTouchesEnded(const TouchList& touches, Event*) {
   if (touches.empty()) return;
   const Touch* finger = heldFinger(touches);
   if (currentTool != 0 && !finger) return;  // another finger lifted; the held tool stays
-  touchPoint = touchToNodeSpace(this, finger ? finger : touches.front());
+  // The tool is put away wherever the finger lifts; a lift that lands nowhere on the level
+  // puts it away at the last place it was moved to.
+  touchPoint = touchToNodeSpace(this, finger ? finger : touches.front()).value_or(touchPoint);
 
   showerSpray->stopSystem();
   eraserBrush->setPosition(designPoint(-150000, -150000));
@@ -349,83 +353,84 @@ void Spa_View::onTouchesEnded(const TouchList& touches, Event*) {
   if (currentTool != 0) release();
   currentTool = 0;
   heldTouch = -1;
+  heldSlot = -1;
   logTouchPoint();
 }
 
-void Spa_View::release() {
-  const spa::ToolSpec& spec = spa::tool(currentTool);
+void Spa_View::release() { (this->*kindRow(tables().tool(currentTool).kind).release)(); }
+
+void Spa_View::revealRelease() {
+  const spa::RevealStep& r = spa::kReveals[tables().tool(currentTool).reveal];
+  showApplier(r.applierSlot);
+  (this->*r.heldApplier)->setPosition(designPoint(kParked.x, kParked.y));
+  restartBlinking();
+}
+
+void Spa_View::showerRelease() {
   const Vec2 t = touchPoint;
-  auto showerAway = [&] {
-    showerHead->setPosition(Vec2(t.x - 44410 * POSX(), t.y - 410 * POSY()));
-    eraserBrush->setPosition(designPoint(-5555555, -200000));
-  };
-  switch (spec.kind) {
-    case spa::Kind::Reveal: {
-      const spa::RevealStep& r = spa::kReveals[spec.reveal];
-      showApplier(r.applierSlot);
-      (this->*r.heldApplier)->setPosition(designPoint(kParked.x, kParked.y));
-      restartBlinking();
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  if (currentTool != spa::kCucumbers.showerTool) unschedule("SCheduleForShower");
+  showIcon(spec.slot);
+  showerHead->setPosition(Vec2(t.x - 44410 * POSX(), t.y - 410 * POSY()));
+  eraserBrush->setPosition(designPoint(-5555555, -200000));
+  if (currentTool != spa::kCucumbers.showerTool || cucumbersPlaced == 0) restartBlinking();
+}
+
+void Spa_View::towelRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  towelInHand->setPosition(designPoint(kAway.x, kAway.y));
+  showIcon(spec.slot);
+  setIconOpacity(spec.slot, kUnavailableOpacity);
+  restartBlinking();
+  for (Sprite* d : waterDrops)
+    if (d->isVisible()) {
+      setIconOpacity(spec.slot, 255);
       break;
     }
-    case spa::Kind::Shower:
-      if (currentTool == 13) {
-        showIcon(12);
-        showerAway();
-        if (cucumbersPlaced == 0) restartBlinking();
-      } else {
-        unschedule("SCheduleForShower");
-        showIcon(spec.slot);
-        showerAway();
-        restartBlinking();
-      }
-      break;
-    case spa::Kind::Towel: {
-      towelInHand->setPosition(designPoint(kAway.x, kAway.y));
-      showIcon(spec.slot);
-      setIconOpacity(spec.slot, kDisabled);
-      restartBlinking();
-      for (Sprite* d : waterDrops)
-        if (d->isVisible()) {
-          setIconOpacity(spec.slot, 255);
-          break;
-        }
-      break;
-    }
-    case spa::Kind::PimpleRemover:
-      showIcon(6);
-      pimpleRemoverInHand->setPosition(designPoint(kParked.x, kParked.y));
-      for (Sprite* r : removerRings) r->setVisible(false);
-      break;
-    case spa::Kind::BudRemover:
-      showApplier(7);
-      budRemoverInHand->setPosition(designPoint(kParked.x, kParked.y));
-      for (Sprite* r : budRings) r->setVisible(false);
-      break;
-    case spa::Kind::Cucumber: {
-      Sprite* slice = heldCucumber == 2 ? cucumberB : cucumberA;
-      const int eye = heldCucumber == 2 ? cucumberBEye : cucumberAEye;
-      if (cucumbersPlaced == 0 && eye == 0) restartBlinking();
-      slice->setPosition(designPoint(kAway.x, kAway.y));
-      showApplier(heldCucumber == 2 ? 12 : 11);
-      break;
-    }
-    case spa::Kind::Tweezer:
-      tweezerInHand->setPosition(designPoint(kAway.x, kAway.y));
-      showIcon(14);
-      restartBlinking();
-      leftBrowRing->setVisible(false);
-      rightBrowRing->setVisible(false);
-      break;
-    case spa::Kind::NoseStrip:
-      showIcon(15);
-      noseStripInHand->setPosition(designPoint(kParked.x, kParked.y));
-      noseRing->setVisible(false);
-      break;
-    case spa::Kind::Laser:
-      laserInHand->setPosition(designPoint(kParked.x, kParked.y));
-      showIcon(16);
-      leftBlackheadRing->setVisible(false);
-      rightBlackheadRing->setVisible(false);
-      break;
-  }
+}
+
+void Spa_View::pimpleRemoverRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  showIcon(spec.slot);
+  (this->*spec.held)->setPosition(designPoint(kParked.x, kParked.y));
+  for (Sprite* r : removerRings) r->setVisible(false);
+}
+
+void Spa_View::budRemoverRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  showApplier(spec.slot);
+  (this->*spec.held)->setPosition(designPoint(kParked.x, kParked.y));
+  for (Sprite* r : budRings) r->setVisible(false);
+}
+
+void Spa_View::cucumberRelease() {
+  Sprite* slice = heldCucumber == 2 ? cucumberB : cucumberA;
+  const int eye = heldCucumber == 2 ? cucumberBEye : cucumberAEye;
+  if (cucumbersPlaced == 0 && eye == 0) restartBlinking();
+  slice->setPosition(designPoint(kAway.x, kAway.y));
+  showApplier(heldSlot);
+}
+
+void Spa_View::tweezerRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  (this->*spec.held)->setPosition(designPoint(kAway.x, kAway.y));
+  showIcon(spec.slot);
+  restartBlinking();
+  leftBrowRing->setVisible(false);
+  rightBrowRing->setVisible(false);
+}
+
+void Spa_View::noseStripRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  showIcon(spec.slot);
+  (this->*spec.held)->setPosition(designPoint(kParked.x, kParked.y));
+  noseRing->setVisible(false);
+}
+
+void Spa_View::laserRelease() {
+  const spa::ToolSpec& spec = tables().tool(currentTool);
+  (this->*spec.held)->setPosition(designPoint(kParked.x, kParked.y));
+  showIcon(spec.slot);
+  leftBlackheadRing->setVisible(false);
+  rightBlackheadRing->setVisible(false);
 }

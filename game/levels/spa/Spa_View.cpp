@@ -4,6 +4,8 @@
 #include "game/levels/spa/Spa_View.h"
 
 #include <cstdio>
+#include <iterator>
+#include <new>
 
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
@@ -13,6 +15,8 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "game/app/Controls.h"
+#include "game/app/Girls.h"
 #include "game/app/SoundAction.h"
 #include "game/app/globals.h"
 #include "game/bridge/GoogleAnalytics.h"
@@ -26,16 +30,6 @@ using namespace vexel;
 namespace {
 
 constexpr float kSquash = 0.85f;  // the girl's pictures are shown at scale-y 0.85
-
-// A sprite of `file` at design point (x, y) with scale (sx, sy), added to `parent` at z.
-Sprite* addSprite(Node* parent, const char* file, float x, float y, float sx, float sy, int z) {
-  Sprite* s = Sprite::create(file);
-  s->setPosition(designPoint(x, y));
-  s->setScaleX(sx);
-  s->setScaleY(sy);
-  parent->addChild(s, z);
-  return s;
-}
 
 // The ring pulse: forever scale-to 0.5 s to 0.3·M, delay 0.01 s, scale-to 0.5 s to 0.5·M,
 // delay 0.01 s.
@@ -53,12 +47,53 @@ Action* dropFall(Vec2 place) {
                                                 MoveTo::create(0.00001f, place), ScaleTo::create(0, M())));
 }
 
+// True when every row of `t` names slots, tools and reveal steps that exist, so the level can
+// index its arrays by them.
+bool consistent(const spa::Tables& t) {
+  const int slots = int(t.slots.size());
+  if (t.tools.empty() || t.pages() < 1) return false;
+  for (const spa::PickupRow& r : t.pickups)
+    if (!t.hasTool(r.tool) || r.slot < 0 || r.slot >= slots || r.page != t.slots[size_t(r.slot)].page) return false;
+  for (const spa::ToolSpec& tool : t.tools)
+    if (tool.slot < 0 || tool.slot >= slots || tool.reveal >= int(std::size(spa::kReveals)) ||
+        (tool.kind == spa::Kind::Reveal && tool.reveal < 0) || (!tool.held && tool.kind != spa::Kind::Cucumber))
+      return false;
+  return true;
+}
+
 }  // namespace
+
+Spa_View* Spa_View::createWith(const spa::Tables& tables) {
+  auto* layer = new (std::nothrow) Spa_View();
+  if (!layer) return nullptr;
+  layer->tables_ = &tables;
+  if (!layer->init()) {
+    delete layer;
+    return nullptr;
+  }
+  layer->autorelease();
+  return layer;
+}
+
+Scene* Spa_View::sceneWith(const spa::Tables& tables) {
+  Scene* s = Scene::create();
+  if (Spa_View* layer = createWith(tables)) s->addChild(layer);
+  return s;
+}
 
 Spa_View::~Spa_View() = default;
 
 bool Spa_View::init() {
   if (!GameLayer::init()) return false;
+
+  if (!tables_) tables_ = &spa::defaultTables();
+  if (!consistent(*tables_)) {
+    warn("Spa_View: the tool tables name a slot, tool or step that does not exist; playing by the default tables");
+    tables_ = &spa::defaultTables();
+  }
+  stepDone.assign(size_t(tables_->steps()), 0);
+  panelIcons.assign(tables_->slots.size(), nullptr);
+  panelApplierIcons.assign(tables_->slots.size(), nullptr);
 
   resetChoiceGlobals();
   demoClass::OrvPromotion_ShowHomeScreenPopup(false);
@@ -107,7 +142,8 @@ void Spa_View::CreateCharacter() {
   addChild(characterLayer, 0);
   Node* c = characterLayer;
 
-  addFaceParts(spa::kFaceParts);
+  const girls::Girl& girl = girls::chosenGirl("Spa");
+  addFaceParts(spa::kFaceParts, girl);
 
   // Rings: the positions are copied once, here.
   auto ring = [&](Vec2 at) {
@@ -128,7 +164,7 @@ void Spa_View::CreateCharacter() {
   leftBlackheadRing = ring(designPoint(477, 563));
   rightBlackheadRing = ring(designPoint(291, 563));
 
-  addFaceParts(spa::kOverlayParts);
+  addFaceParts(spa::kOverlayParts, girl);
 
   // The reveal textures lie above the overlays (same z, added later) and below the z-6
   // sprites (eyes, head towel, drops).
@@ -155,7 +191,7 @@ void Spa_View::CreateCharacter() {
   addChild(eraserBrush, -1);
 }
 
-void Spa_View::addFaceParts(std::span<const spa::FacePart> parts) {
+void Spa_View::addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl) {
   char name[64];
   for (const spa::FacePart& part : parts) {
     const std::span<Sprite*> slots = part.slots(*this);
@@ -166,19 +202,19 @@ void Spa_View::addFaceParts(std::span<const spa::FacePart> parts) {
           std::snprintf(name, sizeof name, "%s", part.picture);
           break;
         case spa::Number::Girl:
-          std::snprintf(name, sizeof name, part.picture, WhichCharacter);
+          std::snprintf(name, sizeof name, part.picture, girl.number);
           break;
         case spa::Number::Ordinal:
           std::snprintf(name, sizeof name, part.picture, int(i) + 1);
           break;
         case spa::Number::GirlLips:
-          std::snprintf(name, sizeof name, part.picture, WhichCharacter == 1 ? 0 : 1);
+          std::snprintf(name, sizeof name, part.picture, girl.lips);
           break;
       }
       float sx = POSX(), sy = POSY();
       if (part.scale == spa::Scale::Squashed) sy = kSquash * POSY();
       if (part.scale == spa::Scale::Even) sx = sy = M();
-      Sprite* s = addSprite(characterLayer, name, at.x, at.y, sx, sy, part.z);
+      Sprite* s = addSprite(characterLayer, name, designPoint(at.x, at.y), part.z, Vec2(sx, sy));
       slots[i] = s;
       // The offsets are in pixels, unscaled.
       if (part.shift == spa::Shift::Eye) s->setPositionY(s->getPositionY() - kEyeOffset);
@@ -284,16 +320,18 @@ void Spa_View::setDropsVisible(bool on) {
   for (Sprite* d : waterDrops) d->setVisible(on);
 }
 
+// Slots outside the panel (none held) are ignored.
 void Spa_View::setIconOpacity(int slot, uint8_t opacity) {
-  if (panelIcons[slot]) panelIcons[slot]->setOpacity(opacity);
+  if (slot >= 0 && size_t(slot) < panelIcons.size() && panelIcons[slot]) panelIcons[slot]->setOpacity(opacity);
 }
 
 void Spa_View::showIcon(int slot) {
-  if (panelIcons[slot]) panelIcons[slot]->setVisible(true);
+  if (slot >= 0 && size_t(slot) < panelIcons.size() && panelIcons[slot]) panelIcons[slot]->setVisible(true);
 }
 
 void Spa_View::showApplier(int slot) {
-  if (panelApplierIcons[slot]) panelApplierIcons[slot]->setVisible(true);
+  if (slot >= 0 && size_t(slot) < panelApplierIcons.size() && panelApplierIcons[slot])
+    panelApplierIcons[slot]->setVisible(true);
 }
 
 // --- back key --------------------------------------------------------------------------------

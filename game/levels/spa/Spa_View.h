@@ -10,7 +10,7 @@
 //   SpaTables.*         the data the parts, tools and pages differ in (the girl's parts,
 //                       panel slots, pick-up rows, tools in hand, the three reveal steps)
 //   Spa_Panel.cpp       the tool panel and its page turns
-//   Spa_Touch.cpp       the tools in hand and the three touch handlers (dispatch)
+//   Spa_Touch.cpp       the tools in hand and the three touch handlers (one row per kind)
 //   Spa_Reveal.cpp      foam and face masks (render-texture reveal), showers, towels
 //   Spa_Features.cpp    pimples, buds, cucumbers, eyebrows, nose strip, laser
 //   Spa_Completion.cpp  the per-frame update: page-change resets and the celebration
@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "engine/base/geometry.h"
 #include "engine/base/weak_ptr.h"
@@ -36,22 +37,29 @@ class Sprite;
 
 class SettingPanel;
 
+namespace girls {
+struct Girl;
+}
+
 namespace spa {
 struct FacePart;
 struct RevealStep;
 struct PickupRow;
+struct Tables;
+enum class Kind;
 }  // namespace spa
 
 class Spa_View : public SceneLayer<Spa_View> {
  public:
-  static constexpr int kSteps = 17;
-  static constexpr int kSlots = 19;
   static constexpr int kPimples = 7;
   static constexpr int kDrops = 9;
-  static constexpr int kPages = 6;
   // Offsets of the eyes and of the eyebrow hairs below their nominal design positions.
   static constexpr float kEyeOffset = 19.0f;
   static constexpr double kBrowOffset = 19.0 + 19.0 / 1.6;
+
+  // The level playing by `tables` instead of spa::defaultTables() (which must outlive it).
+  static Spa_View* createWith(const spa::Tables& tables);
+  static vexel::Scene* sceneWith(const spa::Tables& tables);
 
   ~Spa_View() override;
   void update(float dt) override;
@@ -109,8 +117,9 @@ class Spa_View : public SceneLayer<Spa_View> {
   vexel::Sprite* panelBackground = nullptr;
   vexel::Sprite* nextArrow = nullptr;
   vexel::Sprite* prevArrow = nullptr;
-  vexel::Sprite* panelIcons[kSlots] = {};
-  vexel::Sprite* panelApplierIcons[kSlots] = {};
+  // One entry per panel slot of the tables (null where a slot has no applier).
+  std::vector<vexel::Sprite*> panelIcons;
+  std::vector<vexel::Sprite*> panelApplierIcons;
   int panelPage = 0;
   vexel::Sprite* spongeInHand = nullptr;
   vexel::Sprite* hitProbe = nullptr;
@@ -143,7 +152,7 @@ class Spa_View : public SceneLayer<Spa_View> {
   int yellowSpots[14] = {};
   int spotCount[3] = {};
   int maskOnFace[3] = {};
-  int stepDone[kSteps] = {};
+  std::vector<int> stepDone;  // one entry per tool of the tables
   int levelComplete = 0;
   int maskApplied[3] = {};
   int dropsWiped = 0;
@@ -166,6 +175,9 @@ class Spa_View : public SceneLayer<Spa_View> {
   vexel::Point brushPrevious;
   int vocalBusy = 0;
 
+  // The tables the level plays by.
+  const spa::Tables& tables() const { return *tables_; }
+
   // The reveal texture of step `i` (0 foam, 1 purple, 2 yellow) and its spot flags.
   vexel::RenderTexture* revealTexture(int i) const;
   int* revealSpots(int i);
@@ -176,7 +188,7 @@ class Spa_View : public SceneLayer<Spa_View> {
 
  private:
   // The girl's parts from one of the layout tables (SpaTables), into characterLayer.
-  void addFaceParts(std::span<const spa::FacePart> parts);
+  void addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl);
   // Eyes (Spa_View.cpp).
   void closeEyes();
   void restartBlinking(bool fractional = false);
@@ -199,13 +211,37 @@ class Spa_View : public SceneLayer<Spa_View> {
   void showPage();
   bool turnPage(vexel::Sprite* arrow, int delta);
 
-  // Touch dispatch (Spa_Touch.cpp).
+  // Touch dispatch (Spa_Touch.cpp): what each kind of tool does when it is picked up, on every
+  // move and when it is put back, one row per kind. Each reads the current tool's row.
+  struct KindRow {
+    void (Spa_View::*pickUp)(const spa::PickupRow& row);
+    void (Spa_View::*move)();
+    void (Spa_View::*release)();
+  };
+  static const KindRow& kindRow(spa::Kind kind);
   bool pickUp(const spa::PickupRow& row);
-  void showerPickUp(int tool, int iconSlot);
-  void towelPickUp(int tool, int iconSlot);
-  void cucumberPickUp(int which);
+  void revealPickUp(const spa::PickupRow& row);
+  void showerPickUp(const spa::PickupRow& row);
+  void towelPickUp(const spa::PickupRow& row);
+  void pimpleRemoverPickUp(const spa::PickupRow& row);
+  void budRemoverPickUp(const spa::PickupRow& row);
+  void cucumberPickUp(const spa::PickupRow& row);
+  void tweezerPickUp(const spa::PickupRow& row);
+  void noseStripPickUp(const spa::PickupRow& row);
+  void laserPickUp(const spa::PickupRow& row);
+  void revealMove();
+  void showerMove();
   void placeHeld();
   void release();
+  void revealRelease();
+  void showerRelease();
+  void towelRelease();
+  void pimpleRemoverRelease();
+  void budRemoverRelease();
+  void cucumberRelease();
+  void tweezerRelease();
+  void noseStripRelease();
+  void laserRelease();
 
   // Foam, masks, showers, towels (Spa_Reveal.cpp).
   void startAfresh(int step);
@@ -241,7 +277,9 @@ class Spa_View : public SceneLayer<Spa_View> {
   // The panel this level created (the global Setting may be replaced by a newer level);
   // empty if the panel goes before the level.
   vexel::WeakPtr<SettingPanel> settingPanel;
+  const spa::Tables* tables_ = nullptr;
   int heldTouch = -1;        // id of the finger that picked the current tool up
+  int heldSlot = -1;         // the panel slot the current tool was picked up from
   bool strokeOpen = false;   // the current touch has begun its reveal stroke
   bool revealDirty[3] = {};  // the reveal texture holds something (a capture or stamps)
 };

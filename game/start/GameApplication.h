@@ -5,9 +5,10 @@
 // Java side the language and runs the splash scene. Background and foreground pause and
 // resume the frame loop and the audio; the running scene and every global survive.
 //
-// The exported entry points the host calls (`JNI_OnLoad` and
-// `Java_org_vexel_lib_VexelRenderer_nativeInit`) live in game/bridge/AndroidJNI.cpp, the one
-// place that sees the JNI types; they forward to velmoraSurfaceCreated() below.
+// This folder is the top of the game: it starts the flow of screens. The start hook the host
+// calls (`Java_org_vexel_lib_VexelRenderer_nativeInit`) is defined in GameApplication.cpp and
+// forwards to velmoraSurfaceCreated() below; the other exported entry points (`JNI_OnLoad`,
+// the host callbacks) are in game/bridge/AndroidJNI.cpp.
 
 #include "engine/director/application.h"
 

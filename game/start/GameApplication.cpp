@@ -1,4 +1,4 @@
-#include "game/app/GameApplication.h"
+#include "game/start/GameApplication.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
@@ -7,6 +7,7 @@
 #include "engine/director/notification_center.h"
 #include "game/app/MultiLanguage.h"
 #include "game/app/globals.h"
+#include "game/bridge/AndroidJNI_exports.h"
 #include "game/bridge/demoClass.h"
 #include "game/flow/Flow.h"
 
@@ -64,8 +65,7 @@ void GameApplication::applicationWillEnterForeground() {
 
 int GameApplication::getCurrentLanguageID() { return ::getCurrentLanguageID(); }
 
-// GameApplication::ShowFullScreenAd() makes a Java call, so it lives with the bridge
-// (game/bridge/demoClass.cpp).
+void GameApplication::ShowFullScreenAd() { demoClass::ShowFullScreenAd(); }
 
 void velmoraSurfaceCreated(int width, int height) {
   vexel::Director* director = vexel::Director::getInstance();
@@ -88,3 +88,10 @@ void velmoraSurfaceCreated(int width, int height) {
 void setSurfaceRestoreHandler(void (*handler)()) { g_surfaceRestore = handler; }
 
 void destroyGameApplication() { delete g_game; }
+
+// The start hook the host's renderer calls when its drawing surface exists. It lives here, at
+// the top of the game, because it creates the application; the other exported entry points are
+// in game/bridge/AndroidJNI.cpp.
+extern "C" void Java_org_vexel_lib_VexelRenderer_nativeInit(JNIEnv*, jobject, jint width, jint height) {
+  velmoraSurfaceCreated(int(width), int(height));
+}
