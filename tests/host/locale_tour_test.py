@@ -113,10 +113,7 @@ def main(argv):
         if stats != ["0.267", "1000.283"]:
             failures.append("long-numbers: stats at %s, not at 0.267 and 1000.283" % stats)
         failures += replay_echo(runner, out_dir, "long-numbers", err, d, lines)
-    for f in failures:
-        print("FAILED: " + f)
-    print("PASS" if not failures else "FAIL (%d)" % len(failures))
-    return 0 if not failures else 1
+    return scriptcheck.verdict(failures)
 
 
 if __name__ == "__main__":

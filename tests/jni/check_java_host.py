@@ -85,10 +85,7 @@ def main(argv):
         failures.append("--java-host in a window: exit %d, %r" % (r.returncode, r.stderr))
     for script in [None] + scripts:
         failures += compare(runner, out_dir, script)
-    for f in failures:
-        print("FAILED: " + f)
-    print("PASS" if not failures else "FAIL (%d)" % len(failures))
-    return 0 if not failures else 1
+    return scriptcheck.verdict(failures)
 
 
 if __name__ == "__main__":

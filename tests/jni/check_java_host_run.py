@@ -22,6 +22,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "game", "scripts"))
+import scriptcheck  # noqa: E402
+
 STATS_RSS = re.compile(r"^(\d+\.\d+) stats .* rss-kb=(\d+)$")
 SUMMARY = re.compile(r"velmora: played (\d+\.\d+) game s in [\d.]+ wall s: (\d+) frames?, (\d+) pictures?")
 
@@ -133,10 +136,7 @@ def main(argv):
     out = fresh(argv[3])
     failures = []
     checks[argv[1]](argv[2], out, failures)
-    for f in failures:
-        print("FAILED: " + f)
-    print("PASS" if not failures else "FAIL (%d)" % len(failures))
-    return 0 if not failures else 1
+    return scriptcheck.verdict(failures)
 
 
 if __name__ == "__main__":

@@ -136,3 +136,11 @@ def report(failures, events, shots):
         print('FAILED:', f)
     print('%d events, %d shots, %d failures' % (events, shots, len(failures)))
     return 1 if failures else 0
+
+
+def verdict(failures):
+    """Prints each failure and a closing PASS / FAIL (n) line; the exit status for it."""
+    for f in failures:
+        print("FAILED: " + f)
+    print("PASS" if not failures else "FAIL (%d)" % len(failures))
+    return 0 if not failures else 1
