@@ -51,6 +51,23 @@ MenuItem* button(float w, float h, int* presses) {
   return item;
 }
 
+// A touch-enabled layer with one menu of one 100x50 button at (x, y), run in `h`.
+struct ButtonScene {
+  TouchLayer* layer;
+  MenuItem* item;
+  Menu* menu;
+};
+ButtonScene runButtonScene(Harness& h, float x, float y, int* presses) {
+  TouchLayer* l = TouchLayer::create();
+  l->setTouchEnabled(true);
+  MenuItem* item = button(100, 50, presses);
+  Menu* menu = Menu::createWithItem(item);
+  menu->setPosition(x, y);
+  l->addChild(menu);
+  h.run(l);
+  return {l, item, menu};
+}
+
 }  // namespace
 
 TEST(Input, ViewPointsAreConvertedThroughTheDesignResolution) {
@@ -69,14 +86,8 @@ TEST(Input, ViewPointsAreConvertedThroughTheDesignResolution) {
 
 TEST(Input, MenusTakeTouchesBeforeLayersAndReleaseInsideActivates) {
   Harness h(600, 800);
-  TouchLayer* l = TouchLayer::create();
-  l->setTouchEnabled(true);
   int presses = 0;
-  MenuItem* item = button(100, 50, &presses);
-  Menu* menu = Menu::createWithItem(item);
-  menu->setPosition(200, 300);
-  l->addChild(menu);
-  h.run(l);
+  auto [l, item, menu] = runButtonScene(h, 200, 300, &presses);
 
   h.tap(Vec2(220, 310));  // on the button
   EXPECT_EQ(presses, 1);
@@ -175,14 +186,11 @@ TEST(Input, AButtonShrunkToNothingTakesNoTouch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Harness h(600, 800);
-    TouchLayer* l = TouchLayer::create();
-    l->setTouchEnabled(true);
     int presses = 0;
-    MenuItem* item = button(100, 50, &presses);
-    Menu* menu = Menu::createWithItem(item);
-    menu->setPosition(60, 40);
-    l->addChild(menu);
-    h.run(l);
+    const ButtonScene scene = runButtonScene(h, 60, 40, &presses);
+    TouchLayer* l = scene.layer;
+    MenuItem* item = scene.item;
+    Menu* menu = scene.menu;
     auto collapse = [&] {
       item->setScale(c.itemX, c.itemY);
       menu->setScale(c.menuX, c.menuY);
@@ -393,14 +401,8 @@ TEST(Input, ALayerThatSwitchedTouchesOffGetsNoCancel) {
 // where it went, with a warning, and its lift goes nowhere.
 TEST(Input, PressesNeverLiftedAreCappedByDroppingTheOldest) {
   Harness h;
-  TouchLayer* l = TouchLayer::create();
-  l->setTouchEnabled(true);
   int presses = 0;
-  MenuItem* item = button(100, 50, &presses);
-  Menu* menu = Menu::createWithItem(item);
-  menu->setPosition(200, 300);
-  l->addChild(menu);
-  h.run(l);
+  auto [l, item, menu] = runButtonScene(h, 200, 300, &presses);
   Director* d = h.director();
   const std::size_t cap = Director::kMaxActiveTouches;
 
