@@ -20,6 +20,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,11 +30,23 @@
 
 namespace vexel {
 
+// A rectangle of pixels, x and y counted from the picture's top left.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool empty() const { return width <= 0 || height <= 0; }
+  bool operator==(const PixelRect&) const = default;
+};
+
 struct Image {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows top first
+  // Where the pixels that are not fully transparent lie: every pixel outside it is (0, 0, 0, 0).
+  // Unset, any pixel may show. The decoder sets it when the file says so (a picture stored
+  // trimmed to what shows, with its place in the whole frame).
+  std::optional<PixelRect> content;
   bool empty() const { return width <= 0 || height <= 0; }
+  PixelRect contentRect() const { return content ? *content : PixelRect{0, 0, width, height}; }
 };
 
 // Decodes a PNG into premultiplied RGBA. Returns false (and sets *error) on corrupt input.
@@ -78,6 +91,9 @@ class Texture2D : public Ref {
   // for GPU-only textures, whose pictures change on the GPU). Drawing it with a blend that keeps
   // the destination where the source is zero changes nothing, so sprites skip it.
   bool isBlank() const { return blank_; }
+  // The part of the picture outside which every pixel is (0, 0, 0, 0) (the whole picture
+  // unless its file said otherwise); kept when the CPU copy is dropped.
+  PixelRect contentRect() const { return image_.contentRect(); }
   // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
   // textures count although their pixels live on the GPU only.
   size_t byteSize() const { return size_t(image_.width) * size_t(image_.height) * 4; }
