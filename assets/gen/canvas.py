@@ -330,10 +330,3 @@ class Gradient:
         a = Image.new('RGBA', (w, h), self.c0)
         b = Image.new('RGBA', (w, h), self.c1)
         return Image.composite(b, a, g)
-
-
-def save_png(img, path):
-    """PNG without metadata, so two runs give the same bytes."""
-    if img.mode != 'RGBA':
-        img = img.convert('RGBA')
-    img.save(path, 'PNG', compress_level=6)

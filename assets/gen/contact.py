@@ -5,6 +5,7 @@ from concurrent.futures import ProcessPoolExecutor
 from PIL import Image, ImageDraw, ImageFont
 
 import common as C
+from pngtrim import load_frame
 
 CELL = 168
 THUMB = 140
@@ -93,7 +94,7 @@ def sheet(args):
     for i, n in enumerate(pics):
         x = (i % COLS) * CELL + (CELL - THUMB) // 2
         y = 40 + (i // COLS) * CELL + 4
-        pic = Image.open(os.path.join(folder, n)).convert('RGBA')
+        pic = load_frame(os.path.join(folder, n))  # the whole frame, as the game sees it
         w, h = pic.size
         k = min(THUMB / w, THUMB / h, 1.0)
         t = pic.resize((max(1, int(w * k)), max(1, int(h * k))), Image.LANCZOS)

@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """Generates the game's asset folder from assets/manifest.txt.
 
-    generate.py --out DIR [--jobs N] [--only GROUP,...] [--no-contact] [--stamp FILE]
+    generate.py --out DIR [--jobs N] [--only GROUP,...] [--no-contact] [--untrimmed] [--stamp FILE]
 
 Every manifest name has exactly one producer (a job in one of the group modules); a job
 draws or synthesises its files and writes them into DIR. The run fails when a name has no
 producer, a producer writes a name that is not in the manifest, or a job fails. Output is
-deterministic: fixed seeds, no timestamps in PNG or MP3 files.
+deterministic: fixed seeds, no timestamps in PNG or MP3 files. Pictures are stored trimmed to
+what shows (pngtrim.py); --untrimmed writes them whole, as drawn, for checks that compare.
 """
 import argparse
 import sys
@@ -67,18 +68,18 @@ def remove_stale(out, names, former, owned):
 
 
 def run_job(spec):
-    m, func, args, names, _cost, out = spec
+    m, func, args, names, _cost, out, trim = spec
     sys.path.insert(0, HERE)
     mod = importlib.import_module(m)
     t0 = time.perf_counter()
     result = getattr(mod, func)(*args)
-    from canvas import save_png
+    from pngtrim import save_png
     written = []
     for name, obj in result.items():
         path = os.path.join(out, name)
         tmp = path + '.tmp'
         if hasattr(obj, 'save'):
-            save_png(obj, tmp)
+            save_png(obj, tmp, trim)
         else:
             data = obj.encode('utf-8') if isinstance(obj, str) else obj
             with open(tmp, 'wb') as f:
@@ -95,6 +96,7 @@ def main():
     ap.add_argument('--jobs', type=int, default=0, help='worker processes (default: cores, at most 4)')
     ap.add_argument('--only', default='', help='comma-separated groups to generate')
     ap.add_argument('--no-contact', action='store_true')
+    ap.add_argument('--untrimmed', action='store_true', help='store pictures whole, not trimmed to what shows')
     ap.add_argument('--stamp', default='')
     ap.add_argument('--verbose', action='store_true')
     a = ap.parse_args()
@@ -145,7 +147,7 @@ def main():
     jobs.sort(key=lambda j: -j[4])
     cores = len(os.sched_getaffinity(0)) if hasattr(os, 'sched_getaffinity') else (os.cpu_count() or 1)
     workers = a.jobs or max(1, min(4, cores))
-    specs = [j + (a.out,) for j in jobs]
+    specs = [j + (a.out, not a.untrimmed) for j in jobs]
     timings = []
     if workers <= 1:
         results = map(run_job, specs)

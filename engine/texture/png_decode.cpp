@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/texture/texture.h"
@@ -89,6 +90,44 @@ bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restric
 
 }  // namespace
 
+TrimStatus findTrim(const uint8_t* data, size_t size, uint32_t width, uint32_t height, Trim& out, std::string* error) {
+  auto damaged = [error](const std::string& message) {
+    if (error) *error = message;
+    return TrimStatus::Damaged;
+  };
+  const auto text = [](uint32_t v) { return std::to_string(v); };
+  bool found = false, sawData = false;
+  for (size_t pos = 8; data && pos + 12 <= size;) {
+    const uint32_t len = be32(data + pos);
+    if (len > size - pos - 12) break;
+    const uint8_t* type = data + pos + 4;
+    const uint8_t* body = data + pos + 8;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      sawData = true;
+    } else if (std::memcmp(type, "IEND", 4) == 0) {
+      break;
+    } else if (std::memcmp(type, "trIm", 4) == 0) {
+      if (sawData) return damaged("trIm chunk after the picture data");
+      if (found) return damaged("more than one trIm chunk");
+      if (len != 16) return damaged("trIm chunk of " + text(len) + " bytes (16 expected)");
+      if (libdeflate_crc32(0, type, size_t(len) + 4) != be32(body + len))
+        return damaged("trIm chunk fails its checksum");
+      out = Trim{be32(body), be32(body + 4), be32(body + 8), be32(body + 12)};
+      found = true;
+    }
+    pos += size_t(len) + 12;
+  }
+  if (!found) return TrimStatus::Absent;
+  if (out.frameWidth == 0 || out.frameHeight == 0 || out.frameWidth > kMaxSide || out.frameHeight > kMaxSide ||
+      uint64_t(out.frameWidth) * out.frameHeight > kMaxPixels)
+    return damaged("trIm chunk gives a frame of " + text(out.frameWidth) + "x" + text(out.frameHeight) +
+                   ", out of range");
+  if (uint64_t(out.x) + width > out.frameWidth || uint64_t(out.y) + height > out.frameHeight)
+    return damaged("trIm chunk places the " + text(width) + "x" + text(height) + " pixels at (" + text(out.x) + ", " +
+                   text(out.y) + "), outside the " + text(out.frameWidth) + "x" + text(out.frameHeight) + " frame");
+  return TrimStatus::Present;
+}
+
 static_assert(std::endian::native == std::endian::little, "premultiplyRow reads a pixel as one little-endian word");
 
 void premultiplyRow(uint8_t* p, size_t pixels) {
@@ -119,7 +158,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
   size_t pos = 8;
   uint32_t width = 0, height = 0;
   int channels = 0;
-  bool sawHeader = false, sawEnd = false;
+  bool sawHeader = false, sawEnd = false, sawTrim = false;
   // The compressed data: read in place when it is one chunk (the usual case), else gathered
   // into a buffer this thread keeps for the next picture.
   thread_local std::vector<uint8_t> gathered;
@@ -148,7 +187,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
         channels = 3;
       else
         return FastResult::NotHandled;
-      if (width == 0 || height == 0 || width > 8192 || height > 8192 || uint64_t(width) * height > (uint64_t(1) << 25))
+      if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide || uint64_t(width) * height > kMaxPixels)
         return FastResult::NotHandled;
     } else if (!sawHeader) {
       return FastResult::Failed;
@@ -162,6 +201,8 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
         idat = gathered.data();
         idatSize = gathered.size();
       }
+    } else if (std::memcmp(type, "trIm", 4) == 0) {
+      sawTrim = true;  // read and checked once the whole file is known to be there
     } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
       return FastResult::NotHandled;  // colour-keyed transparency: libpng's job
     } else if (std::memcmp(type, "IEND", 4) == 0) {
@@ -173,6 +214,9 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     pos += size_t(len) + 12;
   }
   if (!sawHeader || !sawEnd || idatSize == 0) return FastResult::Failed;
+  Trim trim{width, height, 0, 0};
+  // libpng would decode the stored part alone: a damaged chunk is not handed on.
+  if (sawTrim && findTrim(data, size, width, height, trim, error) == TrimStatus::Damaged) return FastResult::Rejected;
   const size_t stride = size_t(width) * size_t(channels);
   const size_t rawSize = (stride + 1) * size_t(height);
   // Deflate cannot expand more than about 1032:1.
@@ -198,14 +242,23 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     if (error) *error = "compressed picture data is damaged";
     return FastResult::Failed;
   }
-  out.width = int(width);
-  out.height = int(height);
-  out.rgba.resize(size_t(width) * size_t(height) * 4);
+  out.width = int(trim.frameWidth);
+  out.height = int(trim.frameHeight);
+  const size_t frameBytes = size_t(trim.frameWidth) * size_t(trim.frameHeight) * 4;
+  if (sawTrim) {
+    // Only the stored rows are written below: everything else of the frame is transparent.
+    out.rgba.assign(frameBytes, 0);
+    out.content = PixelRect{int(trim.x), int(trim.y), int(width), int(height)};
+  } else {
+    out.rgba.resize(frameBytes);
+  }
+  const size_t pitch = size_t(trim.frameWidth) * 4;
+  uint8_t* const origin = out.rgba.data() + size_t(trim.y) * pitch + size_t(trim.x) * 4;
   std::vector<uint8_t> zero(stride, 0), rgbRows(channels == 3 ? 2 * stride : 0);
   const uint8_t* prev = zero.data();
   for (uint32_t y = 0; y < height; ++y) {
     uint8_t* line = raw + size_t(y) * (stride + 1);
-    uint8_t* dst = out.rgba.data() + size_t(y) * size_t(width) * 4;
+    uint8_t* dst = origin + size_t(y) * pitch;
     // RGBA rows are unfiltered straight into the picture; RGB rows into a row buffer (two,
     // alternating, so the row above stays), then widened.
     uint8_t* rgb = channels == 3 ? rgbRows.data() + (y & 1) * stride : nullptr;
@@ -219,7 +272,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     if (channels == 4) {
       // The row above has served as this row's predictor: premultiply it now, while it is
       // still in the cache (the last row after the loop).
-      if (premultiply && y > 0) premultiplyRow(dst - size_t(width) * 4, width);
+      if (premultiply && y > 0) premultiplyRow(dst - pitch, width);
       prev = dst;
     } else {
       const uint8_t* src = rgb;
@@ -232,7 +285,7 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
       prev = rgb;
     }
   }
-  if (premultiply && channels == 4) premultiplyRow(out.rgba.data() + (size_t(height) - 1) * size_t(width) * 4, width);
+  if (premultiply && channels == 4) premultiplyRow(origin + (size_t(height) - 1) * pitch, width);
   return FastResult::Decoded;
 }
 

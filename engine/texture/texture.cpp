@@ -56,21 +56,32 @@ bool decodeLibpng(const uint8_t* data, size_t size, Image& out, std::string* err
   img.format = PNG_FORMAT_RGBA;
   // Guard against absurd headers before allocating: a few bytes of compressed data can claim
   // a picture of gigabytes. Nothing the game loads comes near 8192 on a side or 32 Mpixels.
-  if (img.width == 0 || img.height == 0 || img.width > 8192 || img.height > 8192 ||
-      uint64_t(img.width) * img.height > (uint64_t(1) << 25)) {
+  if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
+      uint64_t(img.width) * img.height > kMaxPixels) {
     if (error) *error = "picture size out of range";
     png_image_free(&img);
     return false;
   }
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(img));
-  if (!png_image_finish_read(&img, nullptr, pixels.data(), 0, nullptr)) {
+  // A trimmed picture: libpng writes the stored rows straight into their place in the frame.
+  Trim trim{img.width, img.height, 0, 0};
+  const TrimStatus trimmed = findTrim(data, size, img.width, img.height, trim, error);
+  if (trimmed == TrimStatus::Damaged) {
+    png_image_free(&img);
+    return false;
+  }
+  const size_t pitch = size_t(trim.frameWidth) * 4;
+  std::vector<uint8_t> pixels(pitch * trim.frameHeight);
+  uint8_t* origin = pixels.data() + size_t(trim.y) * pitch + size_t(trim.x) * 4;
+  if (!png_image_finish_read(&img, nullptr, origin, png_int_32(pitch), nullptr)) {
     if (error) *error = img.message;
     png_image_free(&img);
     return false;
   }
-  out.width = int(img.width);
-  out.height = int(img.height);
+  out.width = int(trim.frameWidth);
+  out.height = int(trim.frameHeight);
   out.rgba = std::move(pixels);
+  if (trimmed == TrimStatus::Present)
+    out.content = PixelRect{int(trim.x), int(trim.y), int(img.width), int(img.height)};
   png_image_free(&img);
   return true;
 }
@@ -101,8 +112,10 @@ bool decodePNG(const uint8_t* data, size_t size, Image& out, std::string* error)
 namespace {
 
 // Whether every pixel's alpha is 255. Stops at the first that is not, so only opaque pictures
-// are read whole (eight pixels at a time).
+// are read whole (eight pixels at a time). A picture with transparent margins (its content
+// smaller than the frame) is not opaque, and nothing of it need be read.
 bool allAlphaOpaque(const Image& img) {
+  if (img.contentRect() != PixelRect{0, 0, img.width, img.height}) return false;
   const std::size_t pixels = img.rgba.size() / 4;
   const uint8_t* p = img.rgba.data();
   std::size_t i = 0;
@@ -120,10 +133,39 @@ bool allAlphaOpaque(const Image& img) {
   return pixels > 0;
 }
 
+// Whether every pixel of the content rectangle is fully transparent (the rest of the picture
+// is by definition). Stops at the first pixel that shows: cheap for everything but the (rare)
+// blank picture.
+bool contentBlank(const Image& img) {
+  const PixelRect r = img.contentRect();
+  if (r.empty()) return true;
+  const size_t pitch = size_t(img.width) * 4;
+  if (img.rgba.size() < pitch * size_t(img.height)) return false;
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    const uint8_t* p = img.rgba.data() + size_t(y) * pitch + size_t(r.x) * 4 + 3;
+    for (int x = 0; x < r.width; ++x, p += 4)
+      if (*p != 0) return false;
+  }
+  return true;
+}
+
+// A content rectangle must lie inside the picture; one that does not says nothing reliable
+// about the pixels, so the whole picture counts as content.
+void checkContent(Image& img, const std::string& key) {
+  if (!img.content) return;
+  const PixelRect& r = *img.content;
+  if (r.x < 0 || r.y < 0 || r.width < 0 || r.height < 0 || r.x > img.width - r.width || r.y > img.height - r.height) {
+    warn("picture \"%s\": content %dx%d at (%d, %d) lies outside its %dx%d pixels; taking all of them", key.c_str(),
+         r.width, r.height, r.x, r.y, img.width, img.height);
+    img.content.reset();
+  }
+}
+
 }  // namespace
 
 Texture2D* Texture2D::createWithImage(Image image, const std::string& key) {
   if (image.empty()) return nullptr;
+  checkContent(image, key);
   auto* t = new Texture2D();
   t->key_ = key;
   t->image_ = std::move(image);
@@ -139,20 +181,14 @@ void Texture2D::setImage(Image image) {
   std::atomic<size_t>& bytes = reserved_ ? g_reserveBytes : g_liveBytes;
   bytes -= byteSize();
   image_ = std::move(image);
+  checkContent(image_, key_);
   bytes += byteSize();
   noteBlank();
   opaque_ = allAlphaOpaque(image_);
   ++version_;
 }
 
-void Texture2D::noteBlank() {
-  blank_ = false;
-  if (gpuOnly || image_.rgba.empty()) return;
-  // Stops at the first pixel that shows: cheap for everything but the (rare) blank picture.
-  for (size_t i = 3; i < image_.rgba.size(); i += 4)
-    if (image_.rgba[i] != 0) return;
-  blank_ = true;
-}
+void Texture2D::noteBlank() { blank_ = !gpuOnly && !image_.rgba.empty() && contentBlank(image_); }
 
 void Texture2D::setReserved(bool reserved) {
   if (reserved == reserved_) return;
@@ -187,6 +223,8 @@ bool Texture2D::restorePixels() {
     return false;
   }
   image_.rgba = std::move(again.rgba);
+  image_.content = again.content;
+  checkContent(image_, key_);
   // The file may hold other pixels of the same size now: what is known of them is found again.
   noteBlank();
   opaque_ = allAlphaOpaque(image_);

@@ -87,12 +87,15 @@ class Texture2D : public Ref {
   // texture, from the GL object itself (the renderer reads it back before a context goes).
   bool restorePixels();
   void releasePixels();
-  // True when every pixel is fully transparent (known from the pixels it was made with; never
-  // for GPU-only textures, whose pictures change on the GPU). Drawing it with a blend that keeps
-  // the destination where the source is zero changes nothing, so sprites skip it.
+  // True when every pixel is fully transparent (known from the pixels it was made with, of which
+  // only the content rectangle is read; never for GPU-only textures, whose pictures change on
+  // the GPU). Drawing it with a blend that keeps the destination where the source is zero
+  // changes nothing, so sprites skip it.
   bool isBlank() const { return blank_; }
   // The part of the picture outside which every pixel is (0, 0, 0, 0) (the whole picture
-  // unless its file said otherwise); kept when the CPU copy is dropped.
+  // unless its file said otherwise); kept when the CPU copy is dropped and taken again from the
+  // file when the copy is made again. A rectangle reaching outside the picture is not taken
+  // (the whole picture counts, with a warning).
   PixelRect contentRect() const { return image_.contentRect(); }
   // The picture's size in bytes (width * height * 4): what it takes in GPU memory. Render
   // textures count although their pixels live on the GPU only.
@@ -107,7 +110,8 @@ class Texture2D : public Ref {
   // Renderer-owned textures (render-texture targets) are drawn from GPU memory only.
   bool gpuOnly = false;
   // Whether every pixel of the picture has alpha 255 (checked whenever the pixels are set; a
-  // render target never counts, its pixels change on the GPU). Drawn at full opacity with the
+  // render target never counts, its pixels change on the GPU; a picture whose content rectangle
+  // is not the whole of it never is). Drawn at full opacity with the
   // default blend function, such a picture gives the same pixels with blending off.
   bool isOpaque() const { return opaque_ && !gpuOnly; }
 

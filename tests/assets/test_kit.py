@@ -18,6 +18,7 @@ ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
 sys.path.insert(0, os.path.join(ROOT, 'assets', 'gen'))
 sys.dont_write_bytecode = True
 import manifest  # noqa: E402
+from pngtrim import frame_size, load_frame  # noqa: E402  (kit pictures are stored trimmed)
 
 ASSETS = os.environ.get('VELMORA_ASSET_DIR', os.path.join(ROOT, 'build', 'assets'))
 ENTRIES = manifest.parse(os.path.join(ROOT, 'assets', 'manifest.txt'))
@@ -29,9 +30,8 @@ def path(n):
 
 
 def png_size(n):
-    from PIL import Image
-    with Image.open(path(n)) as im:
-        return im.size
+    """The picture's size as the game sees it (its whole frame)."""
+    return frame_size(path(n))
 
 
 def box(n, x, y, sx=1.0, sy=None, anchor=(0.5, 0.5)):
@@ -76,13 +76,12 @@ class Files(unittest.TestCase):
             self.assertNotIn(absent, s)
 
     def test_every_png_decodes_as_rgba(self):
-        from PIL import Image
         bad = []
         for n in NAMES:
             if not n.endswith('.png'):
                 continue
             try:
-                with Image.open(path(n)) as im:
+                with load_frame(path(n)) as im:
                     im.load()
                     if im.mode != 'RGBA' or min(im.size) < 1:
                         bad.append(f'{n}: {im.mode} {im.size}')
@@ -91,11 +90,10 @@ class Files(unittest.TestCase):
         self.assertEqual(bad, [])
 
     def test_pictures_have_content_except_the_nothing_worn_ones(self):
-        from PIL import Image
         empty = []
         for n in NAMES:
             if n.endswith('.png'):
-                with Image.open(path(n)) as im:
+                with load_frame(path(n)) as im:
                     if im.getchannel('A').getbbox() is None:
                         empty.append(n)
         allowed = {n for n in NAMES if n.startswith('CharDressup_Use_') and n.endswith('_0.png')}
@@ -138,15 +136,14 @@ class Layers(unittest.TestCase):
             self.assertEqual(png_size(f'DressUpp_Body_{g}.png'), (768, 1024))
 
     def test_body_has_eye_holes_over_the_eye_whites(self):
-        from PIL import Image
         # Spa: eye whites at (384, 611) screen; body at (384, 510) scale-y 0.85: the eye centres
         # (280 and 488, model y 634) must be transparent in the body and opaque in the whites.
         for g in range(1, 5):
-            with Image.open(path(f'P3_character{g}.png')) as im:
+            with load_frame(path(f'P3_character{g}.png')) as im:
                 for x in (280, 488):
                     self.assertEqual(im.getpixel((x, 1024 - 634))[3], 0, f'girl {g} eye hole at {x}')
                 self.assertEqual(im.getpixel((384, 1024 - 600))[3], 255, 'face between the eyes is opaque')
-        with Image.open(path('P3_eye-WhitePart.png')) as im:
+        with load_frame(path('P3_eye-WhitePart.png')) as im:
             w, h = im.size
             for x in (280, 488):
                 self.assertGreater(im.getpixel((int(x - 384 + w / 2), int(h / 2 - (634 - 631)))) [3], 200)
@@ -156,8 +153,7 @@ def alpha_at(name, pos, point, scale=(1.0, 1.0), layer_sy=None, parent=None):
     """Alpha of picture `name` at screen point `point`, for a sprite at `pos` with `scale`,
     inside a layer squeezed to `layer_sy` about the screen centre, or inside a parent sprite
     `parent` = (position, scale, picture size) whose own coordinates `pos` is given in."""
-    from PIL import Image
-    with Image.open(path(name)) as im:
+    with load_frame(path(name)) as im:
         w, h = im.size
         x, y = point
         if parent is not None:
@@ -230,18 +226,17 @@ class Alignment(unittest.TestCase):
     def test_every_gown_hides_the_base_outfit(self):
         """No pixel of the figure's top or shorts shows beside a gown worn at its place: where the
         body picture has the outfit's colour, the gown's picture covers it at least as much."""
-        from PIL import Image
         outfit = [(160, 210, 240), (250, 170, 200)]  # top, shorts
         cx, cy = 404, 414  # the gowns' place in the body picture (the level's table)
         for g in range(1, 5):
-            with Image.open(path(f'DressUpp_Body_{g}.png')) as im:
+            with load_frame(path(f'DressUpp_Body_{g}.png')) as im:
                 body = im.convert('RGBA')
             bp = body.load()
             spots = [(x, y) for y in range(1024) for x in range(768) if bp[x, y][3] >= 128 and
                      any(max(abs(bp[x, y][k] - c[k]) for k in range(3)) <= 12 for c in outfit)]
             self.assertGreater(len(spots), 1000, f'girl {g}: the base outfit is in the body picture')
             for n in range(1, 10):
-                with Image.open(path(f'CharDressup_Use_3_{n}.png')) as im:
+                with load_frame(path(f'CharDressup_Use_3_{n}.png')) as im:
                     gown = im.convert('RGBA')
                 w, h = gown.size
                 x0, y0 = int(cx - w / 2), int(1024 - cy - h / 2)
@@ -368,12 +363,11 @@ class HitGeometry(unittest.TestCase):
         self.assertAlmostEqual(dot[1], 150, delta=3)
 
     def test_character_tap_areas_show_their_girl(self):
-        from PIL import Image
         # each tap area's centre column must show her picture somewhere (opaque pixels)
         areas = {'Rachel': ((421, 337), (281, 562, 220, 460)), 'Kaylee': ((110, 180), (0, 0, 190, 850)),
                  'Kara': ((668, 98), (537, 324, 230, 460)), 'Sarah': ((474, -110), (260, 0, 290, 564))}
         for name, ((px, py), (ax, ay, aw, ah)) in areas.items():
-            with Image.open(path(f'{name}_CH1.png')) as im:
+            with load_frame(path(f'{name}_CH1.png')) as im:
                 w, h = im.size
                 a = im.getchannel('A')
                 cx = ax + aw / 2
@@ -480,7 +474,6 @@ class Data(unittest.TestCase):
                 self.assertTrue(any(lo <= ord(c) <= hi for c in d[k][lid]), f'{k}[{lid}] = {d[k][lid]}')
 
     def test_skeletons(self):
-        from PIL import Image
         for k in (1, 2):
             with open(path(f'Main_girl{k}.json'), encoding='utf-8') as f:
                 s = json.load(f)
@@ -492,7 +485,7 @@ class Data(unittest.TestCase):
             for b in s['bones']:
                 self.assertTrue(b['parent'] is None or b['parent'] in seen, f'{b["name"]} before its parent')
                 seen.add(b['name'])
-            with Image.open(path(a['image'])) as im:
+            with load_frame(path(a['image'])) as im:
                 W, H = im.size
             for r in a['regions'].values():
                 self.assertTrue(r['x'] >= 0 and r['y'] >= 0 and r['x'] + r['w'] <= W and r['y'] + r['h'] <= H)
@@ -535,8 +528,7 @@ class TitleFrames(unittest.TestCase):
 
     @staticmethod
     def pixels(n):
-        from PIL import Image
-        with Image.open(path(n)) as im:
+        with load_frame(path(n)) as im:
             im = im.convert('RGBA')
             return im.size, list(im.getdata())
 

@@ -640,12 +640,25 @@ P
     # inside the JVM opens the archive itself).
     "$PY" "$VELMORA_SRC/assets/pack/pack_kit.py" --assets "$VELMORA_KIT" --out kit.zip >out.txt 2>err.txt
     check "the kit packs" [ $? -eq 0 ]
+    # The pictures go in as the kit stores them, trimmed to what shows with their trIm chunk.
+    check "the archive carries the kit's trimmed pictures unchanged" "$PY" - "$VELMORA_KIT" <<'P'
+import os, sys, zipfile
+kit = sys.argv[1]
+with zipfile.ZipFile("kit.zip") as z:
+    names = [n for n in z.namelist() if n.endswith(".png")]
+    data = {n: z.read(n) for n in names}
+same = all(data[n] == open(os.path.join(kit, n), "rb").read() for n in names)
+trimmed = sum(1 for n in names if data[n][12:16] == b"IHDR" and data[n][37:41] == b"trIm")
+print(len(names), "pictures,", trimmed, "trimmed")
+sys.exit(0 if names and same and trimmed > 0 else 1)
+P
     "$VELMORA" --headless --shots folder --trace folder.txt --seed 7 --writable w1 >out.txt 2>err.txt
     check "the tour from the folder exits 0" [ $? -eq 0 ]
     "$VELMORA" --headless --shots zip --trace zip.txt --seed 7 --writable w2 --assets kit.zip >out.txt 2>err.txt
     check "the tour from kit.zip exits 0" [ $? -eq 0 ]
     check "it reaches P4_DressUp" grep -qE "^[0-9.]+ scene P4_DressUp$" zip.txt
     check "no asset is missing" bash -c "! grep -q ' missing ' zip.txt"
+    check "every picture decodes" bash -c "! grep -q 'does not decode' err.txt"
     check "the traces are identical" diff <(stable folder.txt) <(stable zip.txt)
     check "the same pictures were written" diff <(ls folder) <(ls zip)
     for f in folder/*.png; do
@@ -655,6 +668,7 @@ P
       ASAN_OPTIONS=$JVM_ASAN "$VELMORA" --headless --java-host --shots jzip --trace jzip.txt --seed 7 --writable w3 --assets kit.zip \
         >out.txt 2>err.txt
       check "the tour from kit.zip under --java-host exits 0" [ $? -eq 0 ]
+      check "every picture decodes under --java-host" bash -c "! grep -q 'does not decode' err.txt"
       # Java calls reach Java there (-> ok); everything else is the same.
       check "its trace is the folder's but for the Java results" \
         diff <(stable folder.txt | sed -E 's/ -> (ok|missing)$//') <(stable jzip.txt | sed -E 's/ -> (ok|missing)$//')

@@ -1,8 +1,9 @@
 // The engine's PNG decoder: the fast path gives exactly what libpng gives for files written
 // with every filter (libpng's adaptive choice included) and in every colour type; premultiplied
 // decoding (done row by row inside the fast path) gives exactly the straight pixels times
-// alpha, whatever came before on the thread and however the data is split into chunks; and
-// broken files fail with a message.
+// alpha, whatever came before on the thread and however the data is split into chunks; a
+// picture stored trimmed comes out as its whole frame; and broken files (a damaged trIm chunk
+// among them) fail with a message.
 
 #include "engine/texture/png_decode.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/image_io.h"
 #include "engine/texture/texture.h"
 #include "tests/render/render_fixture.h"
 
@@ -210,6 +212,137 @@ TEST(PNGDecode, BrokenFilesFailWithAMessage) {
     EXPECT_FALSE(decodePNG(c.bytes.data(), c.bytes.size(), img, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_TRUE(img.empty()) << c.name;
+  }
+}
+
+// The sub-picture of `frame` at `part`.
+Image cropped(const Image& frame, PixelRect part) {
+  return makeImage(part.width, part.height, [&](int x, int y) { return pixel(frame, part.x + x, part.y + y); });
+}
+
+// A frame that is transparent outside `part` and noise inside (some of it fully transparent,
+// some opaque); with `opaque` every pixel of the part has alpha 255.
+Image framed(int w, int h, PixelRect part, bool opaque = false) {
+  return makeImage(w, h, [=](int x, int y) {
+    if (x < part.x || y < part.y || x >= part.x + part.width || y >= part.y + part.height) return Color4B{0, 0, 0, 0};
+    const uint8_t noise = uint8_t((x * 7919 + y * 104729) % 251);
+    const uint8_t a = opaque ? 255 : uint8_t((x * 37 + y * 11) % 5 == 0 ? 0 : noise);
+    return Color4B{uint8_t(x * 6), noise, uint8_t(y * 9), a};
+  });
+}
+
+std::vector<uint8_t> encoded(const Image& img) {
+  std::vector<uint8_t> png;
+  EXPECT_TRUE(encodePNG(img, png));
+  return png;
+}
+
+// A picture stored trimmed decodes, through either function and either back-end, to exactly
+// what the same picture stored whole gives, with its content rectangle set to the stored part.
+TEST(PNGDecode, TrimmedPicturesComeOutAsTheirWholeFrame) {
+  constexpr int W = 37, H = 23;
+  struct Case {
+    const char* name;
+    PixelRect part;
+    std::vector<uint8_t> whole, trimmed;
+    bool fast = true;  // read by the fast path
+  };
+  auto rgba = [&](const char* name, PixelRect part) {
+    const Image frame = framed(W, H, part);
+    return Case{name, part, encoded(frame), trimmedPNG(frame, part)};
+  };
+  const Image blank = makeImage(W, H, [](int, int) { return Color4B{0, 0, 0, 0}; });
+  const PixelRect inside{5, 4, 20, 10};
+  const Image opaque = framed(W, H, {6, 5, 25, 12}, true);
+  const Image gray = framed(W, H, inside);
+  std::vector<Case> cases = {
+      rgba("inside", inside),
+      rgba("at the left edge", {0, 6, 9, 8}),
+      rgba("at the right edge", {28, 3, 9, 12}),
+      rgba("at the top edge", {8, 0, 15, 7}),
+      rgba("at the bottom edge", {3, 15, 18, 8}),
+      rgba("one pixel in the corner", {36, 22, 1, 1}),
+      rgba("one row", {2, 9, 30, 1}),
+      rgba("the whole frame", {0, 0, W, H}),
+      {"blank", {0, 0, 1, 1}, encoded(blank), trimmedPNG(blank, {0, 0, 1, 1})},
+      {"rgb", {6, 5, 25, 12}, encoded(opaque), trimmedPNG(opaque, {6, 5, 25, 12}, false)},
+      {"in 7-byte data chunks", inside, encoded(gray), splitData(trimmedPNG(gray, inside), 7)},
+      {"gray and alpha (libpng)", inside, writeWithLibpng(gray, PNG_FORMAT_GA),
+       withChunk(writeWithLibpng(cropped(gray, inside), PNG_FORMAT_GA), "trIm", trimBody(W, H, 5, 4)), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error;
+    for (bool premultiplied : {false, true}) {
+      Image whole, trimmed;
+      const auto decode = premultiplied ? decodePNG : decodePNGStraight;
+      ASSERT_TRUE(decode(c.whole.data(), c.whole.size(), whole, &error)) << error;
+      ASSERT_TRUE(decode(c.trimmed.data(), c.trimmed.size(), trimmed, &error)) << error;
+      EXPECT_EQ(trimmed.width, W);
+      EXPECT_EQ(trimmed.height, H);
+      EXPECT_TRUE(trimmed.rgba == whole.rgba) << (premultiplied ? "premultiplied" : "straight");
+      ASSERT_TRUE(trimmed.content.has_value());
+      EXPECT_EQ(*trimmed.content, c.part);
+      EXPECT_FALSE(whole.content.has_value());
+    }
+    // Each back-end on its own.
+    Image whole, fast, slow;
+    ASSERT_TRUE(png_detail::decodeLibpng(c.whole.data(), c.whole.size(), whole, &error)) << error;
+    ASSERT_TRUE(png_detail::decodeLibpng(c.trimmed.data(), c.trimmed.size(), slow, &error)) << error;
+    EXPECT_TRUE(slow.rgba == whole.rgba);
+    EXPECT_EQ(slow.contentRect(), c.part);
+    const auto r = png_detail::decodeFast(c.trimmed.data(), c.trimmed.size(), fast, &error);
+    EXPECT_EQ(r == png_detail::FastResult::Decoded, c.fast);
+    if (c.fast) {
+      EXPECT_TRUE(fast.rgba == whole.rgba);
+      EXPECT_EQ(fast.contentRect(), c.part);
+    }
+  }
+}
+
+// A damaged trIm chunk is a decode error on either back-end, never a picture of the stored
+// size or a frame the pixels do not fit.
+TEST(PNGDecode, DamagedTrimChunksFailWithAMessage) {
+  const PixelRect part{5, 4, 20, 10};
+  const Image frame = framed(37, 23, part);
+  const std::vector<uint8_t> stored = encoded(cropped(frame, part));
+  const std::vector<uint8_t> storedGray = writeWithLibpng(cropped(frame, part), PNG_FORMAT_GA);
+  const std::vector<uint8_t> good = trimBody(37, 23, 5, 4);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"short", withChunk(stored, "trIm", std::vector<uint8_t>(good.begin(), good.begin() + 12))},
+      {"long", withChunk(stored, "trIm",
+                         [&] {
+                           auto b = good;
+                           b.resize(20);
+                           return b;
+                         }())},
+      {"bad checksum", withChunk(stored, "trIm", good, "IHDR", true)},
+      {"right of the frame", withChunk(stored, "trIm", trimBody(37, 23, 18, 4))},
+      {"below the frame", withChunk(stored, "trIm", trimBody(37, 23, 5, 14))},
+      {"offset wrapping around", withChunk(stored, "trIm", trimBody(37, 23, 0xfffffff0u, 4))},
+      {"frame smaller than the pixels", withChunk(stored, "trIm", trimBody(19, 10, 0, 0))},
+      {"empty frame", withChunk(stored, "trIm", trimBody(0, 0, 0, 0))},
+      {"frame wider than 8192", withChunk(stored, "trIm", trimBody(9000, 23, 5, 4))},
+      {"frame over 32 Mpixels", withChunk(stored, "trIm", trimBody(8192, 8192, 5, 4))},
+      {"two chunks", withChunk(withChunk(stored, "trIm", good), "trIm", good)},
+      {"after the picture data", withChunk(stored, "trIm", good, "IDAT")},
+      {"gray and alpha, bad checksum (libpng)", withChunk(storedGray, "trIm", good, "IHDR", true)},
+      {"gray and alpha, outside the frame (libpng)", withChunk(storedGray, "trIm", trimBody(37, 23, 30, 4))},
+      {"gray and alpha, after the picture data (libpng)", withChunk(storedGray, "trIm", good, "IDAT")},
+  };
+  for (const Case& c : cases) {
+    for (bool premultiplied : {false, true}) {
+      Image img;
+      std::string error;
+      const auto decode = premultiplied ? decodePNG : decodePNGStraight;
+      EXPECT_FALSE(decode(c.bytes.data(), c.bytes.size(), img, &error)) << c.name;
+      EXPECT_NE(error.find("trIm"), std::string::npos) << c.name << ": " << error;
+      EXPECT_TRUE(img.empty()) << c.name;
+      EXPECT_TRUE(img.rgba.empty()) << c.name;
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 #include "tests/render/render_fixture.h"
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "engine/base/file_utils.h"
@@ -61,6 +65,57 @@ Image quadrantImage(int w, int h) {
 
 void writeFixture(const std::string& dir, const std::string& name, const Image& img) {
   ASSERT_TRUE(savePNG(dir + "/" + name, img)) << name;
+}
+
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body,
+                               const char* after, bool badChecksum) {
+  auto be32 = [](const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; };
+  std::vector<uint8_t> out(png.begin(), png.begin() + std::min<size_t>(8, png.size()));
+  bool inserted = false;
+  for (size_t pos = 8; pos + 12 <= png.size();) {
+    const size_t len = be32(&png[pos]);
+    const size_t end = std::min(png.size(), pos + 12 + len);
+    out.insert(out.end(), png.begin() + long(pos), png.begin() + long(end));
+    if (!inserted && std::memcmp(&png[pos + 4], after, 4) == 0) {
+      inserted = true;
+      const size_t n = body.size();
+      const uint8_t head[8] = {uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8),  uint8_t(n),
+                               uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+      out.insert(out.end(), head, head + 8);
+      out.insert(out.end(), body.begin(), body.end());
+      uint32_t crc = uint32_t(crc32(0, head + 4, 4));
+      crc = uint32_t(crc32(crc, body.data(), uInt(n)));
+      if (badChecksum) crc ^= 1;
+      const uint8_t tail[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+      out.insert(out.end(), tail, tail + 4);
+    }
+    pos = end;
+  }
+  EXPECT_TRUE(inserted) << "no " << after << " chunk";
+  return out;
+}
+
+std::vector<uint8_t> trimBody(uint32_t frameWidth, uint32_t frameHeight, uint32_t x, uint32_t y) {
+  std::vector<uint8_t> body;
+  for (uint32_t v : {frameWidth, frameHeight, x, y})
+    for (int shift = 24; shift >= 0; shift -= 8) body.push_back(uint8_t(v >> shift));
+  return body;
+}
+
+std::vector<uint8_t> trimmedPNG(const Image& frame, PixelRect part, bool alpha) {
+  Image stored;
+  stored.width = part.width;
+  stored.height = part.height;
+  for (int y = part.y; y < part.y + part.height; ++y) {
+    const uint8_t* row = frame.rgba.data() + (size_t(y) * size_t(frame.width) + size_t(part.x)) * 4;
+    stored.rgba.insert(stored.rgba.end(), row, row + size_t(part.width) * 4);
+  }
+  std::vector<uint8_t> png;
+  PNGWriteOptions options;
+  options.alpha = alpha;
+  EXPECT_TRUE(encodePNG(stored, png, options));
+  return withChunk(png, "trIm",
+                   trimBody(uint32_t(frame.width), uint32_t(frame.height), uint32_t(part.x), uint32_t(part.y)));
 }
 
 ImageDiff compareImages(const Image& a, const Image& b) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/gles2_renderer.h"
 #include "engine/texture/texture.h"
@@ -31,6 +32,17 @@ Image makeImage(int w, int h, const std::function<Color4B(int x, int y)>& f);
 Image quadrantImage(int w, int h);
 // Writes `img` as a PNG into `dir` under `name` (fixture pictures go through the real decoder).
 void writeFixture(const std::string& dir, const std::string& name, const Image& img);
+
+// The chunks of a PNG file, rebuilt: `type` with `body` inserted after the first chunk of type
+// `after` ("IHDR" for before the picture data, "IDAT" for after it), its checksum computed
+// (`badChecksum` spoils it).
+std::vector<uint8_t> withChunk(const std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body,
+                               const char* after = "IHDR", bool badChecksum = false);
+// The body of a trIm chunk: frame width, frame height, x, y (big-endian uint32 each).
+std::vector<uint8_t> trimBody(uint32_t frameWidth, uint32_t frameHeight, uint32_t x, uint32_t y);
+// `frame` stored as the asset kit stores pictures trimmed to what shows: the pixels of `part`
+// (RGB when `alpha` is false), with the trIm chunk placing them in the frame.
+std::vector<uint8_t> trimmedPNG(const Image& frame, PixelRect part, bool alpha = true);
 
 struct ImageDiff {
   int maxDiff = 0;

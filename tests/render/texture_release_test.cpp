@@ -2,8 +2,10 @@
 // outside the tree, an animation) stay cached and shared, the rest go to the reserve, which
 // gives them back without decoding and stays within the budget; render textures count in the
 // live texture bytes; a sprite whose picture survived a switch is still drawn after a surface
-// loss, and a picture that cannot be decoded again then shows nothing.
+// loss, and a picture that cannot be decoded again then shows nothing; a picture stored trimmed
+// keeps its content rectangle through all of it.
 
+#include <cstdio>
 #include <filesystem>
 
 #include "engine/desktop/desktop.h"
@@ -283,6 +285,97 @@ TEST_F(TextureReleaseTest, PictureThatCannotBeDecodedAgainShowsNothingAfterSurfa
   }
   harness_.reset();
   sharedContext(nullptr)->makeCurrent();
+}
+
+void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  EXPECT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+}
+
+// A picture stored trimmed is drawn exactly as the same picture stored whole, and keeps its
+// content rectangle once its CPU copy is dropped and after a surface loss made it again.
+TEST_F(TextureReleaseTest, TrimmedPictureKeepsItsContentThroughReleaseAndSurfaceLoss) {
+  std::string error;
+  auto ctx = desktop::createHeadlessContext(64, 64, &error);
+  ASSERT_NE(ctx, nullptr) << error;
+  GLES2Renderer r(ctx.get());
+  Director::getInstance()->setRenderer(&r);
+  Director::getInstance()->getOpenGLView()->setDesignResolutionSize(64, 64, ResolutionPolicy::EXACT_FIT);
+  const PixelRect part{10, 6, 20, 12};
+  const Image frame = makeImage(40, 30, [&](int x, int y) {
+    const bool in = x >= part.x && y >= part.y && x < part.x + part.width && y < part.y + part.height;
+    return in ? Color4B{uint8_t(x * 9), uint8_t(y * 13), 90, uint8_t(x % 3 ? 255 : 128)} : Color4B{0, 0, 0, 0};
+  });
+  writeFixture(fixtureDir_, "whole.png", frame);
+  writeBytes(fixtureDir_ + "/trimmed.png", trimmedPNG(frame, part));
+  auto drawn = [&](const char* file) {
+    Scene* scene = Scene::create();
+    Sprite* s = Sprite::create(file);
+    s->setPosition(32, 32);
+    s->setRotation(10);
+    scene->addChild(s);
+    harness_->run(scene);
+    Image img;
+    EXPECT_TRUE(ctx->readPixels(img));
+    return img;
+  };
+  const Image whole = drawn("whole.png");
+  const Image trimmed = drawn("trimmed.png");
+  EXPECT_EQ(compareImages(whole, trimmed).maxDiff, 0);
+  Texture2D* t = TextureCache::instance().getTextureForKey("trimmed.png");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->getPixelsWide(), 40);
+  EXPECT_EQ(t->getPixelsHigh(), 30);
+  EXPECT_EQ(t->byteSize(), 40u * 30u * 4u);
+  EXPECT_FALSE(t->hasPixels()) << "uploaded, the CPU copy goes";
+  EXPECT_EQ(t->contentRect(), part);
+
+  const size_t restores = TextureCache::instance().decodeStats().restores;
+  ASSERT_TRUE(ctx->recreateSurface());
+  harness_->frames(1);
+  Image after;
+  ASSERT_TRUE(ctx->readPixels(after));
+  EXPECT_EQ(compareImages(trimmed, after).maxDiff, 0);
+  EXPECT_EQ(TextureCache::instance().decodeStats().restores, restores + 1);
+  EXPECT_EQ(t->contentRect(), part);
+  EXPECT_FALSE(t->isBlank());
+  EXPECT_FALSE(t->isOpaque());
+
+  harness_->run(Scene::create());
+  Director::getInstance()->setRenderer(renderer_.get());
+  harness_.reset();
+  sharedContext(nullptr)->makeCurrent();
+}
+
+// Blank and opaque are known from the content rectangle: a blank picture stored as one
+// transparent pixel is blank at its frame's size; an opaque part with margins is not opaque.
+TEST_F(TextureReleaseTest, TrimmedPicturesAreBlankOrOpaqueByTheirContent) {
+  const Image clear = makeImage(30, 20, [](int, int) { return Color4B{0, 0, 0, 0}; });
+  const Image solid = makeImage(30, 20, [](int, int) { return Color4B{40, 80, 120, 255}; });
+  const Image boxed = makeImage(30, 20, [](int x, int y) {
+    return x >= 4 && x < 14 && y >= 2 && y < 9 ? Color4B{40, 80, 120, 255} : Color4B{0, 0, 0, 0};
+  });
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    PixelRect content;
+    bool blank, opaque;
+  } cases[] = {
+      {"blank.png", trimmedPNG(clear, {0, 0, 1, 1}), {0, 0, 1, 1}, true, false},
+      {"boxed.png", trimmedPNG(boxed, {4, 2, 10, 7}), {4, 2, 10, 7}, false, false},
+      {"solid-with-chunk.png", trimmedPNG(solid, {0, 0, 30, 20}), {0, 0, 30, 20}, false, true},
+  };
+  for (const Case& c : cases) {
+    writeBytes(fixtureDir_ + "/" + c.name, c.file);
+    Texture2D* t = TextureCache::instance().addImage(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(t->getContentSize(), Size(30, 20)) << c.name;
+    EXPECT_EQ(t->contentRect(), c.content) << c.name;
+    EXPECT_EQ(t->isBlank(), c.blank) << c.name;
+    EXPECT_EQ(t->isOpaque(), c.opaque) << c.name;
+  }
 }
 
 }  // namespace
