@@ -13,6 +13,8 @@
 //                 API, libspng, the engine's decodePNG (libdeflate fast path, premultiplied row
 //                 by row as it unfilters), and the same fast path straight followed by a
 //                 separate premultiplying pass over the picture (how decodePNG worked before).
+//                 libspng does not know the kit's trIm chunk: it decodes only the stored part
+//                 of a trimmed picture (storedMpixels); the others give the whole frame.
 // Headless on Mesa's llvmpipe. The asset kit is read from VELMORA_ASSET_DIR (or the
 // environment variable of the same name); the photo uses its pictures when present.
 
@@ -552,9 +554,9 @@ void BM_DecodeKit(benchmark::State& state) {
   }
   // 0 the engine's decodePNG, 1 libspng, 2 libpng simplified, 3 straight then a separate pass
   const int decoder = int(state.range(0));
-  size_t pixels = 0;
+  size_t pixels = 0, stored = 0;
   for (auto _ : state) {
-    pixels = 0;
+    pixels = stored = 0;
     for (const auto& f : files) {
       Image img;
       bool ok = false;
@@ -571,10 +573,14 @@ void BM_DecodeKit(benchmark::State& state) {
       }
       if (!ok) state.SkipWithError("decode failed");
       pixels += img.rgba.size() / 4;
+      const PixelRect content = img.contentRect();
+      stored += size_t(content.width) * size_t(content.height);
     }
   }
   state.counters["files"] = double(files.size());
   state.counters["Mpixels"] = double(pixels) / 1e6;
+  // What was inflated and unfiltered: pictures stored trimmed hold only their content.
+  state.counters["storedMpixels"] = double(stored) / 1e6;
 }
 BENCHMARK(BM_DecodeKit)
     ->MeasureProcessCPUTime()

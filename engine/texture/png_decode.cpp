@@ -30,6 +30,36 @@ inline uint8_t paeth(int a, int b, int c) {
   return uint8_t(pc < pab ? c : ab);
 }
 
+// The Paeth filter of an RGBA row, one pixel at a time with its four channels in the lanes of
+// one vector (each pixel depends on the one to its left, the channels do not depend on each
+// other): the same choices as paeth(), with the comparisons turned into lane masks.
+using Lanes = int32_t __attribute__((vector_size(16)));
+using Bytes4 = uint8_t __attribute__((vector_size(4)));
+inline Lanes widen(const uint8_t* p) {
+  Bytes4 b;
+  std::memcpy(&b, p, 4);
+  return __builtin_convertvector(b, Lanes);
+}
+inline Lanes absLanes(Lanes v) {
+  const Lanes sign = v >> 31;
+  return (v ^ sign) - sign;
+}
+inline Lanes pick(Lanes mask, Lanes yes, Lanes no) { return (yes & mask) | (no & ~mask); }
+void paethRow4(const uint8_t* __restrict src, uint8_t* __restrict dst, const uint8_t* __restrict prev, size_t stride) {
+  Lanes a = {0, 0, 0, 0}, c = {0, 0, 0, 0};  // left and upper left: zero before the first pixel
+  for (size_t i = 0; i < stride; i += 4) {
+    const Lanes b = widen(prev + i);
+    const Lanes pa = absLanes(b - c), pb = absLanes(a - c), pc = absLanes(a + b - c - c);
+    const Lanes bWins = pb < pa;
+    const Lanes ab = pick(bWins, b, a), pab = pick(bWins, pb, pa);
+    const Lanes x = (widen(src + i) + pick(pc < pab, c, ab)) & 255;
+    const Bytes4 out = __builtin_convertvector(x, Bytes4);
+    std::memcpy(dst + i, &out, 4);
+    a = x;
+    c = b;
+  }
+}
+
 // Reverses the filter of one row from `src` into `dst`; `prev` is the unfiltered row above
 // (zeros for the first row). `dst` may equal `src`.
 // Four byte-wise additions (mod 256) in one 32-bit word.
@@ -77,6 +107,10 @@ bool unfilterRow(uint8_t type, const uint8_t* __restrict src, uint8_t* __restric
       for (size_t i = BPP; i < stride; ++i) dst[i] = uint8_t(src[i] + ((unsigned(dst[i - BPP]) + prev[i]) >> 1));
       return true;
     case 4:
+      if constexpr (BPP == 4) {
+        paethRow4(src, dst, prev, stride);
+        return true;
+      }
       for (size_t i = 0; i < BPP; ++i) dst[i] = uint8_t(src[i] + prev[i]);
       // One pixel at a time, its channels side by side (they do not depend on each other).
       for (size_t i = BPP; i < stride; i += BPP)

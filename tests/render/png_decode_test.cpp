@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "engine/render/image_io.h"
 #include "engine/texture/texture.h"
@@ -86,6 +87,39 @@ TEST(PNGDecode, FastPathMatchesLibpngForEveryFormat) {
       EXPECT_EQ(compareImages(fast, reference).maxDiff, 0) << c.name;
     }
   }
+}
+
+// Every row filter on its own, over values that make the predictors tie often (Paeth's choice
+// between equal distances is where a vectorised unfilter can go wrong) and over noise.
+TEST(PNGDecode, EachRowFilterDecodesAsLibpngDoes) {
+  const uint8_t few[] = {0, 1, 2, 127, 128, 254, 255};
+  const Image ties = makeImage(61, 17, [&](int x, int y) {
+    auto v = [&](int k) { return few[(x * 3 + y * 5 + k * (x ^ y)) % 7]; };
+    return Color4B{v(0), v(1), v(2), v(3)};
+  });
+  // Independent bytes, so every kind of (left, up, upper left) triple comes up: some 64 k of
+  // them per picture, where a predictor wrong for one triple in 400 shows.
+  std::mt19937 random(7);
+  const Image noise = makeImage(128, 128, [&](int, int) {
+    const uint32_t v = uint32_t(random());
+    return Color4B{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)};
+  });
+  for (const Image* picture : {&ties, &noise})
+    for (PNGFilter filter : {PNGFilter::None, PNGFilter::Sub, PNGFilter::Up, PNGFilter::Paeth})
+      for (bool alpha : {true, false}) {
+        SCOPED_TRACE(testing::Message() << (picture == &ties ? "ties" : "noise") << " filter " << int(filter)
+                                        << (alpha ? " rgba" : " rgb"));
+        std::vector<uint8_t> file;
+        PNGWriteOptions options;
+        options.filter = filter;
+        options.alpha = alpha;
+        ASSERT_TRUE(encodePNG(*picture, file, options));
+        Image fast, reference;
+        std::string error;
+        ASSERT_EQ(png_detail::decodeFast(file.data(), file.size(), fast, &error), png_detail::FastResult::Decoded);
+        ASSERT_TRUE(png_detail::decodeLibpng(file.data(), file.size(), reference, &error)) << error;
+        EXPECT_TRUE(fast.rgba == reference.rgba);
+      }
 }
 
 // The file with its image data cut into IDAT chunks of at most `piece` bytes.
