@@ -284,7 +284,8 @@ FastResult decodeFast(const uint8_t* data, size_t size, Image& out, std::string*
     out.rgba.assign(frameBytes, 0);
     out.content = PixelRect{int(trim.x), int(trim.y), int(width), int(height)};
   } else {
-    out.rgba.resize(frameBytes);
+    out.rgba.resize(frameBytes);  // every byte written below
+    out.content.reset();
   }
   const size_t pitch = size_t(trim.frameWidth) * 4;
   uint8_t* const origin = out.rgba.data() + size_t(trim.y) * pitch + size_t(trim.x) * 4;

@@ -330,6 +330,10 @@ TEST(PNGDecode, TrimmedPicturesComeOutAsTheirWholeFrame) {
     if (c.fast) {
       EXPECT_TRUE(fast.rgba == whole.rgba);
       EXPECT_EQ(fast.contentRect(), c.part);
+      // The same Image decoded again from the whole file keeps nothing of the trimmed one.
+      ASSERT_EQ(png_detail::decodeFast(c.whole.data(), c.whole.size(), fast, &error), png_detail::FastResult::Decoded);
+      EXPECT_FALSE(fast.content.has_value());
+      EXPECT_TRUE(fast.rgba == whole.rgba);
     }
   }
 }
