@@ -570,10 +570,12 @@ void TextureCache::setBudget(size_t bytes) {
 }
 
 void TextureCache::trimReserve() {
+  stats_.peakBytes = std::max(stats_.peakBytes, Texture2D::liveBytes() + Texture2D::reserveBytes());
   while (!reserve_.empty() && Texture2D::liveBytes() + Texture2D::reserveBytes() > budget_) {
     reserve_.front().second->setReserved(false);
     reserveIndex_.erase(reserve_.front().first);
     reserve_.pop_front();
+    ++stats_.reserveDrops;
   }
 }
 

@@ -192,6 +192,11 @@ class TextureCache {
     // the time addImage() waited for a worker still decoding the picture it asked for.
     size_t prefetched = 0;
     double waitSeconds = 0;
+    // Pictures the reserve gave up to stay within the budget, and the most bytes the textures
+    // in use and the reserve held together after a picture came in. With no picture given up,
+    // every name was decoded once (decodes == distinct, surface losses aside).
+    size_t reserveDrops = 0;
+    size_t peakBytes = 0;
   };
   const DecodeStats& decodeStats() const { return stats_; }
 
