@@ -16,7 +16,8 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
   * each game script's real-time factor (tests/game/scripts/*.vscript, headless), and for the
     tour and each script the pictures from one more run with --verbose: decodes, distinct
     pictures, decode seconds (summed over the threads that decoded), of them decoded ahead of
-    use, and whether the textures in use and the reserve stayed within the cache's budget
+    use, the drawing thread's wait for them and its whole share of picture time (its own decodes
+    and the waits), and whether the textures in use and the reserve stayed within the cache's budget
     (64,000,000 bytes; none given up). Within the budget decodes equal distinct pictures;
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
@@ -55,8 +56,8 @@ ncores = window_frames.cpu_count(args.cores)
 env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores))
 COMMAND_LINE = re.compile(r"^velmora: [0-9]+\.[0-9]{3} (.*)$")
 PICTURES_LINE = re.compile(r"^velmora: pictures: (\d+) decoded \((\d+) distinct\) in ([0-9.]+) ms, (\d+) of them ahead "
-                           r"of use \(([0-9.]+) ms waited for\).*; (\d+) given up for the budget of (\d+) bytes, "
-                           r"peak (\d+) bytes$")
+                           r"of use \(([0-9.]+) ms waited for(?:; ([0-9.]+) ms on the drawing thread)?\).*; "
+                           r"(\d+) given up for the budget of (\d+) bytes, peak (\d+) bytes$")
 
 
 def run(extra, d):
@@ -95,12 +96,14 @@ def pictures(extra, d):
         if m:
             v = m.groups()
             return {"decodes": int(v[0]), "distinct": int(v[1]), "seconds": float(v[2]) / 1000,
-                    "ahead": int(v[3]), "waited": float(v[4]) / 1000, "dropped": int(v[5]), "budget": int(v[6]),
-                    "peak": int(v[7])}
+                    "ahead": int(v[3]), "waited": float(v[4]) / 1000,
+                    "main": float(v[5]) / 1000 if v[5] else float(v[2]) / 1000, "dropped": int(v[6]),
+                    "budget": int(v[7]), "peak": int(v[8])}
     return None
 
 
-PICTURE_HEADER = f"{'decodes':>7} {'distinct':>8} {'decode s':>8} {'ahead':>5} {'wait s':>6} {'in budget':>9}"
+PICTURE_HEADER = (f"{'decodes':>7} {'distinct':>8} {'decode s':>8} {'ahead':>5} {'wait s':>6} {'main s':>6} "
+                  f"{'in budget':>9}")
 
 
 def picture_columns(p):
@@ -108,7 +111,7 @@ def picture_columns(p):
         return "(no picture figures)"
     within = "yes" if p["dropped"] == 0 else f"no ({p['dropped']} given up)"
     return (f"{p['decodes']:7} {p['distinct']:8} {p['seconds']:8.3f} {p['ahead']:5} {p['waited']:6.3f} "
-            f"{within:>9}")
+            f"{p['main']:6.3f} {within:>9}")
 
 
 def write(path, lines):

@@ -243,7 +243,9 @@ bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore
   }
   const auto start = std::chrono::steady_clock::now();
   const bool ok = decodePNG(bytes.data(), bytes.size(), out, &error);
-  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats_.seconds += seconds;
+  stats_.mainSeconds += seconds;
   if (!ok) {
     warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
     return false;
@@ -411,7 +413,9 @@ bool TextureCache::takePrefetched(const std::string& name, Image& out) {
   if (job->state == PrefetchJob::State::Decoding) {
     const auto start = std::chrono::steady_clock::now();
     pool.done.wait(lock, [&] { return job->state == PrefetchJob::State::Done; });
-    stats_.waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    stats_.waitSeconds += waited;
+    stats_.mainSeconds += waited;
   }
   if (!job->ok) return false;  // decoded again below, which reports what is wrong
   pool.waitingBytes -= job->image.rgba.size();

@@ -192,6 +192,8 @@ class TextureCache {
     // the time addImage() waited for a worker still decoding the picture it asked for.
     size_t prefetched = 0;
     double waitSeconds = 0;
+    // The drawing thread's share: its own decoding plus its waits (what the prefetch saves).
+    double mainSeconds = 0;
     // Pictures the reserve gave up to stay within the budget, and the most bytes the textures
     // in use and the reserve held together after a picture came in. With no picture given up,
     // every name was decoded once (decodes == distinct, surface losses aside).
