@@ -302,42 +302,51 @@ struct TextureCache::PrefetchPool {
   void run() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      work.wait(lock, [this] { return stopping || (!queue.empty() && waitingBytes < bound); });
+      work.wait(lock, [this] { return stopping || canStart(); });
       if (stopping) return;
-      std::shared_ptr<PrefetchJob> job = std::move(queue.front());
-      queue.pop_front();
-      job->state = PrefetchJob::State::Decoding;
-      ++decoding;
-      const std::string name = job->name;
-      lock.unlock();
-
-      // The job is this thread's alone until it is marked done (the drawing thread only waits
-      // for it or marks it dropped under the lock, neither touching what is decoded here).
-      Image image;
-      std::vector<uint8_t> read;
-      const std::vector<uint8_t>* bytes = &job->bytes;
-      bool ok = true;
-      if (!job->haveBytes) {
-        ok = job->source && job->source->read(name, read, nullptr);
-        bytes = &read;
-      }
-      const auto start = std::chrono::steady_clock::now();
-      if (ok) ok = decodePNG(bytes->data(), bytes->size(), image, nullptr);
-      const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      std::vector<uint8_t>().swap(read);
-
-      lock.lock();
-      std::vector<uint8_t>().swap(job->bytes);
-      job->state = PrefetchJob::State::Done;
-      --decoding;
-      job->ok = ok;
-      job->seconds = seconds;
-      if (ok && !job->dropped) {
-        waitingBytes += image.rgba.size();
-        job->image = std::move(image);
-      }
-      done.notify_all();
+      decodeNext(lock);
     }
+  }
+
+  bool canStart() const { return !queue.empty() && waitingBytes < bound; }
+
+  // Decodes the first queued job (there is one: canStart()), with `lock` (held on entry and on
+  // return) released meanwhile. Workers call it, and the drawing thread while it would
+  // otherwise wait for a picture a worker is on.
+  void decodeNext(std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<PrefetchJob> job = std::move(queue.front());
+    queue.pop_front();
+    job->state = PrefetchJob::State::Decoding;
+    ++decoding;
+    const std::string name = job->name;
+    lock.unlock();
+
+    // The job is this thread's alone until it is marked done (the drawing thread only waits
+    // for it or marks it dropped under the lock, neither touching what is decoded here).
+    Image image;
+    std::vector<uint8_t> read;
+    const std::vector<uint8_t>* bytes = &job->bytes;
+    bool ok = true;
+    if (!job->haveBytes) {
+      ok = job->source && job->source->read(name, read, nullptr);
+      bytes = &read;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (ok) ok = decodePNG(bytes->data(), bytes->size(), image, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<uint8_t>().swap(read);
+
+    lock.lock();
+    std::vector<uint8_t>().swap(job->bytes);
+    job->state = PrefetchJob::State::Done;
+    --decoding;
+    job->ok = ok;
+    job->seconds = seconds;
+    if (ok && !job->dropped) {
+      waitingBytes += image.rgba.size();
+      job->image = std::move(image);
+    }
+    done.notify_all();
   }
 };
 
@@ -411,11 +420,18 @@ bool TextureCache::takePrefetched(const std::string& name, Image& out) {
     return false;
   }
   if (job->state == PrefetchJob::State::Decoding) {
+    // A worker is on it: rather than sit idle, decode the next queued picture meanwhile.
     const auto start = std::chrono::steady_clock::now();
-    pool.done.wait(lock, [&] { return job->state == PrefetchJob::State::Done; });
-    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    stats_.waitSeconds += waited;
-    stats_.mainSeconds += waited;
+    while (job->state != PrefetchJob::State::Done) {
+      if (pool.canStart()) {
+        pool.decodeNext(lock);
+        continue;
+      }
+      const auto idle = std::chrono::steady_clock::now();
+      pool.done.wait(lock);
+      stats_.waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - idle).count();
+    }
+    stats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   if (!job->ok) return false;  // decoded again below, which reports what is wrong
   pool.waitingBytes -= job->image.rgba.size();
