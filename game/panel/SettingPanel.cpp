@@ -82,8 +82,10 @@ void setPictures(MenuItemImage* item, const char* picture) {
 
 SettingPanel::~SettingPanel() = default;
 
+namespace {
 const char* vocalPicture() { return sound_flag ? "vocal_on_button.png" : "vocal_off_button.png"; }
 const char* soundPicture() { return sound_flag_bg ? "sound_on_button.png" : "sound_off_button.png"; }
+}  // namespace
 
 std::vector<std::string> SettingPanel::pictures() {
   std::vector<std::string> out;

@@ -1,8 +1,8 @@
 // Every screen hands the texture cache, at the start of building, the pictures it then loads
 // while building: the cache's audit of one build names nothing prefetched and left unused, and
 // nothing loaded without a prefetch. Played for every girl, with the make-up and dress-up
-// choices at their start values and at chosen ones, so a list that drifts from the tables or
-// from the building code fails here.
+// choices and the sound switches at their start values and at chosen ones, so a list that
+// drifts from the tables or from the building code fails here.
 
 #include <functional>
 
@@ -53,6 +53,9 @@ class PrefetchListTest : public screentest::ScreenTest {
     eye_shadow = 3;
     isHair = 1;
     for (int i = 1; i < 15; ++i) selectedItam[i] = 1 + i % 3;
+    // The sound switches off: the panel and the main screen show their other pictures.
+    sound_flag = false;
+    sound_flag_bg = false;
   }
 };
 
@@ -60,6 +63,10 @@ TEST_F(PrefetchListTest, EveryScreenPrefetchesWhatItLoadsWhileBuilding) {
   if (!screentest::realAssetsPresent()) GTEST_SKIP() << "needs the generated asset kit";
   check("splash", [] { return flow::startScene(); });
   check("main screen", [] { return Main_Screen::scene(); });
+  choose(true);
+  LanguageID = 10;  // a title picture of its own, without the English title's blink
+  check("main screen, sound off, German", [] { return Main_Screen::scene(); });
+  LanguageID = 13;
   check("language popup", [] { return LanguageSelection::create(); });
   for (const girls::Girl& girl : girls::roster()) {
     for (bool chosen : {false, true}) {
