@@ -3,15 +3,20 @@
 // changes no texture figure until addImage() takes a picture; missing and corrupt names are
 // reported by addImage() exactly as without a prefetch; what a scene switch finds untaken is
 // dropped; names in use or in the reserve are not decoded again; the bound on waiting pixels
-// holds the workers back without blocking addImage().
+// holds the workers back without blocking addImage(); a kit that wants one thread is read on
+// the drawing thread only.
 
 #include <sched.h>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "engine/base/cpu.h"
 #include "engine/base/file_utils.h"
+#include "engine/platform/asset_source.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "engine/texture/texture.h"
@@ -242,6 +247,55 @@ TEST_F(TexturePrefetchTest, APoolSizedByOneUsableCpuWorks) {
   EXPECT_EQ(cache.decodeStats().decodes, decodes + list.size());
   cache.stopPrefetching();
   ASSERT_EQ(sched_setaffinity(0, sizeof saved, &saved), 0);
+}
+
+// A kit that wants every read on one thread: it records the threads that read it.
+class OneThreadSource : public platform::AssetSource {
+ public:
+  explicit OneThreadSource(std::shared_ptr<platform::AssetSource> inner) : inner_(std::move(inner)) {}
+  std::string describe() const override { return "one thread " + inner_->describe(); }
+  bool exists(const std::string& name) const override {
+    note();
+    return inner_->exists(name);
+  }
+  bool read(const std::string& name, std::vector<uint8_t>& out, std::string* error) const override {
+    note();
+    return inner_->read(name, out, error);
+  }
+  std::unique_ptr<platform::AssetStream> open(const std::string& name, std::string* error) const override {
+    note();
+    return inner_->open(name, error);
+  }
+  std::set<std::thread::id> readers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+
+ private:
+  void note() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readers_.insert(std::this_thread::get_id());
+  }
+  std::shared_ptr<platform::AssetSource> inner_;
+  mutable std::mutex mutex_;
+  mutable std::set<std::thread::id> readers_;
+};
+
+TEST_F(TexturePrefetchTest, ASourceThatWantsOneThreadIsReadOnTheDrawingThreadOnly) {
+  TextureCache& cache = TextureCache::instance();
+  auto source = std::make_shared<OneThreadSource>(platform::openFolderAssets(fixtureDir_));
+  FileUtils::instance().setAssetSource(source, fixtureDir_);
+  cache.setPrefetchThreads(3);
+  const std::vector<std::string> list = names("a");
+  cache.prefetch(list);
+  cache.waitForPrefetchWorkers();
+  EXPECT_GT(cache.prefetchWaitingBytes(), 0u);  // decoded on the workers all the same
+  std::vector<RefPtr<Texture2D>> held;
+  const size_t prefetched = cache.decodeStats().prefetched;
+  load(list, held);
+  EXPECT_EQ(cache.decodeStats().prefetched, prefetched + list.size());
+  EXPECT_EQ(source->readers(), std::set<std::thread::id>{std::this_thread::get_id()});
+  FileUtils::instance().setAssetRoot(fixtureDir_);
 }
 
 TEST_F(TexturePrefetchTest, TheAuditNamesPicturesPrefetchedButUnusedAndLoadedButNotPrefetched) {
