@@ -13,7 +13,12 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
     --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly/writer:1, the
     runner's writer) times the tour's shots. The floor is the sum of start-up, the game without
     pictures and the encodes: what remains if rasterising the shot frames cost nothing;
-  * each game script's real-time factor (tests/game/scripts/*.vscript, headless);
+  * each game script's real-time factor (tests/game/scripts/*.vscript, headless), and for the
+    tour and each script the pictures from one more run with --verbose: decodes, distinct
+    pictures, decode seconds (summed over the threads that decoded), of them decoded ahead of
+    use, the drawing thread's wait for them and its whole share of picture time (its own decodes
+    and the waits), and whether the textures in use and the reserve stayed within the cache's budget
+    (64,000,000 bytes; none given up). Within the budget decodes equal distinct pictures;
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
 Each headless figure is the median of 3 runs. The machine may be shared: note its load average
@@ -50,6 +55,9 @@ os.makedirs(work)
 ncores = window_frames.cpu_count(args.cores)
 env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores))
 COMMAND_LINE = re.compile(r"^velmora: [0-9]+\.[0-9]{3} (.*)$")
+PICTURES_LINE = re.compile(r"^velmora: pictures: (\d+) decoded \((\d+) distinct\) in ([0-9.]+) ms, (\d+) of them ahead "
+                           r"of use \(([0-9.]+) ms waited for(?:; ([0-9.]+) ms on the drawing thread)?\).*; "
+                           r"(\d+) given up for the budget of (\d+) bytes, peak (\d+) bytes$")
 
 
 def run(extra, d):
@@ -78,6 +86,32 @@ def median_run(extra, d):
         wall, _, game, _ = run(extra, f"{d}-{i}")
         walls.append(wall)
     return statistics.median(walls), game
+
+
+def pictures(extra, d):
+    """The --verbose picture figures of one run: a dict, or None when the runner prints none."""
+    _, _, _, err = run(extra + ["--verbose"], d)
+    for line in err.splitlines():
+        m = PICTURES_LINE.match(line)
+        if m:
+            v = m.groups()
+            return {"decodes": int(v[0]), "distinct": int(v[1]), "seconds": float(v[2]) / 1000,
+                    "ahead": int(v[3]), "waited": float(v[4]) / 1000,
+                    "main": float(v[5]) / 1000 if v[5] else float(v[2]) / 1000, "dropped": int(v[6]),
+                    "budget": int(v[7]), "peak": int(v[8])}
+    return None
+
+
+PICTURE_HEADER = (f"{'decodes':>7} {'distinct':>8} {'decode s':>8} {'ahead':>5} {'wait s':>6} {'main s':>6} "
+                  f"{'in budget':>9}")
+
+
+def picture_columns(p):
+    if not p:
+        return "(no picture figures)"
+    within = "yes" if p["dropped"] == 0 else f"no ({p['dropped']} given up)"
+    return (f"{p['decodes']:7} {p['distinct']:8} {p['seconds']:8.3f} {p['ahead']:5} {p['waited']:6.3f} "
+            f"{p['main']:6.3f} {within:>9}")
 
 
 def write(path, lines):
@@ -121,8 +155,11 @@ if args.render_bench:
         unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[rows[0]["time_unit"]]
         encode_s = rows[0]["real_time"] * unit * shots
 
+tour_pictures = pictures(["--script", tour_script], os.path.join(work, "tour-pictures"))
 print(f"tour: {tour_game:.2f} game s in {tour_wall:.2f} wall s = {tour_game / tour_wall:.1f}x real time; "
       f"peak RSS {tour_rss_kb / 1024:.1f} MiB; {shots} shots")
+print(f"tour pictures: {PICTURE_HEADER}")
+print(f"               {picture_columns(tour_pictures)}")
 print("tour in parts (wall s, median of runs of their own):")
 print(f"  start-up and shut-down (one frame)          {start_wall:6.2f}")
 print(f"  game without pictures (tour, no shots)      {logic_wall - start_wall:6.2f}   "
@@ -135,14 +172,15 @@ if encode_s is not None:
           f"{tour_game / floor:.1f}x real time")
 print()
 
-print(f"{'script':10} {'game s':>7} {'wall s':>7} {'x real':>7}")
+print(f"{'script':10} {'game s':>7} {'wall s':>7} {'x real':>7}  {PICTURE_HEADER}")
 for path in sorted(os.listdir(os.path.join(args.source, "tests/game/scripts"))):
     if not path.endswith(".vscript"):
         continue
     name = path[:-len(".vscript")]
-    wall, game = median_run(["--script", os.path.join(args.source, "tests/game/scripts", path)],
-                            os.path.join(work, name))
-    print(f"{name:10} {game:7.2f} {wall:7.2f} {game / wall:7.1f}")
+    script = ["--script", os.path.join(args.source, "tests/game/scripts", path)]
+    wall, game = median_run(script, os.path.join(work, name))
+    figures = pictures(script, os.path.join(work, name + "-pictures"))
+    print(f"{name:10} {game:7.2f} {wall:7.2f} {game / wall:7.1f}  {picture_columns(figures)}")
 print()
 
 if not args.no_window:

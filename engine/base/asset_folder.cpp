@@ -69,6 +69,8 @@ class FolderSource : public AssetSource {
   explicit FolderSource(std::string folder) : folder_(std::move(folder)) {}
 
   std::string describe() const override { return "folder " + folder_; }
+  // Every read opens a descriptor of its own.
+  bool readableFromAnyThread() const override { return true; }
 
   bool exists(const std::string& name) const override { return !filePath(name).empty(); }
 

@@ -65,6 +65,8 @@ class ZipSource : public AssetSource {
   }
 
   std::string describe() const override { return "zip " + label_; }
+  // The index is fixed once open; reads take the archive's lock.
+  bool readableFromAnyThread() const override { return true; }
 
   bool exists(const std::string& name) const override {
     return isSafeAssetName(name) && entries_.find(name) != entries_.end();

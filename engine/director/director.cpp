@@ -179,6 +179,8 @@ void Director::drawFrame(double dt) {
     // The scene that went away (and everything only it held) is gone now.
     sceneSwitched_ = false;
     TextureCache::instance().removeUnusedTextures();
+    // What the new screen did not take while it was built waits no longer.
+    TextureCache::instance().dropPrefetched();
   }
   // A live trace (a window session's) gets this frame's lines now.
   Trace::instance().frameEnded();

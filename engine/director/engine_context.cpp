@@ -6,6 +6,7 @@
 #include "engine/base/log.h"
 #include "engine/director/application.h"
 #include "engine/director/director.h"
+#include "engine/texture/texture.h"
 
 namespace vexel {
 
@@ -28,6 +29,8 @@ void destroyOwned(EngineContext::Service s) {
 void destroyServices() {
   destroyOwned(EngineContext::Service::Web);
   Director::destroyInstance();
+  // The picture decoders' threads end with the director's caches.
+  TextureCache::instance().stopPrefetching();
   destroyOwned(EngineContext::Service::Audio);
   destroyOwned(EngineContext::Service::Store);
   destroyOwned(EngineContext::Service::MessageBox);

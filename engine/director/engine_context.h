@@ -10,7 +10,7 @@
 //   1. Web       HttpClient: requests in flight hold layers of the director's scenes
 //   2. Scenes    Director: scenes exit and clean up (they may still stop sounds and write
 //                settings), then the textures, notifications, draw-thread tasks, autoreleased
-//                objects, scheduler and actions go
+//                objects, scheduler and actions go; the texture cache's prefetch threads end
 //   3. Audio     AudioEngine: the device stops, decoded sounds are freed
 //   4. Store     UserDefault: unsaved values are written
 //

@@ -155,6 +155,15 @@ ParticleDef ParticleDef::fromDictionary(const ValueMap& dict, std::vector<std::s
   return d;
 }
 
+std::string ParticleSystemQuad::textureOf(const std::string& plistFile) {
+  Value root;
+  if (!FileUtils::instance().isFileExist(plistFile) || !loadPlistFile(plistFile, root, nullptr) ||
+      root.getType() != Value::Type::MAP)
+    return std::string();
+  std::vector<std::string> problems;
+  return ParticleDef::fromDictionary(root.asValueMap(), &problems).textureFileName;
+}
+
 ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
   ParticleDef def;
   bool loaded = false;

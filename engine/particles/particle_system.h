@@ -87,6 +87,10 @@ class ParticleSystemQuad : public Node {
   // Never null: a missing file gives a `missing` event, a broken one a warning, and both an
   // empty inactive system.
   static ParticleSystemQuad* create(const std::string& plistFile);
+  // The picture a system made by create(plistFile) loads (its textureFileName), without making
+  // one and without a word: "" when the file is missing, does not read or names none. For
+  // screens that prefetch their pictures.
+  static std::string textureOf(const std::string& plistFile);
   static ParticleSystemQuad* createWithDef(const ParticleDef& def);
 
   void resetSystem();

@@ -13,9 +13,11 @@
 // name that could leave the kit (absolute, with a ".." part, with a NUL): isSafeAssetName().
 // No asset is larger than kMaxAssetBytes; a bigger one is refused rather than read.
 //
-// Threads: a source may be read from several threads at once (the zip backend locks its
-// archive); the stream an open() returns belongs to one thread at a time, and stays valid
-// after its source is gone (a font keeps reading from it).
+// Threads: a source is read on the drawing thread, and from several threads at once when its
+// readableFromAnyThread() says so (the folder and zip backends do; the zip backend locks its
+// archive): the texture cache's prefetch workers then read pictures themselves. The stream an
+// open() returns belongs to one thread at a time, and stays valid after its source is gone (a
+// font keeps reading from it).
 //
 //   std::string error;
 //   auto kit = vexel::platform::openAssetSource("kit.zip", &error);  // folder or zip
@@ -57,6 +59,10 @@ class AssetSource {
   virtual std::unique_ptr<AssetStream> open(const std::string& name, std::string* error) const = 0;
   // The asset's path in the file system when the backend has one (the folder), else "".
   virtual std::string filePath(const std::string& name) const { return std::string(); }
+  // True when exists(), read() and open() may be called from any thread, several at once.
+  // A backend over a system API that wants one thread (or one it has not checked) says false,
+  // and every read of it stays on the drawing thread.
+  virtual bool readableFromAnyThread() const { return false; }
 };
 
 // False for names that could leave the kit: empty, absolute, with a ".." part or a NUL.

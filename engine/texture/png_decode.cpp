@@ -17,9 +17,15 @@ namespace {
 
 uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
+// One per thread, freed when the thread ends (the texture cache's decoding threads come and go
+// with the engine).
 libdeflate_decompressor* decompressor() {
-  thread_local libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-  return d;
+  struct Owned {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    ~Owned() { libdeflate_free_decompressor(d); }
+  };
+  thread_local Owned owned;
+  return owned.d;
 }
 
 // Branch-free Paeth predictor: pa = |b - c|, pb = |a - c|, pc = |a + b - 2c|.

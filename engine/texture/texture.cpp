@@ -2,10 +2,17 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
 
+#include "engine/base/cpu.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/texture/png_decode.h"
@@ -274,7 +281,9 @@ bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore
   }
   const auto start = std::chrono::steady_clock::now();
   const bool ok = decodePNG(bytes.data(), bytes.size(), out, &error);
-  stats_.seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  stats_.seconds += seconds;
+  stats_.mainSeconds += seconds;
   if (!ok) {
     warn("picture \"%s\" does not decode (%s); showing nothing", name.c_str(), error.c_str());
     return false;
@@ -284,7 +293,256 @@ bool TextureCache::decodeAsset(const std::string& name, Image& out, bool restore
   return true;
 }
 
+// ---- decoding ahead of use ----
+
+// One picture handed to prefetch(). The drawing thread owns `name`, `source` and `bytes` until
+// the job is queued; from then on `state`, `ok`, `image`, `seconds` and `dropped` are read and
+// written under the pool's mutex only.
+struct TextureCache::PrefetchJob {
+  enum class State { Queued, Decoding, Done };
+  std::string name;
+  std::shared_ptr<platform::AssetSource> source;
+  bool haveBytes = false;  // read on the drawing thread (a source that wants it so)
+  std::vector<uint8_t> bytes;
+  State state = State::Queued;
+  bool ok = false;
+  bool dropped = false;  // nobody will take it: a worker still decoding it throws it away
+  Image image;
+  double seconds = 0;
+};
+
+struct TextureCache::PrefetchPool {
+  std::mutex mutex;
+  std::condition_variable work;  // a job queued, room made under the bound, or stop
+  std::condition_variable done;  // a job finished
+  std::deque<std::shared_ptr<PrefetchJob>> queue;
+  size_t waitingBytes = 0;  // decoded pixels of finished jobs nobody has taken or dropped
+  size_t bound = kPrefetchBytes;
+  int decoding = 0;
+  bool stopping = false;
+  std::vector<std::thread> threads;
+
+  PrefetchPool(int count, size_t byteBound) : bound(byteBound) {
+    threads.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) threads.emplace_back([this] { run(); });
+  }
+  ~PrefetchPool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+      for (auto& job : queue) job->dropped = true;
+      queue.clear();
+    }
+    work.notify_all();
+    for (std::thread& t : threads) t.join();
+  }
+
+  void run() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      work.wait(lock, [this] { return stopping || canStart(); });
+      if (stopping) return;
+      decodeNext(lock);
+    }
+  }
+
+  bool canStart() const { return !queue.empty() && waitingBytes < bound; }
+
+  // Decodes the first queued job (there is one: canStart()), with `lock` (held on entry and on
+  // return) released meanwhile. Workers call it, and the drawing thread while it would
+  // otherwise wait for a picture a worker is on.
+  void decodeNext(std::unique_lock<std::mutex>& lock) {
+    std::shared_ptr<PrefetchJob> job = std::move(queue.front());
+    queue.pop_front();
+    job->state = PrefetchJob::State::Decoding;
+    ++decoding;
+    const std::string name = job->name;
+    lock.unlock();
+
+    // The job is this thread's alone until it is marked done (the drawing thread only waits
+    // for it or marks it dropped under the lock, neither touching what is decoded here).
+    Image image;
+    std::vector<uint8_t> read;
+    const std::vector<uint8_t>* bytes = &job->bytes;
+    bool ok = true;
+    if (!job->haveBytes) {
+      ok = job->source && job->source->read(name, read, nullptr);
+      bytes = &read;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    if (ok) ok = decodePNG(bytes->data(), bytes->size(), image, nullptr);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::vector<uint8_t>().swap(read);
+
+    lock.lock();
+    std::vector<uint8_t>().swap(job->bytes);
+    job->state = PrefetchJob::State::Done;
+    --decoding;
+    job->ok = ok;
+    job->seconds = seconds;
+    if (ok && !job->dropped) {
+      waitingBytes += image.rgba.size();
+      job->image = std::move(image);
+    }
+    done.notify_all();
+  }
+};
+
+namespace {
+// Joins the workers at process exit when no engine context stopped them: threads still running
+// while the process's statics go would read freed memory.
+struct PrefetchAtExit {
+  ~PrefetchAtExit() { TextureCache::instance().stopPrefetching(); }
+};
+}  // namespace
+
+// Under the pool's mutex: nobody takes `job` any more.
+void TextureCache::dropJob(PrefetchPool& pool, PrefetchJob& job) {
+  job.dropped = true;
+  if (job.state == PrefetchJob::State::Queued) {
+    pool.queue.erase(
+        std::find_if(pool.queue.begin(), pool.queue.end(), [&](const auto& j) { return j.get() == &job; }));
+  } else if (job.state == PrefetchJob::State::Done && job.ok) {
+    pool.waitingBytes -= job.image.rgba.size();
+    job.image = Image();
+  }
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+  if (audit_.on)
+    for (const std::string& n : names)
+      if (audit_.askedSet.insert(n).second) audit_.asked.push_back(n);
+  const std::shared_ptr<platform::AssetSource> source = FileUtils::instance().assetSource();
+  if (!source) return;
+  const bool workersRead = source->readableFromAnyThread();
+  std::vector<std::shared_ptr<PrefetchJob>> jobs;
+  for (const std::string& name : names) {
+    if (textures_.count(name) || reserveIndex_.count(name) || prefetched_.count(name)) continue;
+    if (!FileUtils::isSafeRelativeName(name)) continue;
+    auto job = std::make_shared<PrefetchJob>();
+    job->name = name;
+    job->source = source;
+    if (!workersRead) {
+      // Missing or unreadable: left to addImage(), which says so.
+      if (!source->read(name, job->bytes, nullptr)) continue;
+      job->haveBytes = true;
+    }
+    prefetched_[name] = job;
+    jobs.push_back(std::move(job));
+  }
+  if (jobs.empty()) return;
+  if (!pool_) {
+    static PrefetchAtExit atExit;
+    int threads = prefetchThreads_ > 0 ? prefetchThreads_ : usableCpuCount() - 1;
+    threads = std::clamp(threads, 1, kMaxPrefetchThreads);
+    pool_ = std::make_unique<PrefetchPool>(threads, prefetchBound_);
+  }
+  {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    for (auto& job : jobs) pool_->queue.push_back(std::move(job));
+  }
+  pool_->work.notify_all();
+}
+
+bool TextureCache::takePrefetched(const std::string& name, Image& out) {
+  auto it = prefetched_.find(name);
+  if (it == prefetched_.end()) return false;
+  std::shared_ptr<PrefetchJob> job = std::move(it->second);
+  prefetched_.erase(it);
+  PrefetchPool& pool = *pool_;
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  if (job->state == PrefetchJob::State::Queued) {
+    // No worker has started it: decoding it here is as quick as waiting for one.
+    pool.queue.erase(std::find(pool.queue.begin(), pool.queue.end(), job));
+    job->dropped = true;
+    return false;
+  }
+  if (job->state == PrefetchJob::State::Decoding) {
+    // A worker is on it: rather than sit idle, decode the next queued picture meanwhile.
+    const auto start = std::chrono::steady_clock::now();
+    while (job->state != PrefetchJob::State::Done) {
+      if (pool.canStart()) {
+        pool.decodeNext(lock);
+        continue;
+      }
+      const auto idle = std::chrono::steady_clock::now();
+      pool.done.wait(lock);
+      stats_.waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - idle).count();
+    }
+    stats_.mainSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (!job->ok) return false;  // decoded again below, which reports what is wrong
+  pool.waitingBytes -= job->image.rgba.size();
+  out = std::move(job->image);
+  const double seconds = job->seconds;
+  lock.unlock();
+  pool.work.notify_all();  // room under the bound
+  // A kit switched since the prefetch: its pixels are not this kit's picture.
+  if (job->source != FileUtils::instance().assetSource()) {
+    out = Image();
+    return false;
+  }
+  stats_.seconds += seconds;
+  ++stats_.decodes;
+  ++stats_.prefetched;
+  if (decoded_.insert(name).second) ++stats_.distinct;
+  return true;
+}
+
+void TextureCache::dropPrefetched() {
+  if (prefetched_.empty()) return;
+  {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    for (auto& [name, job] : prefetched_) dropJob(*pool_, *job);
+  }
+  prefetched_.clear();
+  pool_->work.notify_all();
+}
+
+void TextureCache::stopPrefetching() {
+  dropPrefetched();
+  pool_.reset();
+}
+
+size_t TextureCache::prefetchPending() const { return prefetched_.size(); }
+
+size_t TextureCache::prefetchWaitingBytes() const {
+  if (!pool_) return 0;
+  std::lock_guard<std::mutex> lock(pool_->mutex);
+  return pool_->waitingBytes;
+}
+
+void TextureCache::setPrefetchBound(size_t bytes) {
+  prefetchBound_ = bytes;
+  if (!pool_) return;
+  {
+    std::lock_guard<std::mutex> lock(pool_->mutex);
+    pool_->bound = bytes;
+  }
+  pool_->work.notify_all();
+}
+
+void TextureCache::waitForPrefetchWorkers() {
+  if (!pool_) return;
+  PrefetchPool& pool = *pool_;
+  std::unique_lock<std::mutex> lock(pool.mutex);
+  pool.done.wait(lock, [&] { return pool.decoding == 0 && (pool.queue.empty() || pool.waitingBytes >= pool.bound); });
+}
+
+void TextureCache::startPrefetchAudit() { audit_ = AuditState{true, {}, {}, {}, {}}; }
+
+TextureCache::PrefetchAudit TextureCache::finishPrefetchAudit() {
+  PrefetchAudit result;
+  for (const std::string& n : audit_.asked)
+    if (!audit_.loadedSet.count(n)) result.unused.push_back(n);
+  for (const std::string& n : audit_.loaded)
+    if (!audit_.askedSet.count(n)) result.notPrefetched.push_back(n);
+  audit_ = AuditState();
+  return result;
+}
+
 Texture2D* TextureCache::addImage(const std::string& name) {
+  if (audit_.on && audit_.loadedSet.insert(name).second) audit_.loaded.push_back(name);
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second.get();
   auto parked = reserveIndex_.find(name);
@@ -300,7 +558,7 @@ Texture2D* TextureCache::addImage(const std::string& name) {
     return raw;
   }
   Image image;
-  if (!decodeAsset(name, image, false)) return nullptr;
+  if (!takePrefetched(name, image) && !decodeAsset(name, image, false)) return nullptr;
   Texture2D* t = Texture2D::createWithImage(std::move(image), name);
   if (!t) return nullptr;
   t->setPixelSource([name](Image& out) { return TextureCache::instance().decodeAsset(name, out, true); });
@@ -315,6 +573,7 @@ Texture2D* TextureCache::getTextureForKey(const std::string& name) const {
 }
 
 void TextureCache::removeAllTextures() {
+  dropPrefetched();
   textures_.clear();
   reserveIndex_.clear();
   while (!reserve_.empty()) {
@@ -345,6 +604,16 @@ size_t TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeTextureForKey(const std::string& name) {
   textures_.erase(name);
+  // Pixels prefetched for it may be the file as it was: the next addImage() reads it again.
+  auto pending = prefetched_.find(name);
+  if (pending != prefetched_.end()) {
+    {
+      std::lock_guard<std::mutex> lock(pool_->mutex);
+      dropJob(*pool_, *pending->second);
+    }
+    prefetched_.erase(pending);
+    pool_->work.notify_all();
+  }
   auto parked = reserveIndex_.find(name);
   if (parked != reserveIndex_.end()) {
     parked->second->second->setReserved(false);
@@ -359,10 +628,12 @@ void TextureCache::setBudget(size_t bytes) {
 }
 
 void TextureCache::trimReserve() {
+  stats_.peakBytes = std::max(stats_.peakBytes, Texture2D::liveBytes() + Texture2D::reserveBytes());
   while (!reserve_.empty() && Texture2D::liveBytes() + Texture2D::reserveBytes() > budget_) {
     reserve_.front().second->setReserved(false);
     reserveIndex_.erase(reserve_.front().first);
     reserve_.pop_front();
+    ++stats_.reserveDrops;
   }
 }
 

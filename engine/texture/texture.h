@@ -15,11 +15,18 @@
 // retains it) leaves the cache's pictures in use then and waits in its reserve, so earlier
 // screens' pictures do not pile up beyond the budget while a screen visited again finds its
 // pictures without decoding them. A texture someone still holds stays cached and shared.
+//
+// A screen that knows which pictures it is about to load hands their names to prefetch() first:
+// worker threads decode them while the screen builds, and addImage() takes the decoded pixels
+// instead of decoding them itself. What waits there is pixels, not textures: the texture
+// figures, the budget and the reserve see a prefetched picture only when addImage() takes it,
+// exactly as if it had decoded it then.
 
 #include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -185,11 +192,70 @@ class TextureCache {
     size_t reserveHits = 0;
     size_t distinct = 0;
     double seconds = 0;
+    // Of `decodes`, those a prefetch worker had decoded (their time is in `seconds` too), and
+    // the time addImage() waited for a worker still decoding the picture it asked for.
+    size_t prefetched = 0;
+    double waitSeconds = 0;
+    // The drawing thread's share: its own decoding plus its waits (what the prefetch saves).
+    double mainSeconds = 0;
+    // Pictures the reserve gave up to stay within the budget, and the most bytes the textures
+    // in use and the reserve held together after a picture came in. With no picture given up,
+    // every name was decoded once (decodes == distinct, surface losses aside).
+    size_t reserveDrops = 0;
+    size_t peakBytes = 0;
   };
   const DecodeStats& decodeStats() const { return stats_; }
 
+  // Decoding ahead of use. prefetch() queues the pictures among `names` that are neither in use
+  // nor in the reserve nor queued already, in the given order, for a pool of worker threads
+  // (made at the first call, sized by usableCpuCount(), kept until stopPrefetching()). Bytes
+  // are read by the workers when the asset source may be read from any thread, else here.
+  // addImage() of a queued name takes its pixels, waiting while a worker is still decoding it
+  // and decoding it itself when no worker has started; it counts the decode (and the worker's
+  // decode time) then. A name that is missing or does not decode is left to addImage(), which
+  // reports it as it would without the prefetch. Workers stop starting pictures while the
+  // decoded pixels waiting reach the bound (so at most that plus one picture per worker).
+  void prefetch(const std::vector<std::string>& names);
+  // Drops every prefetched picture not taken yet, waiting for none (the director calls it after
+  // each scene switch: what the new screen did not take by then it does not load while
+  // building). removeAllTextures() drops them too.
+  void dropPrefetched();
+  // Stops the worker threads (each finishes the picture it is on) and drops what waits; the
+  // next prefetch() starts them again. The engine context's stop calls it, and process exit.
+  void stopPrefetching();
+  // The number of worker threads the next pool gets (0, the default: usableCpuCount() - 1,
+  // at least 1 and at most kMaxPrefetchThreads). For tests and hosts that share their CPUs.
+  void setPrefetchThreads(int threads) { prefetchThreads_ = threads; }
+  static constexpr size_t kPrefetchBytes = 48000000;
+  static constexpr int kMaxPrefetchThreads = 8;
+  // The bound on decoded pixels waiting (kPrefetchBytes unless set).
+  void setPrefetchBound(size_t bytes);
+  // How many prefetched pictures are queued, being decoded or decoded and not yet taken, and
+  // the bytes of the decoded ones.
+  size_t prefetchPending() const;
+  size_t prefetchWaitingBytes() const;
+  // Blocks until no worker decodes and none will start (the queue is empty, or the bound holds
+  // the workers back). For tests and reports.
+  void waitForPrefetchWorkers();
+
+  // Bookkeeping for checking a screen's prefetch list against what it really loads: between
+  // startPrefetchAudit() and finishPrefetchAudit(), every name handed to prefetch() and every
+  // name handed to addImage() is noted, whatever the cache then did with it. The result names
+  // the pictures asked for but never loaded, and those loaded but never asked for, each once,
+  // in the order first seen.
+  struct PrefetchAudit {
+    std::vector<std::string> unused;
+    std::vector<std::string> notPrefetched;
+  };
+  void startPrefetchAudit();
+  PrefetchAudit finishPrefetchAudit();
+
  private:
+  struct PrefetchPool;
+  struct PrefetchJob;
   bool decodeAsset(const std::string& name, Image& out, bool restore);
+  bool takePrefetched(const std::string& name, Image& out);
+  static void dropJob(PrefetchPool& pool, PrefetchJob& job);
   void trimReserve();
 
   std::map<std::string, RefPtr<Texture2D>> textures_;
@@ -199,6 +265,16 @@ class TextureCache {
   std::set<std::string> decoded_;
   size_t budget_ = kDefaultBudget;
   DecodeStats stats_;
+  int prefetchThreads_ = 0;
+  size_t prefetchBound_ = kPrefetchBytes;
+  std::unique_ptr<PrefetchPool> pool_;
+  // The names queued by prefetch() and not taken or dropped yet (drawing thread only).
+  std::map<std::string, std::shared_ptr<PrefetchJob>> prefetched_;
+  struct AuditState {
+    bool on = false;
+    std::vector<std::string> asked, loaded;
+    std::set<std::string> askedSet, loadedSet;
+  } audit_;
 };
 
 }  // namespace vexel

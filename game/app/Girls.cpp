@@ -14,4 +14,11 @@ const Girl& chosenGirl(const char* screen, std::span<const Girl> from) {
   return girls.front();
 }
 
+const Girl& chosenGirlQuietly(std::span<const Girl> from) {
+  const std::span<const Girl> girls = from.empty() ? roster() : from;
+  for (const Girl& g : girls)
+    if (g.number == WhichCharacter) return g;
+  return girls.front();
+}
+
 }  // namespace girls

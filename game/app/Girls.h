@@ -40,5 +40,8 @@ inline std::span<const Girl> roster() { return kGirls; }
 // "<screen>: WhichCharacter = N names no girl (1..count), showing girl 1") when it names none.
 const Girl& chosenGirl(const char* screen, std::span<const Girl> from);
 inline const Girl& chosenGirl(const char* screen) { return chosenGirl(screen, roster()); }
+// The same girl without the log line: for reading ahead what a screen will show (its picture
+// lists), where the screen's own chosenGirl() call logs in its place.
+const Girl& chosenGirlQuietly(std::span<const Girl> from = roster());
 
 }  // namespace girls

@@ -82,6 +82,19 @@ void setPictures(MenuItemImage* item, const char* picture) {
 
 SettingPanel::~SettingPanel() = default;
 
+namespace {
+const char* vocalPicture() { return sound_flag ? "vocal_on_button.png" : "vocal_off_button.png"; }
+const char* soundPicture() { return sound_flag_bg ? "sound_on_button.png" : "sound_off_button.png"; }
+}  // namespace
+
+std::vector<std::string> SettingPanel::pictures() {
+  std::vector<std::string> out;
+  for (const ButtonSpec& b : kButtons) out.push_back(b.picture);
+  out.push_back(vocalPicture());
+  out.push_back(soundPicture());
+  return out;
+}
+
 bool SettingPanel::init() {
   if (!GameLayer::init()) return false;
   demoClass::OrvPromotion_HideMoreButton();
@@ -118,8 +131,8 @@ bool SettingPanel::init() {
     this->*b.holder = button.holder;
   }
 
-  setPictures(vocalItem, sound_flag ? "vocal_on_button.png" : "vocal_off_button.png");
-  setPictures(soundItem, sound_flag_bg ? "sound_on_button.png" : "sound_off_button.png");
+  setPictures(vocalItem, vocalPicture());
+  setPictures(soundItem, soundPicture());
 
   if (RunningView == 1) prevHolder->setOpacity(kUnavailableOpacity);
   if (RunningView == flow::kLevelCount) nextHolder->setOpacity(kUnavailableOpacity);

@@ -1,4 +1,7 @@
 #pragma once
+
+#include <string>
+#include <vector>
 // The control panel every level shows in its top-left corner: a gear that opens a row of
 // menu, music, voice and share buttons, plus next-level (top right) and previous-level (below
 // the gear) buttons. A level creates it in its init with SettingPanel::create(), adds it with
@@ -15,6 +18,9 @@ class SettingPanel : public SceneLayer<SettingPanel> {
  public:
   ~SettingPanel() override;
   bool init() override;
+  // The pictures init() loads, in that order (with the sound switches as they are now): the
+  // screens that hold a panel prefetch them with their own.
+  static std::vector<std::string> pictures();
   void onTouchesBegan(const vexel::TouchList& touches, vexel::Event* event) override;
   void onTouchesMoved(const vexel::TouchList& touches, vexel::Event* event) override;
   void onTouchesEnded(const vexel::TouchList& touches, vexel::Event* event) override;

@@ -8,6 +8,7 @@
 #include "engine/scene/animation.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
@@ -63,6 +64,9 @@ namespace {
 constexpr int kCharacters = int(std::size(girls::kGirls));
 const Color3B kNameFill{2, 0, 254};
 const Color3B kWhite{255, 255, 255};
+constexpr const char* kBackground = "Level_BG_Ipad.png";
+constexpr const char* kBack = "previous_button.png";
+constexpr const char* kLanguage = "Main_multi.png";
 }  // namespace
 
 Character_Selection::~Character_Selection() = default;
@@ -78,7 +82,16 @@ bool Character_Selection::init() {
   scheduleOnce([this](float) { setTouch(); }, 2.0f, "setTouch");
   scheduleOnce([this](float) { startVocal(); }, 1.0f, "startVocal");
 
-  backgroundSprite = Sprite::create("Level_BG_Ipad.png");
+  // The screen's pictures in the order they are loaded below, decoded ahead on the cache's threads.
+  std::vector<std::string> pictures = {kBackground};
+  for (const GirlSpec& g : kGirls) {
+    const girls::Girl& who = girls::roster()[size_t(g.girl - 1)];
+    pictures.insert(pictures.end(), {who.frame, who.blinkFrame});
+  }
+  pictures.insert(pictures.end(), {kBack, kLanguage});
+  TextureCache::instance().prefetch(pictures);
+
+  backgroundSprite = Sprite::create(kBackground);
   backgroundSprite->setPosition(designPoint(384, 512));
   backgroundSprite->setScaleX(POSX());
   backgroundSprite->setScaleY(POSY());
@@ -116,7 +129,7 @@ bool Character_Selection::init() {
     label->runAction(Sequence::create(DelayTime::create(2.5f), ScaleTo::create(0.5f, POSX() * fit, POSY() * fit)));
   }
 
-  backSprite = Sprite::create("previous_button.png");
+  backSprite = Sprite::create(kBack);
   backSprite->setPosition(designPoint(-100, 973));
   backSprite->setScale(M());
   addChild(backSprite, 5);
@@ -125,7 +138,7 @@ bool Character_Selection::init() {
   backSprite->runAction(RepeatForever::create(Sequence::create(RotateTo::create(1, -3), RotateTo::create(1, 3))));
 
   const Button language = addButton(
-      this, 0, "Main_multi.png", "", [this](Ref*) { Multi_language(); }, designPoint(160, 973), M());
+      this, 0, kLanguage, "", [this](Ref*) { Multi_language(); }, designPoint(160, 973), M());
   languageItem = language.item;
   languageMenu = language.holder;
   languageItem->runAction(screens::endlessHop(1.6f));

@@ -8,6 +8,7 @@
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
 #include "engine/store/user_default.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/StoreKeys.h"
 #include "game/app/globals.h"
@@ -18,6 +19,16 @@
 using namespace vexel;
 
 namespace {
+
+constexpr const char* kBackground = "Complete_PopupBg.png";
+constexpr const char* kBox = "PopUp_Box.png";
+constexpr const char* kClose = "PopUp_Close.png";
+
+std::string languagePicture(int tag) {
+  char picture[32];
+  std::snprintf(picture, sizeof picture, "Language_%d.png", tag);
+  return picture;
+}
 
 struct LanguageButton {
   int languageId;
@@ -76,26 +87,29 @@ bool LanguageSelection::init() {
   const float m = (posX + posY) / 2;
   auto action = [this](Ref* sender) { Button_TouchMethod(sender); };
 
-  const Button background = addButton(this, 0, "Complete_PopupBg.png", "Complete_PopupBg.png", action,
+  // The popup's pictures in the order they are loaded, decoded ahead on the cache's threads.
+  std::vector<std::string> pictures = {kBackground, kBox, kClose};
+  for (int i = 0; i < kLanguageCount; ++i) pictures.push_back(languagePicture(i));
+  TextureCache::instance().prefetch(pictures);
+
+  const Button background = addButton(this, 0, kBackground, kBackground, action,
                                       Vec2(winSize.width / 2, winSize.height / 2), Vec2(posX, posY));
   backgroundItem = background.item;
   backgroundMenu = background.holder;
   backgroundItem->setTag(kBackgroundTag);
 
-  Sprite* box = Sprite::create("PopUp_Box.png");
+  Sprite* box = Sprite::create(kBox);
   const Size bg = backgroundItem->getContentSize();
   box->setPosition(bg.width / 2, bg.height / 2);
   backgroundItem->addChild(box);
 
-  const Button close =
-      addButton(this, 0, "PopUp_Close.png", "PopUp_Close.png", action, Vec2(posX * 675, posY * 850), m);
+  const Button close = addButton(this, 0, kClose, kClose, action, Vec2(posX * 675, posY * 850), m);
   closeItem = close.item;
   closeMenu = close.holder;
   closeItem->setTag(kCloseTag);
 
   for (int i = 0; i < kLanguageCount; ++i) {
-    char picture[32];
-    std::snprintf(picture, sizeof picture, "Language_%d.png", i);
+    const std::string picture = languagePicture(i);
     const Vec2 at(posX * kLanguageButtons[i].position.x, posY * kLanguageButtons[i].position.y);
     const Button language = addButton(this, 0, picture, picture, action, at, m * 0.6f);
     languageItems[i] = language.item;

@@ -7,6 +7,7 @@
 #include "engine/label/label.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/MultiLanguage.h"
@@ -37,6 +38,9 @@ const LevelPlace kLevelPlaces[LevelSelection::kLevels] = {
 constexpr const char* kAdKey = "fullAddShow";
 const Color3B kNameFill{251, 0, 255};
 const Color3B kWhite{255, 255, 255};
+constexpr const char* kBackground = "Level_BG_Ipad.png";
+constexpr const char* kLanguage = "Main_multi.png";
+constexpr const char* kBack = "previous_button.png";
 
 }  // namespace
 
@@ -58,19 +62,24 @@ bool LevelSelection::init() {
   level_particle = ParticleSetup::create();
   addChild(level_particle, 1000);
 
-  backgroundSprite = Sprite::create("Level_BG_Ipad.png");
+  // The screen's pictures in the order they are loaded below, decoded ahead on the cache's threads.
+  std::vector<std::string> pictures = {kBackground, kLanguage, kBack};
+  for (int i = 1; i <= kLevels; ++i) pictures.push_back(levelPicture(girls::chosenGirlQuietly().number, i));
+  TextureCache::instance().prefetch(pictures);
+
+  backgroundSprite = Sprite::create(kBackground);
   backgroundSprite->setPosition(designPoint(384, 512));
   backgroundSprite->setScaleX(POSX());
   backgroundSprite->setScaleY(POSY());
   addChild(backgroundSprite, 0);
 
   const Button language = addButton(
-      this, 0, "Main_multi.png", "", [this](Ref*) { Multilanguage(); }, designPoint(180, 960), M());
+      this, 0, kLanguage, "", [this](Ref*) { Multilanguage(); }, designPoint(180, 960), M());
   languageItem = language.item;
   languageMenu = language.holder;
 
   const Button back = addButton(
-      this, 0, "previous_button.png", "", [this](Ref*) { Back(); }, designPoint(60, 960), M());
+      this, 0, kBack, "", [this](Ref*) { Back(); }, designPoint(60, 960), M());
   backItem = back.item;
   backMenu = back.holder;
 

@@ -21,6 +21,7 @@ using namespace vexel;
 
 namespace {
 
+constexpr const char* kBackground = "Main_bg.png";
 constexpr const char* kMusicOn = "Main_soudnon.png";
 constexpr const char* kMusicOff = "Main_soudnof.png";
 constexpr const char* kVoiceOn = "Main_micon.png";
@@ -70,8 +71,23 @@ const char* Main_Screen::titlePictureFor(int languageId) {
   return kEnglishTitle;
 }
 
+// The title's blink: the English title runs through its three frames and back.
+const char* const kBlinkFrames[] = {"Main_English1.png", "Main_English2.png", "Main_English3.png",
+                                    "Main_English3.png", "Main_English2.png", "Main_English1.png"};
+// The pages of the two girls' skeleton atlases (Main_girl1.atlas, Main_girl2.atlas).
+const char* const kGirlPages[] = {"Main_girl1.png", "Main_girl2.png"};
+
 bool Main_Screen::init() {
   if (!GameLayer::init()) return false;
+  // Everything built below, in the order it is loaded, decoded ahead on the cache's threads.
+  std::vector<std::string> pictures = {kBackground};
+  pictures.insert(pictures.end(), std::begin(kBlinkFrames), std::end(kBlinkFrames));
+  pictures.push_back(titlePictureFor(LanguageID));
+  for (const ButtonSpec& b : kButtons) pictures.push_back(b.picture);
+  if (!sound_flag) pictures.push_back(kVoiceOff);
+  if (!sound_flag_bg) pictures.push_back(kMusicOff);
+  pictures.insert(pictures.end(), std::begin(kGirlPages), std::end(kGirlPages));
+  TextureCache::instance().prefetch(pictures);
 
   resetChoiceGlobals();
   screens::sendScreenHit(this, "velmora_Main_Screen");
@@ -85,7 +101,7 @@ bool Main_Screen::init() {
   AudioEngine::getInstance()->playBackgroundMusic("main screen.mp3", true);
 
   const Size win = Director::getInstance()->getWinSize();
-  backgroundSprite = Sprite::create("Main_bg.png");
+  backgroundSprite = Sprite::create(kBackground);
   backgroundSprite->setPosition(win.width / 2, win.height / 2);
   backgroundSprite->setScaleX(POSX());
   backgroundSprite->setScaleY(POSY());
@@ -116,9 +132,7 @@ bool Main_Screen::init() {
 void Main_Screen::buildTitle() {
   // The English title blinks through its three frames and back.
   Animation* blink = Animation::create();
-  for (const char* f : {"Main_English1.png", "Main_English2.png", "Main_English3.png", "Main_English3.png",
-                        "Main_English2.png", "Main_English1.png"})
-    blink->addSpriteFrameWithFileName(f);
+  for (const char* f : kBlinkFrames) blink->addSpriteFrameWithFileName(f);
   blink->setDelayPerUnit(0.1f);
 
   const char* picture = titlePictureFor(LanguageID);

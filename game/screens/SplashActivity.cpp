@@ -5,11 +5,16 @@
 #include "engine/actions/action.h"
 #include "engine/director/director.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
 #include "game/app/globals.h"
 #include "game/bridge/demoClass.h"
 #include "game/flow/Flow.h"
 
 using namespace vexel;
+
+namespace {
+constexpr const char* kSplash = "Default.png";
+}  // namespace
 
 SplashActivity::~SplashActivity() = default;
 
@@ -22,7 +27,9 @@ bool SplashActivity::init() {
 
   posX = layoutPosX(winSize);
   posY = layoutPosY(winSize);
-  splashSprite = Sprite::create("Default.png");
+  // The first prefetch starts the cache's decoding threads, which the screens after this use.
+  TextureCache::instance().prefetch({kSplash});
+  splashSprite = Sprite::create(kSplash);
   splashSprite->setPosition(winSize.width / 2, winSize.height / 2);
   splashSprite->setScaleX(posX);
   splashSprite->setScaleY(posY);

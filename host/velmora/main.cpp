@@ -307,10 +307,13 @@ int run(Run& r) {
     const vexel::TextureCache& cache = vexel::TextureCache::instance();
     const vexel::TextureCache::DecodeStats& d = cache.decodeStats();
     const std::string line = vexel::formatC(
-        "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu decoded again after a surface loss, "
-        "%zu taken back from the reserve; reserve now %zu pictures, %zu bytes\n",
-        d.decodes, d.distinct, d.seconds * 1000.0, d.restores, d.reserveHits, cache.reserveCount(),
-        cache.reserveBytes());
+        "velmora: pictures: %zu decoded (%zu distinct) in %.1f ms, %zu of them ahead of use (%.1f ms waited for; "
+        "%.1f ms on the drawing thread), "
+        "%zu decoded again after a surface loss, %zu taken back from the reserve; reserve now %zu pictures, "
+        "%zu bytes; %zu given up for the budget of %zu bytes, peak %zu bytes\n",
+        d.decodes, d.distinct, d.seconds * 1000.0, d.prefetched, d.waitSeconds * 1000.0, d.mainSeconds * 1000.0,
+        d.restores, d.reserveHits, cache.reserveCount(), cache.reserveBytes(), d.reserveDrops, cache.budget(),
+        d.peakBytes);
     std::fputs(line.c_str(), stderr);
   }
   int rc = 0;

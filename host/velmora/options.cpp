@@ -315,8 +315,10 @@ const char* usageText() {
                       1/60 s), e.g. "1.017 15.250", '.' as the decimal point
   --verbose           echo the game's log lines and each command played to stderr
                       (numbers as parsed, so the echoed commands replay exactly);
-                      at the end, how many pictures were decoded (not with
-                      --java-host, whose engine lives in the loaded library)
+                      at the end, how many pictures were decoded, how many of them
+                      ahead of use and the drawing thread's time on them, and
+                      whether the texture budget held (not with --java-host, whose
+                      engine lives in the loaded library)
   --draw-every-frame  headless: draw the scene on every frame (by default only the
                       frames a `shot` reads are drawn; the results are the same)
   --version           print "velmora VERSION" and exit 0

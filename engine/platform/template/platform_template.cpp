@@ -103,6 +103,9 @@ class TemplateFonts : public platform::FontFiles {
 class TemplateAssets : public platform::AssetSource {
  public:
   std::string describe() const override { return "template assets"; }
+  // True only when the three reads below may run on several threads at once (AAssetManager's
+  // do); false keeps every read on the drawing thread.
+  bool readableFromAnyThread() const override { return false; }
   // True when the kit has a file (not a folder) called `name`.
   bool exists(const std::string& name) const override { return false; }
   // The whole file into `out`; false with "NAME: reason" in *error when it is missing, refused,

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/director/director.h"
 #include "engine/scene/layer.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
@@ -20,7 +21,53 @@ using namespace vexel;
 using dressup::kCategories;
 using dressup::numbered;
 
+namespace {
+constexpr const char* kBackground = "dresss_up_I_Pad.png";
+constexpr const char* kMenu = "menu_button.png";
+constexpr const char* kShare = "share_button.png";
+constexpr const char* kDone = "done_button.png";
+constexpr const char* kThumbsUp = "Dress_Up_Button_Up.png";
+constexpr const char* kThumbsDown = "Dress_Up_Button_Down.png";
+constexpr const char* kSidePanel = "dressup_Side_Panel.png";
+constexpr const char* kPanelUp = "Panel_Up.png";
+constexpr const char* kPanelDown = "Panel_Down.png";
+std::string bodyPicture(const girls::Girl& girl) { return numbered("DressUpp_Body_%d.png", girl.number); }
+}  // namespace
+
 P4_DressUp::~P4_DressUp() = default;
+
+std::vector<std::string> P4_DressUp::facePictures(int girlLips) {
+  // Lens pictures are numbered from 1: the make-up level's "no lens" (0) is picture 1.
+  return {"DressUpp_Eye_White_Part.png",
+          numbered("Eye_ball_%d.png", select_EyeBall + 1),
+          numbered("Eye_shadow_%d.png", eye_shadow),
+          numbered("Eye_Lash_%d.png", eye_lashes),
+          numbered("Eye_Lips_%d.png", lips == 0 ? girlLips : lips),
+          numbered("Blush_%d.png", blush)};
+}
+
+int P4_DressUp::startItem(int c) {
+  const int* shared = dressup::category(c).tiedGlobal;
+  return shared ? *shared : selectedItam[c];
+}
+
+std::vector<std::string> P4_DressUp::buildPictures() {
+  const girls::Girl& girl = girls::chosenGirlQuietly();
+  std::vector<std::string> out = {kBackground, kMenu, kShare};
+  const std::vector<std::string> panel = SettingPanel::pictures();
+  out.insert(out.end(), panel.begin(), panel.end());
+  out.insert(out.end(), {kDone, bodyPicture(girl)});
+  const std::vector<std::string> face = facePictures(girl.lips);
+  out.insert(out.end(), face.begin(), face.end());
+  for (int c = 1; c <= kCategories; ++c)
+    out.insert(out.end(), {dressup::wornPicture(c, startItem(c)), dressup::wornPicture(c, 0)});
+  for (int c = 1; c <= kCategories; ++c) out.push_back(dressup::thumbPicture(c));
+  out.insert(out.end(), {kThumbsUp, kThumbsDown, kSidePanel});
+  for (int c = 1; c <= kCategories; ++c)
+    for (int j = 1; j <= dressup::category(c).itemCount; ++j) out.push_back(dressup::panelPicture(c, j));
+  out.insert(out.end(), {kPanelUp, kPanelDown});
+  return out;
+}
 
 Vec2 P4_DressUp::eyeRest() { return Vec2(367, 857); }
 Vec2 P4_DressUp::panelRest() { return designPoint(695, 512); }
@@ -36,7 +83,10 @@ bool P4_DressUp::init() {
   demoClass::OrvPromotion_ShowHomeScreenPopup(false);
   categoryVisited[1] = 1;
 
-  backgroundSprite = Sprite::create("dresss_up_I_Pad.png");
+  // Everything built below, decoded ahead on the cache's threads.
+  TextureCache::instance().prefetch(buildPictures());
+
+  backgroundSprite = Sprite::create(kBackground);
   backgroundSprite->setPosition(designPoint(384, 512));
   backgroundSprite->setScaleX(POSX());
   backgroundSprite->setScaleY(POSY());
@@ -47,11 +97,11 @@ bool P4_DressUp::init() {
   buttonScale = M() * 0.9f;
 
   const Button menu = addButton(
-      this, 10504, "menu_button.png", "", [this](Ref*) { Menu(); }, designPoint(homeX, homeY), buttonScale);
+      this, 10504, kMenu, "", [this](Ref*) { Menu(); }, designPoint(homeX, homeY), buttonScale);
   menuItem = menu.item;
   menuHolder = menu.holder;
   const Button share = addButton(
-      this, 10501, "share_button.png", "", [this](Ref*) { Share(); }, designPoint(140, homeY), buttonScale);
+      this, 10501, kShare, "", [this](Ref*) { Share(); }, designPoint(140, homeY), buttonScale);
   shareItem = share.item;
   shareHolder = share.holder;
   for (vexel::Menu* holder : {menuHolder, shareHolder}) {
@@ -64,14 +114,14 @@ bool P4_DressUp::init() {
   P4_Setting = SettingPanel::create();
   if (P4_Setting) addChild(P4_Setting, 100);
 
-  doneButton = addSprite(this, "done_button.png", designPoint(711, 860), 100);
+  doneButton = addSprite(this, kDone, designPoint(711, 860), 100);
   doneButton->setScale(M());
 
   if (P4_Setting && P4_Setting->prevItem) P4_Setting->prevItem->setScale(M());
 
   const girls::Girl& girl = girls::chosenGirl("dress-up");
   girlLips = girl.lips;
-  bodySprite = Sprite::create(numbered("DressUpp_Body_%d.png", girl.number));
+  bodySprite = Sprite::create(bodyPicture(girl));
   bodySprite->setPosition(designPoint(383, 517));
   bodySprite->setScaleX(POSX());
   bodySprite->setScaleY(POSY() * 0.85f);
@@ -91,21 +141,19 @@ bool P4_DressUp::init() {
 
 // The make-up chosen in the make-up level, drawn on the girl's face at the body's scale.
 void P4_DressUp::buildFace() {
-  eyeWhiteSprite = addSprite(bodySprite, "DressUpp_Eye_White_Part.png", Vec2(367, 858), -1);
-  // Lens pictures are numbered from 1: the make-up level's "no lens" (0) is picture 1.
-  eyeBallSprite = addSprite(bodySprite, numbered("Eye_ball_%d.png", select_EyeBall + 1), eyeRest(), -1);
-  eyeShadowSprite = addSprite(bodySprite, numbered("Eye_shadow_%d.png", eye_shadow), Vec2(367, 862), 2);
-  eyeLashSprite = addSprite(bodySprite, numbered("Eye_Lash_%d.png", eye_lashes),
-                            eye_lashes == 0 ? Vec2(366, 859) : Vec2(366, 860), 2);
-  lipsSprite = addSprite(bodySprite, numbered("Eye_Lips_%d.png", lips == 0 ? girlLips : lips), Vec2(367, 821), 2);
-  blushSprite = addSprite(bodySprite, numbered("Blush_%d.png", blush), Vec2(366, 833), 2);
+  const std::vector<std::string> face = facePictures(girlLips);
+  eyeWhiteSprite = addSprite(bodySprite, face[0], Vec2(367, 858), -1);
+  eyeBallSprite = addSprite(bodySprite, face[1], eyeRest(), -1);
+  eyeShadowSprite = addSprite(bodySprite, face[2], Vec2(367, 862), 2);
+  eyeLashSprite = addSprite(bodySprite, face[3], eye_lashes == 0 ? Vec2(366, 859) : Vec2(366, 860), 2);
+  lipsSprite = addSprite(bodySprite, face[4], Vec2(367, 821), 2);
+  blushSprite = addSprite(bodySprite, face[5], Vec2(366, 833), 2);
 }
 
 // What the girl wears, one picture per category, and the copy that flies in when an item is
 // chosen. Gown, earrings and hair come from the make-up level's choices.
 void P4_DressUp::buildWornItems() {
-  for (int c = 1; c <= kCategories; ++c)
-    if (int* shared = dressup::category(c).tiedGlobal) selectedItam[c] = *shared;
+  for (int c = 1; c <= kCategories; ++c) selectedItam[c] = startItem(c);
 
   for (int c = 1; c <= kCategories; ++c) {
     const dressup::CategorySpec& row = dressup::category(c);
@@ -131,15 +179,15 @@ void P4_DressUp::buildThumbnails() {
   }
   thumbs[1]->runAction(dressup::motion::pulse(M() * 0.9f, M(), 0.2f, 0.2f));
 
-  thumbUpButton = addSprite(this, "Dress_Up_Button_Up.png", designPoint(59, 740), 2);
+  thumbUpButton = addSprite(this, kThumbsUp, designPoint(59, 740), 2);
   thumbUpButton->setOpacity(kUnavailableOpacity);
   thumbUpButton->setScale(POSX(), POSY());
-  thumbDownButton = addSprite(this, "Dress_Up_Button_Down.png", designPoint(59, 110), 2);
+  thumbDownButton = addSprite(this, kThumbsDown, designPoint(59, 110), 2);
   thumbDownButton->setScale(POSX(), POSY());
 }
 
 void P4_DressUp::buildSidePanel() {
-  sidePanel = addSprite(this, "dressup_Side_Panel.png", designPoint(990, 512), 0);
+  sidePanel = addSprite(this, kSidePanel, designPoint(990, 512), 0);
   sidePanel->setScale(M());
   sidePanel->runAction(dressup::motion::panelEntry(panelRest()));
 
@@ -161,9 +209,9 @@ void P4_DressUp::buildSidePanel() {
     }
   for (int j = 1; j <= dressup::kItemsPerPage; ++j) panelItems[1][j]->runAction(dressup::motion::itemFlipIn());
 
-  panelUpArrow = addSprite(sidePanel, "Panel_Up.png", Vec2(105, 565), 2);
+  panelUpArrow = addSprite(sidePanel, kPanelUp, Vec2(105, 565), 2);
   panelUpArrow->setOpacity(kUnavailableOpacity);
-  panelDownArrow = addSprite(sidePanel, "Panel_Down.png", Vec2(105, 40), 2);
+  panelDownArrow = addSprite(sidePanel, kPanelDown, Vec2(105, 40), 2);
 }
 
 SettingPanel* P4_DressUp::settingPanel() const {

@@ -112,6 +112,11 @@ class P4_DressUp : public SceneLayer<P4_DressUp> {
   P4_DressUp() = default;
 
  private:
+  // Every picture init() loads, in that order; the face's six for the make-up choices.
+  static std::vector<std::string> buildPictures();
+  static std::vector<std::string> facePictures(int girlLips);
+  // The item a category shows when the level starts (tied to a make-up choice, or its own).
+  static int startItem(int category);
   void buildFace();
   void buildWornItems();
   void buildThumbnails();

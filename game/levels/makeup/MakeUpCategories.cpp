@@ -326,6 +326,8 @@ HairPlace hairPosition(int n) {
   }
 }
 
+int storedChoiceQuietly(Category c, int value) { return value >= 0 && value <= spec(c).itemCount ? value : 0; }
+
 int storedChoice(Category c, int value, const char* globalName) {
   if (value >= 0 && value <= spec(c).itemCount) return value;
   vexel::log("make-up: %s = %d names no item (0..%d), showing none", globalName, value, spec(c).itemCount);

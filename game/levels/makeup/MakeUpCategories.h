@@ -116,5 +116,7 @@ HairPlace hairPosition(int n);
 // (0..itemCount), otherwise 0 with a log line, so a stray value shows the plain face instead
 // of an empty sprite.
 int storedChoice(Category c, int value, const char* globalName);
+// The same choice without the log line (for reading ahead what the level will show).
+int storedChoiceQuietly(Category c, int value);
 
 }  // namespace makeup

@@ -24,6 +24,11 @@ constexpr float kIrisLean = 0.015f;     // share of the finger's offset the iris
 constexpr unsigned char kDimmed = 100;  // opacity of an unusable arrow
 constexpr unsigned char kUsable = 255;
 
+// The item panels' pictures: the panel and its two page arrows.
+constexpr const char* kSidePanel = "side-panel.png";
+constexpr const char* kItemsUp = "next_dummy.png";
+constexpr const char* kItemsDown = "prev_dummy.png";
+
 constexpr const char* kTouchEnableKey = "touch_Enable";
 constexpr const char* kChangeTextureKey = "change_Texture";
 

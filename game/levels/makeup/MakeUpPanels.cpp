@@ -49,8 +49,7 @@ void P3_MakeUp_View::buildCategoryPages() {
   }
   // Buttons in the order of the bottom panel's pages: hair, eye lens, lipstick; eyelash, eye
   // shadow, earrings; blush.
-  for (Category c : {Category::Hair, Category::EyeBall, Category::Lips, Category::EyeLash, Category::EyeShadow,
-                     Category::EarRing, Category::Blush}) {
+  for (Category c : kButtonOrder) {
     const makeup::CategorySpec& row = makeup::spec(c);
     auto select = row.select;
     const Button b = addButton(
@@ -69,7 +68,7 @@ void P3_MakeUp_View::buildPanel(Category c) {
   panel.layer = Layer::create();
   addChild(panel.layer, 0);
 
-  panel.background = addSprite(panel.layer, "side-panel.png", designPoint(685, 553), 0, makeup::plainScale());
+  panel.background = addSprite(panel.layer, makeup::kSidePanel, designPoint(685, 553), 0, makeup::plainScale());
 
   const int below = row.pageSize + 1;
   for (int n = 1; n <= row.itemCount; ++n) {
@@ -86,8 +85,8 @@ void P3_MakeUp_View::buildPanel(Category c) {
   auto callback = [this, arrow](Ref* sender) { (this->*arrow)(sender); };
   const int arrowZ = threePerPage(c) ? 20 : 2;
   const Button up =
-      addButton(panel.layer, arrowZ, "next_dummy.png", "", callback, designPoint(715, 839), arrowRestScale(c));
-  const Button down = addButton(panel.layer, arrowZ, "prev_dummy.png", "", callback,
+      addButton(panel.layer, arrowZ, makeup::kItemsUp, "", callback, designPoint(715, 839), arrowRestScale(c));
+  const Button down = addButton(panel.layer, arrowZ, makeup::kItemsDown, "", callback,
                                 threePerPage(c) ? designPoint(705, 245) : designPoint(715, 262), arrowRestScale(c));
   panel.upArrow = up.item;
   panel.upMenu = up.holder;

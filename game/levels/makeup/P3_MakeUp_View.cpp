@@ -2,12 +2,15 @@
 
 #include "game/levels/makeup/P3_MakeUp_View.h"
 
+#include <algorithm>
+
 #include "engine/actions/action.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/menu.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/ParticleSetup.h"
@@ -23,8 +26,78 @@ using makeup::Category;
 
 P3_MakeUp_View::~P3_MakeUp_View() = default;
 
+namespace {
+constexpr const char* kBackground = "P3_background.png";
+constexpr const char* kBottomPanel = "Down_Panel.png";
+constexpr const char* kNext = "next_dummy.png";
+constexpr const char* kPrev = "prev_dummy.png";
+constexpr const char* kEyeWhite = "P3_eye-WhitePart.png";
+constexpr const char* kEyeballFly = "makeup_eyeball_0.png";
+constexpr const char* kCloth = "char_Cloth.png";
+constexpr const char* kShadowRest = "makeup_eyeshadow_1.png";
+constexpr const char* kLashRest = "makeUp_eyelash_Default.png";
+constexpr const char* kLipsFly = "makeup_lips_0.png";
+constexpr const char* kEarringRest = "makeup_earing_1.png";
+constexpr const char* kBlushRest = "makeup_blush_1.png";
+}  // namespace
+
+// The girl's pictures as the stored choices dress her ("" where a choice shows none).
+struct P3_MakeUp_View::Look {
+  int hair = 0, girlLips = 0;
+  std::string eyeball, body, shadow, lashes, lips, earrings, hairPicture, blush;
+  std::vector<std::string> inBuildingOrder() const {
+    std::vector<std::string> out = {kEyeWhite,    eyeball,     kEyeballFly, body,       kCloth, kShadowRest,
+                                    shadow,       kShadowRest, kLashRest,   lashes,     lips,   kLipsFly,
+                                    kEarringRest, earrings,    hairPicture, kBlushRest, blush};
+    out.erase(std::remove(out.begin(), out.end(), std::string()), out.end());
+    return out;
+  }
+};
+
+P3_MakeUp_View::Look P3_MakeUp_View::lookFor(int (*choice)(Category, int, const char*)) {
+  using makeup::formatName;
+  Look l;
+  const int lens = choice(Category::EyeBall, select_EyeBall, "select_EyeBall");
+  const int shadow = choice(Category::EyeShadow, eye_shadow, "eye_shadow");
+  const int lashes = choice(Category::EyeLash, eye_lashes, "eye_lashes");
+  const int lipShade = choice(Category::Lips, lips, "lips");
+  const int earrings = choice(Category::EarRing, selectedItam[4], "selectedItam[4]");
+  l.hair = choice(Category::Hair, selectedHair, "selectedHair");
+  const int blusher = choice(Category::Blush, blush, "blush");
+  l.eyeball = formatName("makeup_eyeball_%d.png", lens);
+  if (shadow > 0) l.shadow = formatName("makeup_eyeshadow_%d.png", shadow);
+  if (lashes > 0) l.lashes = formatName("makeup_eyelash_%d.png", lashes);
+  if (earrings > 0) l.earrings = formatName("makeup_earing_%d.png", earrings);
+  l.hairPicture = formatName("makeup_Hair%d.png", l.hair);
+  if (blusher > 0) l.blush = formatName("makeup_blush_%d.png", blusher);
+  // The girl comes after the choices, as the level has always read them (its log lines keep
+  // their order); lips need her.
+  const girls::Girl& girl = choice == &makeup::storedChoice ? girls::chosenGirl("make-up") : girls::chosenGirlQuietly();
+  l.girlLips = girl.lips;
+  l.body = formatName("P3_character%d.png", girl.number);
+  l.lips = lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(girl.lips);
+  return l;
+}
+
+std::vector<std::string> P3_MakeUp_View::buildPictures() {
+  std::vector<std::string> out = SettingPanel::pictures();
+  out.insert(out.end(), {kBackground, kBottomPanel, kNext, kPrev});
+  const std::vector<std::string> girl =
+      lookFor([](Category c, int v, const char*) { return makeup::storedChoiceQuietly(c, v); }).inBuildingOrder();
+  out.insert(out.end(), girl.begin(), girl.end());
+  for (Category c : kButtonOrder) out.push_back(makeup::spec(c).buttonPicture);
+  for (const makeup::CategorySpec& row : makeup::rows()) {
+    out.push_back(makeup::kSidePanel);
+    for (int n = 1; n <= row.itemCount; ++n) out.push_back(makeup::formatName(row.itemPicture, n));
+    out.insert(out.end(), {makeup::kItemsUp, makeup::kItemsDown});
+  }
+  return out;
+}
+
 bool P3_MakeUp_View::init() {
   if (!GameLayer::init()) return false;
+  // Everything built below, decoded ahead on the cache's threads.
+  TextureCache::instance().prefetch(buildPictures());
 
   screens::sendScreenHit(this, "velmora_P3_MakeUp_View");
   scheduleOnce([this](float) { touch_Enable(); }, makeup::kInputDelay, makeup::kTouchEnableKey);
@@ -45,18 +118,18 @@ bool P3_MakeUp_View::init() {
   demoClass::OrvPromotion_HideMoreButton();
   scheduleOnce([this](float) { mainSound(); }, makeup::kMainSoundDelay, "mainSound");
 
-  backgroundSprite = addSprite(this, "P3_background.png", designPoint(384, 512), 0, makeup::plainScale());
-  bottomPanel = addSprite(this, "Down_Panel.png", designPoint(384, 61), 2, makeup::plainScale());
+  backgroundSprite = addSprite(this, kBackground, designPoint(384, 512), 0, makeup::plainScale());
+  bottomPanel = addSprite(this, kBottomPanel, designPoint(384, 61), 2, makeup::plainScale());
 
   for (int i = 0; i < 6; ++i) panelSlots4[i] = designPoint(makeup::kSlots4[i].x, makeup::kSlots4[i].y);
   for (int i = 0; i < 5; ++i) panelSlots3[i] = designPoint(makeup::kSlots3[i].x, makeup::kSlots3[i].y);
 
   const Button next = addButton(
-      this, 100, "next_dummy.png", "", [this](Ref*) { Next(); }, designPoint(733, 83), M());
+      this, 100, kNext, "", [this](Ref*) { Next(); }, designPoint(733, 83), M());
   categoryNextItem = next.item;
   categoryNextMenu = next.holder;
   const Button prev = addButton(
-      this, 100, "prev_dummy.png", "", [this](Ref*) { Previous(); }, designPoint(37, 83), M());
+      this, 100, kPrev, "", [this](Ref*) { Previous(); }, designPoint(37, 83), M());
   categoryPrevItem = prev.item;
   categoryPrevMenu = prev.holder;
   categoryPrevMenu->setOpacity(makeup::kDimmed);
@@ -87,62 +160,51 @@ void P3_MakeUp_View::buildCharacter() {
   characterLayer->setScaleY(0.85f);
 
   Layer* c = characterLayer;
-  const int lens = makeup::storedChoice(Category::EyeBall, select_EyeBall, "select_EyeBall");
-  const int shadow = makeup::storedChoice(Category::EyeShadow, eye_shadow, "eye_shadow");
-  const int lashes = makeup::storedChoice(Category::EyeLash, eye_lashes, "eye_lashes");
-  const int lipShade = makeup::storedChoice(Category::Lips, lips, "lips");
-  const int earrings = makeup::storedChoice(Category::EarRing, selectedItam[4], "selectedItam[4]");
-  const int hair = makeup::storedChoice(Category::Hair, selectedHair, "selectedHair");
-  const int blusher = makeup::storedChoice(Category::Blush, blush, "blush");
+  const Look look = lookFor(&makeup::storedChoice);
 
-  eyeWhiteSprite = addSprite(c, "P3_eye-WhitePart.png", designPoint(380, 629), 0, makeup::plainScale());
-  eyeballSprite =
-      addSprite(c, formatName("makeup_eyeball_%d.png", lens), designPoint(380, 631), 2, makeup::plainScale());
-  eyeballFly = makeup::addFly(c, "makeup_eyeball_0.png", 15);
-  const girls::Girl& girl = girls::chosenGirl("make-up");
-  girlLips = girl.lips;
-  bodySprite =
-      addSprite(c, formatName("P3_character%d.png", girl.number), designPoint(380, 509), 3, makeup::plainScale());
-  clothSprite = addSprite(c, "char_Cloth.png", designPoint(378, 147), 3, makeup::plainScale());
+  eyeWhiteSprite = addSprite(c, kEyeWhite, designPoint(380, 629), 0, makeup::plainScale());
+  eyeballSprite = addSprite(c, look.eyeball, designPoint(380, 631), 2, makeup::plainScale());
+  eyeballFly = makeup::addFly(c, kEyeballFly, 15);
+  girlLips = look.girlLips;
+  bodySprite = addSprite(c, look.body, designPoint(380, 509), 3, makeup::plainScale());
+  clothSprite = addSprite(c, kCloth, designPoint(378, 147), 3, makeup::plainScale());
 
-  eyeShadowSprite = addSprite(c, "makeup_eyeshadow_1.png", designPoint(377, 651), 4, makeup::plainScale());
+  eyeShadowSprite = addSprite(c, kShadowRest, designPoint(377, 651), 4, makeup::plainScale());
   eyeShadowSprite->setVisible(false);
-  if (shadow > 0) {
-    eyeShadowSprite->setTexture(formatName("makeup_eyeshadow_%d.png", shadow));
+  if (!look.shadow.empty()) {
+    eyeShadowSprite->setTexture(look.shadow);
     eyeShadowSprite->setVisible(true);
   }
-  eyeShadowFly = makeup::addFly(c, "makeup_eyeshadow_1.png", 15);
+  eyeShadowFly = makeup::addFly(c, kShadowRest, 15);
 
-  eyeLashSprite = addSprite(c, "makeUp_eyelash_Default.png", designPoint(378, 649), 6, makeup::plainScale());
-  if (lashes > 0) eyeLashSprite->setTexture(formatName("makeup_eyelash_%d.png", lashes));
-  eyeLashFly = makeup::addFly(c, "makeUp_eyelash_Default.png", 15);
+  eyeLashSprite = addSprite(c, kLashRest, designPoint(378, 649), 6, makeup::plainScale());
+  if (!look.lashes.empty()) eyeLashSprite->setTexture(look.lashes);
+  eyeLashFly = makeup::addFly(c, kLashRest, 15);
 
-  lipsSprite = addSprite(c, lipShade > 0 ? formatName("makeup_lips_%d.png", lipShade) : makeup::everydayLips(girlLips),
-                         designPoint(382, 477), 5, makeup::plainScale());
-  lipsFly = makeup::addFly(c, "makeup_lips_0.png", 15);
+  lipsSprite = addSprite(c, look.lips, designPoint(382, 477), 5, makeup::plainScale());
+  lipsFly = makeup::addFly(c, kLipsFly, 15);
 
-  earRingSprite = addSprite(c, "makeup_earing_1.png", designPoint(381, 506), 15, makeup::plainScale());
+  earRingSprite = addSprite(c, kEarringRest, designPoint(381, 506), 15, makeup::plainScale());
   earRingSprite->setVisible(false);
-  if (earrings > 0) {
-    earRingSprite->setTexture(formatName("makeup_earing_%d.png", earrings));
+  if (!look.earrings.empty()) {
+    earRingSprite->setTexture(look.earrings);
     earRingSprite->setVisible(true);
   }
-  earRingFly = makeup::addFly(c, "makeup_earing_1.png", 6);
+  earRingFly = makeup::addFly(c, kEarringRest, 6);
 
   // Each hair style's picture is cut for its own place, so a style worn before stands where
   // putting it on moves it.
-  const makeup::HairPlace place = makeup::hairPosition(hair);
-  hairSprite =
-      addSprite(c, formatName("makeup_Hair%d.png", hair), designPoint(place.x, place.y), 6, makeup::plainScale());
-  hairFly = makeup::addFly(c, formatName("makeup_Hair%d.png", hair), 6);
+  const makeup::HairPlace place = makeup::hairPosition(look.hair);
+  hairSprite = addSprite(c, look.hairPicture, designPoint(place.x, place.y), 6, makeup::plainScale());
+  hairFly = makeup::addFly(c, look.hairPicture, 6);
 
-  blushSprite = addSprite(c, "makeup_blush_1.png", designPoint(386, 517), 5, makeup::plainScale());
+  blushSprite = addSprite(c, kBlushRest, designPoint(386, 517), 5, makeup::plainScale());
   blushSprite->setVisible(false);
-  if (blusher > 0) {
-    blushSprite->setTexture(formatName("makeup_blush_%d.png", blusher));
+  if (!look.blush.empty()) {
+    blushSprite->setTexture(look.blush);
     blushSprite->setVisible(true);
   }
-  blushFly = makeup::addFly(c, "makeup_blush_1.png", 6);
+  blushFly = makeup::addFly(c, kBlushRest, 6);
 }
 
 void P3_MakeUp_View::keyBackClicked() {

@@ -157,6 +157,17 @@ class P3_MakeUp_View : public SceneLayer<P3_MakeUp_View> {
   void buildCharacter();
   void buildCategoryPages();
   void buildPanel(makeup::Category c);
+  // What init() loads, in that order: the girl's pictures for the stored choices (each choice
+  // read with the given rule: storedChoice, which logs a value out of range, or its quiet
+  // twin), and the category pages' and panels' pictures from the category table.
+  struct Look;
+  // The category buttons in the order of the bottom panel's pages: hair, eye lens, lipstick;
+  // eyelash, eye shadow, earrings; blush.
+  static constexpr makeup::Category kButtonOrder[] = {
+      makeup::Category::Hair,      makeup::Category::EyeBall, makeup::Category::Lips, makeup::Category::EyeLash,
+      makeup::Category::EyeShadow, makeup::Category::EarRing, makeup::Category::Blush};
+  static Look lookFor(int (*choice)(makeup::Category, int, const char*));
+  static std::vector<std::string> buildPictures();
   void selectCategory(makeup::Category c);
   void panelArrow(makeup::Category c, vexel::Ref* sender);
   void placeItem(makeup::Category c, int n, int slot);

@@ -10,20 +10,34 @@
 
 using namespace vexel;
 
+namespace {
+constexpr const char* kPanelBackground = "Down_Panel.png";
+constexpr const char* kArrow = "prev_dummy.png";
+}  // namespace
+
+std::vector<std::string> Spa_View::panelPictures() const {
+  std::vector<std::string> out = {kPanelBackground, kArrow};
+  for (const spa::PanelSlot& s : tables().slots) {
+    out.push_back(s.icon);
+    if (s.applier) out.push_back(s.applier);
+  }
+  return out;
+}
+
 void Spa_View::Create_Panel_Tools() {
   const float px = POSX(), py = POSY();
   panelPage = 1;
 
-  panelBackground = Sprite::create("Down_Panel.png");
+  panelBackground = Sprite::create(kPanelBackground);
   panelBackground->setPosition(designPoint(384, 62));
   panelBackground->setScaleX(px);
   panelBackground->setScaleY(py);
   addChild(panelBackground, 0);
 
-  nextArrow = Sprite::create("prev_dummy.png");
+  nextArrow = Sprite::create(kArrow);
   nextArrow->setFlipX(true);
   nextArrow->setPosition(designPoint(720, 180));
-  prevArrow = Sprite::create("prev_dummy.png");
+  prevArrow = Sprite::create(kArrow);
   prevArrow->setPosition(designPoint(48, 180));
   for (Sprite* a : {nextArrow, prevArrow}) {
     a->setScaleX(px);

@@ -26,6 +26,15 @@ using namespace vexel;
 namespace {
 
 const Vec2 kParked(10000, 10000);
+constexpr const char* kBrowFall = "Eye_Bro_Fall.plist";
+constexpr const char* kPimpleBurst = "Pimple.plist";
+constexpr const char* kShowerSpray = "shower_view1_particle.plist";
+constexpr const char* kLaser = "Spa_View_Use_Frackle_Laser.png";
+constexpr const char* kBeam = "Spa_View_Laser.png";
+constexpr const char* kLaserDot = "Spa_View_Laser_Dot.png";
+constexpr const char* kSlice = "Spa_View_Use_Cucumber.png";
+constexpr const char* kPlacedStrip = "Spa_View_Nose_Sticker_1.png";
+constexpr const char* kHitProbe = "Spa_View_Pimple.png";
 const Vec2 kAway(150000, 150000);
 constexpr float kShowerTopY = 830;  // showers follow the finger upwards only to this line
 
@@ -48,6 +57,17 @@ ParticleSystemQuad* keptParticles(Node* parent, const char* file, Vec2 at, float
 
 }  // namespace
 
+std::vector<std::string> Spa_View::toolPictures() {
+  std::vector<std::string> out;
+  for (const spa::HandTool& t : spa::kHandTools) out.push_back(t.picture);
+  out.push_back(ParticleSystemQuad::textureOf(kBrowFall));
+  out.insert(out.end(), {kLaser, kBeam, kLaserDot, kSlice, kPlacedStrip});
+  out.push_back(ParticleSystemQuad::textureOf(kPimpleBurst));
+  out.push_back(ParticleSystemQuad::textureOf(kShowerSpray));
+  out.push_back(kHitProbe);
+  return out;
+}
+
 void Spa_View::Create_UseTools() {
   const float px = POSX(), py = POSY(), avg = M();
   auto tool = [&](const char* file, float rotation = 0) {
@@ -60,39 +80,39 @@ void Spa_View::Create_UseTools() {
     return s;
   };
   for (const spa::HandTool& t : spa::kHandTools) this->*t.field = tool(t.picture, t.rotation);
-  browFall = keptParticles(this, "Eye_Bro_Fall.plist", designPoint(-1502, 556), 1, 100);
+  browFall = keptParticles(this, kBrowFall, designPoint(-1502, 556), 1, 100);
 
-  laserInHand = tool("Spa_View_Use_Frackle_Laser.png");
+  laserInHand = tool(kLaser);
   const Size ls = laserInHand->getContentSize();
-  Sprite* beam = Sprite::create("Spa_View_Laser.png");
+  Sprite* beam = Sprite::create(kBeam);
   beam->setPosition(ls.width / 4 - 15, ls.height / 1.2f + 11);
   beam->setScale(0.15f);
   beam->setRotation(17);
   laserInHand->addChild(beam, -1);
-  Sprite* dot = Sprite::create("Spa_View_Laser_Dot.png");
+  Sprite* dot = Sprite::create(kLaserDot);
   dot->setPosition(ls.width / 4 - 55, ls.height / 1.2f + 23);
   dot->setScale(0.8f);
   laserInHand->addChild(dot, -2);
   dot->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.2f, 0.95f), ScaleTo::create(0.2f, 0.8f))));
 
   for (Sprite** slice : {&cucumberA, &cucumberB}) {
-    *slice = Sprite::create("Spa_View_Use_Cucumber.png");
+    *slice = Sprite::create(kSlice);
     (*slice)->setScale(avg);
     (*slice)->setPosition(designPoint(-1502, 556));
     addChild(*slice, 14);
   }
 
-  placedNoseStrip = Sprite::create("Spa_View_Nose_Sticker_1.png");
+  placedNoseStrip = Sprite::create(kPlacedStrip);
   placedNoseStrip->setScaleX(px);
   placedNoseStrip->setScaleY(py);
   placedNoseStrip->setPosition(designPoint(396, 555));
   placedNoseStrip->setVisible(false);
   characterLayer->addChild(placedNoseStrip, 7);
 
-  pimpleBurst = keptParticles(this, "Pimple.plist", designPoint(-1502, 556), avg, 100);
-  showerSpray = keptParticles(this, "shower_view1_particle.plist", designPoint(150000, -11160), 1, 16);
+  pimpleBurst = keptParticles(this, kPimpleBurst, designPoint(-1502, 556), avg, 100);
+  showerSpray = keptParticles(this, kShowerSpray, designPoint(150000, -11160), 1, 16);
 
-  hitProbe = Sprite::create("Spa_View_Pimple.png");
+  hitProbe = Sprite::create(kHitProbe);
   hitProbe->setScaleX(px);
   hitProbe->setScaleY(py);
   hitProbe->setPosition(designPoint(kParked.x, kParked.y));

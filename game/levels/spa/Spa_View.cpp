@@ -15,6 +15,7 @@
 #include "engine/render/render_texture.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
+#include "engine/texture/texture.h"
 #include "game/app/Controls.h"
 #include "game/app/Girls.h"
 #include "game/app/SoundAction.h"
@@ -30,6 +31,9 @@ using namespace vexel;
 namespace {
 
 constexpr float kSquash = 0.85f;  // the girl's pictures are shown at scale-y 0.85
+constexpr const char* kBackground = "Spa_View_I_Pad.png";
+constexpr const char* kRing = "round-indication.png";
+constexpr const char* kBrush = "Spa_View_Use_Spunch.png";
 
 // The ring pulse: forever scale-to 0.5 s to 0.3·M, delay 0.01 s, scale-to 0.5 s to 0.5·M,
 // delay 0.01 s.
@@ -110,8 +114,11 @@ bool Spa_View::init() {
   vocalBusy = 1;
   scheduleOnce([this](float) { ResetVocal(); }, 3.2f, "ResetVocal");
 
+  // Everything built below, decoded ahead on the cache's threads.
+  TextureCache::instance().prefetch(buildPictures(girls::chosenGirlQuietly()));
+
   const Size screen = My_ScreenSize;
-  backgroundSprite = Sprite::create("Spa_View_I_Pad.png");
+  backgroundSprite = Sprite::create(kBackground);
   backgroundSprite->setPosition(screen.width / 2, screen.height / 2);
   backgroundSprite->setScaleX(POSX());
   backgroundSprite->setScaleY(POSY());
@@ -147,7 +154,7 @@ void Spa_View::CreateCharacter() {
 
   // Rings: the positions are copied once, here.
   auto ring = [&](Vec2 at) {
-    Sprite* r = Sprite::create("round-indication.png");
+    Sprite* r = Sprite::create(kRing);
     r->setPosition(at);
     r->setScaleX(px);
     r->setScaleY(py);
@@ -183,7 +190,7 @@ void Spa_View::CreateCharacter() {
   }
 
   // The stamp of the reveal strokes; under the opaque background, never seen.
-  eraserBrush = Sprite::create("Spa_View_Use_Spunch.png");
+  eraserBrush = Sprite::create(kBrush);
   eraserBrush->setPosition(designPoint(-11502, -11556));
   eraserBrush->setScaleX(0.6f * px);
   eraserBrush->setScaleY(0.6f * py);
@@ -191,26 +198,48 @@ void Spa_View::CreateCharacter() {
   addChild(eraserBrush, -1);
 }
 
-void Spa_View::addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl) {
+std::string Spa_View::facePartPicture(const spa::FacePart& part, const girls::Girl& girl, std::size_t i) {
   char name[64];
+  switch (part.number) {
+    case spa::Number::None:
+      std::snprintf(name, sizeof name, "%s", part.picture);
+      break;
+    case spa::Number::Girl:
+      std::snprintf(name, sizeof name, part.picture, girl.number);
+      break;
+    case spa::Number::Ordinal:
+      std::snprintf(name, sizeof name, part.picture, int(i) + 1);
+      break;
+    case spa::Number::GirlLips:
+      std::snprintf(name, sizeof name, part.picture, girl.lips);
+      break;
+  }
+  return name;
+}
+
+std::vector<std::string> Spa_View::buildPictures(const girls::Girl& girl) {
+  std::vector<std::string> out = {kBackground};
+  const std::vector<std::string> panel = SettingPanel::pictures();
+  out.insert(out.end(), panel.begin(), panel.end());
+  auto parts = [&](std::span<const spa::FacePart> rows) {
+    for (const spa::FacePart& part : rows)
+      for (std::size_t i = 0; i < part.slots(*this).size(); ++i) out.push_back(facePartPicture(part, girl, i));
+  };
+  parts(spa::kFaceParts);
+  out.push_back(kRing);
+  parts(spa::kOverlayParts);
+  out.push_back(kBrush);
+  for (const std::vector<std::string>& more : {panelPictures(), toolPictures()})
+    out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+void Spa_View::addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl) {
   for (const spa::FacePart& part : parts) {
     const std::span<Sprite*> slots = part.slots(*this);
     for (std::size_t i = 0; i < slots.size(); ++i) {
       const Vec2 at = part.places ? part.places[i] : part.at;
-      switch (part.number) {
-        case spa::Number::None:
-          std::snprintf(name, sizeof name, "%s", part.picture);
-          break;
-        case spa::Number::Girl:
-          std::snprintf(name, sizeof name, part.picture, girl.number);
-          break;
-        case spa::Number::Ordinal:
-          std::snprintf(name, sizeof name, part.picture, int(i) + 1);
-          break;
-        case spa::Number::GirlLips:
-          std::snprintf(name, sizeof name, part.picture, girl.lips);
-          break;
-      }
+      const std::string name = facePartPicture(part, girl, i);
       float sx = POSX(), sy = POSY();
       if (part.scale == spa::Scale::Squashed) sy = kSquash * POSY();
       if (part.scale == spa::Scale::Even) sx = sy = M();

@@ -189,6 +189,13 @@ class Spa_View : public SceneLayer<Spa_View> {
  private:
   // The girl's parts from one of the layout tables (SpaTables), into characterLayer.
   void addFaceParts(std::span<const spa::FacePart> parts, const girls::Girl& girl);
+  // The picture of slot `i` of a part, for `girl`.
+  static std::string facePartPicture(const spa::FacePart& part, const girls::Girl& girl, std::size_t i);
+  // Every picture init() loads, in that order, from the same tables; the panel's part
+  // (Create_Panel_Tools, Spa_Panel.cpp) and the tools' (Create_UseTools, Spa_Touch.cpp).
+  std::vector<std::string> buildPictures(const girls::Girl& girl);
+  std::vector<std::string> panelPictures() const;
+  static std::vector<std::string> toolPictures();
   // Eyes (Spa_View.cpp).
   void closeEyes();
   void restartBlinking(bool fractional = false);
