@@ -162,25 +162,27 @@ AffineTransform Node::nodeToParentTransform() const {
   // translate(pos) * rotate * scale * translate(-anchor), multiplied out: every term is the one
   // the general product computes (its other terms are exact zeros and ones), in the same order,
   // so the result is the same to the bit, without the three full products per node and frame.
-  AffineTransform t = AffineTransform::translation(pos.x, pos.y);
+  // The terms stay in locals until the end, so that none makes a round trip through memory.
+  float a = 1, b = 0, c = 0, d = 1;
   if (rotation_ != 0) {
     const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
-    t.a = r.a;
-    t.b = r.b;
-    t.c = r.c;
-    t.d = r.d;
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    d = r.d;
   }
   if (scaleX_ != 1 || scaleY_ != 1) {
-    t.a *= scaleX_;
-    t.b *= scaleX_;
-    t.c *= scaleY_;
-    t.d *= scaleY_;
+    a *= scaleX_;
+    b *= scaleX_;
+    c *= scaleY_;
+    d *= scaleY_;
   }
+  float tx = pos.x, ty = pos.y;
   if (ap.x != 0 || ap.y != 0) {
-    t.tx = t.a * -ap.x + t.c * -ap.y + t.tx;
-    t.ty = t.b * -ap.x + t.d * -ap.y + t.ty;
+    tx = a * -ap.x + c * -ap.y + tx;
+    ty = b * -ap.x + d * -ap.y + ty;
   }
-  return t;
+  return AffineTransform{a, b, c, d, tx, ty};
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -327,6 +329,22 @@ void Node::unscheduleUpdate() {
 
 // ---- drawing ----
 
+namespace {
+
+// A node's visit and draw read its first four cache lines (the node's own fields and a sprite's
+// texture, rectangle and blend function after them). In a long list of siblings they are
+// rarely still in the cache from the last frame: asking for the next sibling's while this one
+// is drawn hides most of the wait.
+inline void prefetchForVisit(const Node* node) {
+  const char* p = reinterpret_cast<const char*>(node);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + 64);
+  __builtin_prefetch(p + 128);
+  __builtin_prefetch(p + 192);
+}
+
+}  // namespace
+
 void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
   if (!visible_) return;
   const AffineTransform world = parentWorld * nodeToParentTransform();
@@ -335,9 +353,15 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
   sortChildrenIfNeeded();
   std::size_t i = 0;
   const std::size_t n = children_.size();
-  for (; i < n && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(renderer, world, passOn);
+  for (; i < n && children_[i]->zOrder_ < 0; ++i) {
+    if (i + 1 < n) prefetchForVisit(children_[i + 1]);
+    children_[i]->visit(renderer, world, passOn);
+  }
   draw(renderer, world, shown);
-  for (; i < n; ++i) children_[i]->visit(renderer, world, passOn);
+  for (; i < n; ++i) {
+    if (i + 1 < n) prefetchForVisit(children_[i + 1]);
+    children_[i]->visit(renderer, world, passOn);
+  }
 }
 
 Renderer* Node::sceneRenderer() { return Director::getInstance()->getRenderer(); }
