@@ -135,8 +135,7 @@ Node* Node::getChildByTag(int tag) const {
   return nullptr;
 }
 
-void Node::sortChildrenIfNeeded() const {
-  if (!childrenDirty_) return;
+void Node::sortChildren() const {
   std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
     if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
     return a->arrival_ < b->arrival_;
@@ -334,7 +333,9 @@ namespace {
 // A node's visit and draw read its first four cache lines (the node's own fields and a sprite's
 // texture, rectangle and blend function after them). In a long list of siblings they are
 // rarely still in the cache from the last frame: asking for the next sibling's while this one
-// is drawn hides most of the wait.
+// is drawn (a few ahead: a line can take longer to come than a sprite takes to draw) hides
+// most of the wait.
+constexpr std::size_t kPrefetchAhead = 3;
 inline void prefetchForVisit(const Node* node) {
   const char* p = reinterpret_cast<const char*>(node);
   __builtin_prefetch(p);
@@ -354,12 +355,12 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
   std::size_t i = 0;
   const std::size_t n = children_.size();
   for (; i < n && children_[i]->zOrder_ < 0; ++i) {
-    if (i + 1 < n) prefetchForVisit(children_[i + 1]);
+    if (i + kPrefetchAhead < n) prefetchForVisit(children_[i + kPrefetchAhead]);
     children_[i]->visit(renderer, world, passOn);
   }
   draw(renderer, world, shown);
   for (; i < n; ++i) {
-    if (i + 1 < n) prefetchForVisit(children_[i + 1]);
+    if (i + kPrefetchAhead < n) prefetchForVisit(children_[i + kPrefetchAhead]);
     children_[i]->visit(renderer, world, passOn);
   }
 }
@@ -370,24 +371,6 @@ void Node::visit() {
   Renderer* renderer = sceneRenderer();
   if (!renderer) return;
   visit(renderer, AffineTransform::identity(), 255);
-}
-
-Quad Node::makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
-                    Color4B color) {
-  Quad q;
-  auto corner = [&](Vertex& v, float x, float y, float u, float vv) {
-    const Vec2 p = world.apply(Vec2(x, y));
-    v.x = p.x;
-    v.y = p.y;
-    v.u = u;
-    v.v = vv;
-    v.color = color;
-  };
-  corner(q.tl, rect.getMinX(), rect.getMaxY(), u0, v0);
-  corner(q.bl, rect.getMinX(), rect.getMinY(), u0, v1);
-  corner(q.tr, rect.getMaxX(), rect.getMaxY(), u1, v0);
-  corner(q.br, rect.getMaxX(), rect.getMinY(), u1, v1);
-  return q;
 }
 
 }  // namespace vexel
