@@ -328,24 +328,6 @@ void Node::unscheduleUpdate() {
 
 // ---- drawing ----
 
-namespace {
-
-// A node's visit and draw read its first four cache lines (the node's own fields and a sprite's
-// texture, rectangle and blend function after them). In a long list of siblings they are
-// rarely still in the cache from the last frame: asking for the next sibling's while this one
-// is drawn (a few ahead: a line can take longer to come than a sprite takes to draw) hides
-// most of the wait.
-constexpr std::size_t kPrefetchAhead = 3;
-inline void prefetchForVisit(const Node* node) {
-  const char* p = reinterpret_cast<const char*>(node);
-  __builtin_prefetch(p);
-  __builtin_prefetch(p + 64);
-  __builtin_prefetch(p + 128);
-  __builtin_prefetch(p + 192);
-}
-
-}  // namespace
-
 void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
   if (!visible_) return;
   const AffineTransform world = parentWorld * nodeToParentTransform();
@@ -354,15 +336,9 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t
   sortChildrenIfNeeded();
   std::size_t i = 0;
   const std::size_t n = children_.size();
-  for (; i < n && children_[i]->zOrder_ < 0; ++i) {
-    if (i + kPrefetchAhead < n) prefetchForVisit(children_[i + kPrefetchAhead]);
-    children_[i]->visit(renderer, world, passOn);
-  }
+  for (; i < n && children_[i]->zOrder_ < 0; ++i) children_[i]->visit(renderer, world, passOn);
   draw(renderer, world, shown);
-  for (; i < n; ++i) {
-    if (i + kPrefetchAhead < n) prefetchForVisit(children_[i + kPrefetchAhead]);
-    children_[i]->visit(renderer, world, passOn);
-  }
+  for (; i < n; ++i) children_[i]->visit(renderer, world, passOn);
 }
 
 Renderer* Node::sceneRenderer() { return Director::getInstance()->getRenderer(); }
