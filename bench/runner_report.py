@@ -12,8 +12,8 @@ For the built-in tour and every SOURCE_TREE/tests/game/scripts/*.vscript, played
     copy of the script with `stats` after every command and waits cut into 0.1 s pieces (a
     screen is the one the trace's last `scene` line names);
 then a `--monkey N` run from the start (default 4,000 events) in wall seconds, and, with
---render-bench, the renderer's main-thread CPU per sprite against a hand-written GLES2 loop
-(bench/render's BM_SpriteSubmit on an 8x8 surface).
+--render-bench, the renderer's main-thread CPU per sprite against a hand-written GLES2 loop and
+their ratio in each of 6 repetitions (bench/render's BM_SpriteSubmit on an 8x8 surface).
 
 Run it pinned to the cores to measure on, e.g. `taskset -c 0-3 /usr/bin/python3 bench/runner_report.py ...`;
 the report says how many cores the process may use. Budgets: >= 30x real time, <= 64,000,000
@@ -189,32 +189,33 @@ if args.monkey > 0:
 
 if args.render_bench:
     out = os.path.join(work, "render.json")
-    # Interleaved repetitions, medians: the machine's other load hits both paths alike.
-    subprocess.run([args.render_bench, "--benchmark_filter=BM_SpriteSubmit", "--benchmark_repetitions=7",
-                    "--benchmark_enable_random_interleaving=true", f"--benchmark_out={out}",
-                    "--benchmark_out_format=json"], env=env, check=True, stdout=subprocess.DEVNULL)
+    # The two paths run frame by frame in turns inside each repetition, so every repetition
+    # gives its own ratio; the goal holds for the worst of them.
+    subprocess.run([args.render_bench, "--benchmark_filter=BM_SpriteSubmit", "--benchmark_repetitions=6",
+                    f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
     with open(out) as f:
-        rows = {b["run_name"]: b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"}
+        rows = [b for b in json.load(f)["benchmarks"] if b.get("run_type") == "aggregate"]
 
-    def per_sprite(path, batched):
-        for n, b in rows.items():
-            if f"path:{path}/" in n + "/" and f"batched:{batched}" in n:
-                unit = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-                return b["cpu_time"] * unit / b.get("sprites", 5000)
+    def aggregate(batched, name):
+        for b in rows:
+            if f"batched:{batched}" in b["run_name"] and b.get("aggregate_name") == name:
+                return b
         return None
 
     print()
-    print("renderer, 5,000 sprites on an 8x8 surface, main-thread CPU per sprite (us):")
-    for batched, goal in ((1, 1.2), (0, 1.5)):
-        eng, hand = per_sprite(0, batched), per_sprite(1, batched)
-        if eng is None or hand is None:
+    print("renderer, 5,000 sprites on an 8x8 surface, main-thread CPU per sprite (ns, median of 6")
+    print("repetitions) and the ratio engine / hand loop of each repetition (min, median, max):")
+    for batched, goal in ((1, 1.1), (0, 1.5)):
+        med, lo, hi = aggregate(batched, "median"), aggregate(batched, "min"), aggregate(batched, "max")
+        if med is None or lo is None or hi is None:
             print("  missing benchmark rows")
             ok = False
             continue
-        ratio = eng / hand
-        ok = ok and ratio <= goal
-        print(f"  {'batched' if batched else 'one draw per sprite':20} engine {eng:.3f}  hand loop {hand:.3f}  "
-              f"ratio {ratio:.2f} (goal <= {goal}){'' if ratio <= goal else '  OVER'}")
+        ok = ok and hi["ratio"] < goal
+        print(f"  {'batched' if batched else 'one draw per sprite':20} engine {med['engine_ns_sprite']:.0f}  "
+              f"hand loop {med['hand_ns_sprite']:.0f}  ratio {lo['ratio']:.3f} / {med['ratio']:.3f} / "
+              f"{hi['ratio']:.3f} (goal < {goal} in every run){'' if hi['ratio'] < goal else '  OVER'}")
 
 print()
 print("all within budget" if ok else "SOMETHING IS OVER BUDGET OR DIFFERS")

@@ -3,8 +3,9 @@
 //                 one draw call per sprite (frame time includes waiting for the GPU);
 //   SpriteSubmit  the same 5,000 sprites on an 8x8 surface, so that the rasteriser costs next to
 //                 nothing: the engine (scene graph + renderer) against a hand-written GLES2 loop
-//                 (same shaders, vertex layout and per-sprite transform), each batched into one
-//                 draw and with one draw per sprite; compare main-thread CPU time;
+//                 (same shaders, vertex layout, GL calls and per-sprite transform), frame by
+//                 frame in turns, batched into one draw and with one draw per sprite; the
+//                 counters give each one's main-thread CPU and their ratio;
 //   BrushStroke   1,000 brush stamps along a stroke into a full-screen render texture with the
 //                 alpha-only write mask, batched vs one draw call per stamp;
 //   PhotoSave     render + read back + save a 768x1024 RGBA capture: our writer vs libpng at
@@ -24,9 +25,11 @@
 #include <png.h>
 #include <spng.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 
@@ -171,8 +174,25 @@ BENCHMARK(BM_BrushStroke)
     ->MinTime(2.0);
 
 // ---- the renderer's own cost: engine vs a hand-written GLES2 loop on an 8x8 surface ----
+//
+// Both paths draw the same 5,000 sprites (atlas cell, position, scale, opacity, a rotation
+// that turns 1.5 degrees a frame) through the same GL calls: one clear, the vertices of the
+// frame streamed with glBufferData (GL_STREAM_DRAW) in the same 20-byte layout and one
+// glDrawElements, or one glBufferData and glDrawElements per sprite; then glFinish. The
+// surface is 8x8 pixels showing 768x1024 units, so the rasteriser has next to nothing to do
+// and what is left is main-thread CPU: for the engine its scene graph (visit, transforms, the
+// sprites' quads) and renderer (batching, the vertex store) plus the driver's work on the
+// calling thread (the vertex upload, vertex shading and binning), for the hand loop its own
+// arithmetic plus the same driver work.
+//
+// The two run frame by frame in turns within one benchmark (which goes first alternates), each
+// frame timed with the calling thread's CPU clock, so that load on the machine falls on both
+// alike and every repetition gives its own ratio: the counters are each path's CPU per frame,
+// per sprite, and the ratio engine / hand; --benchmark_repetitions=N adds their min, median
+// and max over the repetitions.
 
 constexpr int kSubmitSprites = 5000;
+constexpr int kSubmitWarmUpFrames = 20;
 
 // The sprites both paths draw: atlas cell, position, scale, opacity, rotation.
 struct SpriteSpec {
@@ -208,49 +228,67 @@ std::unique_ptr<GLContext> tinyContext() {
   return ctx;
 }
 
-void BM_SpriteSubmitEngine(benchmark::State& state, bool batched) {
-  static std::unique_ptr<GLContext> ctx = tinyContext();
-  static std::unique_ptr<GLES2Renderer> renderer = std::make_unique<GLES2Renderer>(ctx.get());
-  ctx->makeCurrent();
+double threadCPUSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The engine: sprites in a scene graph, drawn by GLES2Renderer.
+struct EngineSubmit {
+  std::unique_ptr<GLContext> ctx = tinyContext();
+  std::unique_ptr<GLES2Renderer> renderer = std::make_unique<GLES2Renderer>(ctx.get());
   RefPtr<Node> root = Node::create();
   std::vector<Sprite*> sprites;
-  for (const SpriteSpec& spec : submitSprites()) {
-    Sprite* s = Sprite::createWithTexture(atlas(), Rect(float(spec.cell % 4 * 64), float(spec.cell / 4 * 64), 64, 64));
-    s->setPosition(spec.x, spec.y);
-    s->setScale(spec.scale);
-    s->setOpacity(spec.opacity);
-    root->addChild(s);
-    sprites.push_back(s);
+
+  EngineSubmit() {
+    ctx->makeCurrent();
+    // The hand loop's projection: 768x1024 design units onto the 8x8 surface.
+    renderer->setDesignSize(Size(768, 1024));
+    for (const SpriteSpec& spec : submitSprites()) {
+      Sprite* s =
+          Sprite::createWithTexture(atlas(), Rect(float(spec.cell % 4 * 64), float(spec.cell / 4 * 64), 64, 64));
+      s->setPosition(spec.x, spec.y);
+      s->setScale(spec.scale);
+      s->setOpacity(spec.opacity);
+      root->addChild(s);
+      sprites.push_back(s);
+    }
   }
-  renderer->setBatching(batched);
-  for (auto _ : state) {
+  ~EngineSubmit() {
+    ctx->makeCurrent();
+    root = RefPtr<Node>();
+    renderer.reset();
+    // The atlas had its GPU copy in this context: the other benchmarks upload it afresh.
+    atlas()->gpuName = 0;
+    atlas()->gpuContext = 0;
+  }
+  uint64_t frame(bool batched) {
+    renderer->setBatching(batched);
     for (Sprite* s : sprites) s->setRotation(s->getRotation() + 1.5f);
     renderer->resetStats();
     renderer->beginFrame();
     root->visit(renderer.get(), AffineTransform::identity(), 255);
     renderer->flush();
     ctx->swap();
+    return renderer->stats().drawCalls;
   }
-  state.counters["draw_calls"] = double(renderer->stats().drawCalls);
-  state.counters["sprites"] = kSubmitSprites;
-  renderer->setBatching(true);
-  // The atlas now has its GPU copy in this context: the other benchmarks upload it afresh.
-  atlas()->gpuName = 0;
-  atlas()->gpuContext = 0;
-}
+};
 
 // What an application without the engine would write: the same shaders and vertex layout, the
 // sprite's corners transformed on the CPU, one streamed vertex buffer.
-void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
-  static std::unique_ptr<GLContext> ctx = tinyContext();
-  ctx->makeCurrent();
+struct HandSubmit {
   struct V {
     float x, y, u, v;
     uint8_t r, g, b, a;
   };
-  static GLuint program = 0, vbo = 0, ibo = 0, tex = 0;
-  static GLint proj = -1;
-  if (!program) {
+  std::unique_ptr<GLContext> ctx = tinyContext();
+  GLuint program = 0, vbo = 0, ibo = 0, tex = 0;
+  std::vector<SpriteSpec> sprites = submitSprites();
+  std::vector<V> verts = std::vector<V>(size_t(kSubmitSprites) * 4);
+
+  HandSubmit() {
+    ctx->makeCurrent();
     const char* vs =
         "attribute vec2 a_pos; attribute vec2 a_uv; attribute vec4 a_color; uniform vec4 u_proj;"
         "varying vec2 v_uv; varying vec4 v_color; void main() {"
@@ -273,7 +311,6 @@ void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
     glLinkProgram(program);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "u_tex"), 0);
-    proj = glGetUniformLocation(program, "u_proj");
     std::vector<uint16_t> idx(size_t(kSubmitSprites) * 6);
     for (int q = 0; q < kSubmitSprites; ++q) {
       const uint16_t b = uint16_t(q * 4);
@@ -304,14 +341,18 @@ void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, 8, 8);
-    glUniform4f(proj, 2.0f / 768, 2.0f / 1024, -1.0f, -1.0f);
+    glUniform4f(glGetUniformLocation(program, "u_proj"), 2.0f / 768, 2.0f / 1024, -1.0f, -1.0f);
     glClearColor(0, 0, 0, 1);
   }
-  std::vector<SpriteSpec> sprites = submitSprites();
-  std::vector<V> verts(size_t(kSubmitSprites) * 4);
-  uint64_t draws = 0;
-  for (auto _ : state) {
-    draws = 0;
+  ~HandSubmit() {
+    ctx->makeCurrent();
+    glDeleteTextures(1, &tex);
+    glDeleteBuffers(1, &vbo);
+    glDeleteBuffers(1, &ibo);
+    glDeleteProgram(program);
+  }
+  uint64_t frame(bool batched) {
+    uint64_t draws = 0;
     glClear(GL_COLOR_BUFFER_BIT);
     for (size_t i = 0; i < sprites.size(); ++i) {
       SpriteSpec& s = sprites[i];
@@ -338,28 +379,65 @@ void BM_SpriteSubmitHand(benchmark::State& state, bool batched) {
       ++draws;
     }
     ctx->swap();
+    return draws;
   }
-  state.counters["draw_calls"] = double(draws);
+};
+
+void BM_SpriteSubmit(benchmark::State& state) {
+  const bool batched = state.range(0) == 1;
+  EngineSubmit engine;
+  HandSubmit hand;
+  uint64_t engineDraws = 0, handDraws = 0;
+  // Each path's frame with its context current; the switch itself is not timed.
+  auto engineFrame = [&](double* spent) {
+    engine.ctx->makeCurrent();
+    const double t0 = threadCPUSeconds();
+    engineDraws = engine.frame(batched);
+    if (spent) *spent += threadCPUSeconds() - t0;
+  };
+  auto handFrame = [&](double* spent) {
+    hand.ctx->makeCurrent();
+    const double t0 = threadCPUSeconds();
+    handDraws = hand.frame(batched);
+    if (spent) *spent += threadCPUSeconds() - t0;
+  };
+  // Shaders compiled, buffers and caches warm, on both sides alike (both turn their sprites
+  // as many times, so they keep drawing the same triangles).
+  for (int i = 0; i < kSubmitWarmUpFrames; ++i) {
+    engineFrame(nullptr);
+    handFrame(nullptr);
+  }
+  double engineSeconds = 0, handSeconds = 0;
+  uint64_t frames = 0;
+  for (auto _ : state) {
+    if (frames % 2 == 0) {
+      engineFrame(&engineSeconds);
+      handFrame(&handSeconds);
+    } else {
+      handFrame(&handSeconds);
+      engineFrame(&engineSeconds);
+    }
+    ++frames;
+  }
+  if (frames == 0) return;
+  if (engineDraws != handDraws) state.SkipWithError("the two paths made different numbers of draw calls");
+  const double engineUs = engineSeconds * 1e6 / double(frames), handUs = handSeconds * 1e6 / double(frames);
+  state.counters["engine_us"] = engineUs;
+  state.counters["hand_us"] = handUs;
+  state.counters["engine_ns_sprite"] = engineUs * 1e3 / kSubmitSprites;
+  state.counters["hand_ns_sprite"] = handUs * 1e3 / kSubmitSprites;
+  state.counters["ratio"] = handUs > 0 ? engineUs / handUs : 0;
+  state.counters["draw_calls"] = double(engineDraws);
   state.counters["sprites"] = kSubmitSprites;
 }
-
-// path 0: the engine, 1: the hand-written loop. Time is the main thread's CPU (the default
-// cpu_time); the rasteriser's own threads are not counted.
-void BM_SpriteSubmit(benchmark::State& state) {
-  const bool batched = state.range(1) == 1;
-  if (state.range(0) == 0)
-    BM_SpriteSubmitEngine(state, batched);
-  else
-    BM_SpriteSubmitHand(state, batched);
-}
 BENCHMARK(BM_SpriteSubmit)
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->ArgNames({"path", "batched"})
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"batched"})
     ->Unit(benchmark::kMicrosecond)
-    ->MinTime(1.0);
+    ->MinTime(2.0)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 
 // A photo-like scene: the kit's Spa background and girl when present, else drawn shapes.
 Node* photoScene() {

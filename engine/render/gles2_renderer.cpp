@@ -257,10 +257,17 @@ bool fullAlpha(const Quad& q) { return (q.tl.color.a & q.bl.color.a & q.tr.color
 
 void GLES2Renderer::drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) {
   // The common case, one more sprite of the open batch, without the general path's bookkeeping.
-  if (batchOpen_ && batching_ && texture == batchTexture_ && texture && blend == batchBlend_ && mask_ == batchMask_ &&
-      vertexCount_ < vertices_.size() &&
-      batchOpaque_ == (unblendedOpaque_ && texture->isOpaque() && keepsOpaqueSource(blend) && fullAlpha(quad))) {
-    std::memcpy(static_cast<void*>(&vertices_[vertexCount_]), &quad, sizeof(Quad));
+  // Whether its quads may go out unblended was settled from its texture and blend function when
+  // the batch opened; of a quad only its alpha is left to look at.
+  if (batchOpen_ && batching_ && texture == batchTexture_ && blend == batchBlend_ && mask_ == batchMask_ &&
+      vertexCount_ < kMaxQuadsPerBatch * 4 && batchOpaque_ == (batchMayBeOpaque_ && fullAlpha(quad))) {
+    // Corner by corner: a copy the compiler keeps in vector registers (a whole-quad memcpy
+    // becomes a string move, slow to start for 80 bytes).
+    GPUVertex* v = &vertices_[vertexCount_];
+    v[0] = quad.tl;
+    v[1] = quad.bl;
+    v[2] = quad.tr;
+    v[3] = quad.br;
     vertexCount_ += 4;
     ++stats_.quads;
     if (batchOpaque_) ++stats_.unblendedQuads;
@@ -285,6 +292,7 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const 
       batchTextureRef_ = texture;
       batchBlend_ = blend;
       batchMask_ = mask_;
+      batchMayBeOpaque_ = mayBeOpaque;
       batchOpaque_ = opaque;
     }
     // The quads that join this batch: up to its room, and (when batching) as long as their

@@ -58,7 +58,11 @@ class GLES2Renderer : public Renderer {
   void setBatching(bool on) { batching_ = on; }
   bool batching() const { return batching_; }
   // Off: opaque pictures are blended like the rest (for checking and measuring the difference).
-  void setUnblendedOpaque(bool on) { unblendedOpaque_ = on; }
+  // Quads handed over from then on follow the new setting (the open batch goes out first).
+  void setUnblendedOpaque(bool on) {
+    if (on != unblendedOpaque_) flush();
+    unblendedOpaque_ = on;
+  }
   void setClearColor(const Color4F& c) { clearColor_ = c; }
 
   void setDesignSize(const Size& size) override { designSize_ = size; }
@@ -125,6 +129,8 @@ class GLES2Renderer : public Renderer {
   // Whether the batch can be drawn with blending off (an opaque picture at full alpha with a
   // blend function that then keeps the source: the same pixels, without reading the target).
   bool batchOpaque_ = false;
+  // Whether the batch's texture and blend function allow that at all (settled when it opens).
+  bool batchMayBeOpaque_ = false;
   bool glBlendOn_ = true;
   Texture2D* batchTexture_ = nullptr;
   RefPtr<Texture2D> batchTextureRef_;

@@ -135,8 +135,7 @@ Node* Node::getChildByTag(int tag) const {
   return nullptr;
 }
 
-void Node::sortChildrenIfNeeded() const {
-  if (!childrenDirty_) return;
+void Node::sortChildren() const {
   std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
     if (a->zOrder_ != b->zOrder_) return a->zOrder_ < b->zOrder_;
     return a->arrival_ < b->arrival_;
@@ -162,25 +161,27 @@ AffineTransform Node::nodeToParentTransform() const {
   // translate(pos) * rotate * scale * translate(-anchor), multiplied out: every term is the one
   // the general product computes (its other terms are exact zeros and ones), in the same order,
   // so the result is the same to the bit, without the three full products per node and frame.
-  AffineTransform t = AffineTransform::translation(pos.x, pos.y);
+  // The terms stay in locals until the end, so that none makes a round trip through memory.
+  float a = 1, b = 0, c = 0, d = 1;
   if (rotation_ != 0) {
     const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
-    t.a = r.a;
-    t.b = r.b;
-    t.c = r.c;
-    t.d = r.d;
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    d = r.d;
   }
   if (scaleX_ != 1 || scaleY_ != 1) {
-    t.a *= scaleX_;
-    t.b *= scaleX_;
-    t.c *= scaleY_;
-    t.d *= scaleY_;
+    a *= scaleX_;
+    b *= scaleX_;
+    c *= scaleY_;
+    d *= scaleY_;
   }
+  float tx = pos.x, ty = pos.y;
   if (ap.x != 0 || ap.y != 0) {
-    t.tx = t.a * -ap.x + t.c * -ap.y + t.tx;
-    t.ty = t.b * -ap.x + t.d * -ap.y + t.ty;
+    tx = a * -ap.x + c * -ap.y + tx;
+    ty = b * -ap.x + d * -ap.y + ty;
   }
-  return t;
+  return AffineTransform{a, b, c, d, tx, ty};
 }
 
 AffineTransform Node::nodeToWorldTransform() const {
@@ -346,24 +347,6 @@ void Node::visit() {
   Renderer* renderer = sceneRenderer();
   if (!renderer) return;
   visit(renderer, AffineTransform::identity(), 255);
-}
-
-Quad Node::makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
-                    Color4B color) {
-  Quad q;
-  auto corner = [&](Vertex& v, float x, float y, float u, float vv) {
-    const Vec2 p = world.apply(Vec2(x, y));
-    v.x = p.x;
-    v.y = p.y;
-    v.u = u;
-    v.v = vv;
-    v.color = color;
-  };
-  corner(q.tl, rect.getMinX(), rect.getMaxY(), u0, v0);
-  corner(q.bl, rect.getMinX(), rect.getMinY(), u0, v1);
-  corner(q.tr, rect.getMaxX(), rect.getMaxY(), u1, v0);
-  corner(q.br, rect.getMaxX(), rect.getMinY(), u1, v1);
-  return q;
 }
 
 }  // namespace vexel

@@ -180,15 +180,34 @@ class Node : public Ref {
 
  protected:
   Node();
-  void sortChildrenIfNeeded() const;
+  void sortChildrenIfNeeded() const {
+    if (childrenDirty_) sortChildren();
+  }
   // Helpers for subclasses that draw a textured rectangle.
+  // Inline: a sprite's draw builds its quad in place, without a call per sprite and frame.
   static Quad makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
-                       Color4B color);
+                       Color4B color) {
+    Quad q;
+    auto corner = [&](Vertex& v, float x, float y, float u, float vv) {
+      const Vec2 p = world.apply(Vec2(x, y));
+      v.x = p.x;
+      v.y = p.y;
+      v.u = u;
+      v.v = vv;
+      v.color = color;
+    };
+    corner(q.tl, rect.getMinX(), rect.getMaxY(), u0, v0);
+    corner(q.bl, rect.getMinX(), rect.getMinY(), u0, v1);
+    corner(q.tr, rect.getMaxX(), rect.getMaxY(), u1, v0);
+    corner(q.br, rect.getMaxX(), rect.getMinY(), u1, v1);
+    return q;
+  }
 
  private:
   friend class Scheduler;
   friend class ActionManager;
   void detachChild(Node* child, bool cleanup);
+  void sortChildren() const;
 
   Vec2 position_;
   Vec2 anchor_{0, 0};
@@ -201,12 +220,14 @@ class Node : public Ref {
   uint8_t opacity_ = 255;
   Color3B color_;
   int zOrder_ = 0;
-  int tag_ = INVALID_TAG;
-  uint64_t arrival_ = 0;
-  std::string name_;
-  Node* parent_ = nullptr;
+  // What drawing reads comes first (with the fields above, two cache lines of a node), the
+  // rest after it.
   mutable std::vector<Node*> children_;
   mutable bool childrenDirty_ = false;
+  int tag_ = INVALID_TAG;
+  uint64_t arrival_ = 0;
+  Node* parent_ = nullptr;
+  std::string name_;
 
   // Bookkeeping owned by the scheduler and the action manager.
   std::vector<TimerEntry*> timers_;

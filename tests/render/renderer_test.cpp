@@ -182,6 +182,87 @@ TEST_F(RendererTest, BatchesRunsOfSameTextureAndBlend) {
   EXPECT_EQ(d.maxDiff, 0);
 }
 
+// A quad is added to the open batch only when everything its batch is drawn with matches:
+// texture, blend function, colour mask, and for an opaque picture whether it is at full alpha
+// (drawn unblended) or not; switching unblended drawing off sends the open batch first. Each
+// run of quads is drawn batched and one quad per draw, to the same pixels.
+TEST_F(RendererTest, EveryStateChangeBetweenQuadsStartsANewBatch) {
+  writeFixture(fixtureDir_, "solid.png", makeImage(8, 8, [](int x, int y) {
+                 return Color4B{uint8_t(40 + x * 20), uint8_t(200 - y * 20), 90, 255};
+               }));
+  writeFixture(fixtureDir_, "other.png", makeImage(8, 8, [](int x, int y) {
+                 return Color4B{uint8_t(220 - x * 10), 60, uint8_t(y * 30), 255};
+               }));
+  Texture2D* solid = Sprite::create("solid.png")->getTexture();
+  Texture2D* other = Sprite::create("other.png")->getTexture();
+  ASSERT_TRUE(solid->isOpaque());
+  ASSERT_TRUE(other->isOpaque());
+  const BlendFunc normal = BlendFunc::premultiplied();
+  const BlendFunc additive = BlendFunc::additive();
+  const ColorMask full{}, alphaOnly = ColorMask::alphaOnly();
+  struct Step {
+    Texture2D* texture;
+    BlendFunc blend;
+    ColorMask mask;
+    uint8_t alpha;
+    bool unblendedOpaque = true;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    uint64_t drawCalls, unblended;
+  } cases[] = {
+      {"same state throughout",
+       {{solid, normal, full, 255}, {solid, normal, full, 255}, {solid, normal, full, 255}},
+       1,
+       3},
+      {"texture", {{solid, normal, full, 255}, {other, normal, full, 255}, {other, normal, full, 255}}, 2, 3},
+      {"blend function", {{solid, normal, full, 255}, {solid, additive, full, 255}, {solid, normal, full, 255}}, 3, 2},
+      {"colour mask", {{solid, normal, full, 255}, {solid, normal, alphaOnly, 255}, {solid, normal, full, 255}}, 3, 3},
+      {"opacity", {{solid, normal, full, 255}, {solid, normal, full, 128}, {solid, normal, full, 255}}, 3, 2},
+      {"translucent run", {{solid, normal, full, 128}, {solid, normal, full, 90}, {solid, normal, full, 255}}, 2, 1},
+      {"no texture, then a picture", {{nullptr, normal, full, 255}, {solid, normal, full, 255}}, 2, 2},
+      {"unblended drawing switched off",
+       {{solid, normal, full, 255}, {solid, normal, full, 255, false}, {solid, normal, full, 255, false}},
+       2,
+       1},
+  };
+  // Overlapping quads over a translucent clear, so that blending and the mask show.
+  auto quadAt = [](int i, uint8_t a) {
+    const float x0 = 4 + float(i) * 10, x1 = x0 + 24, y0 = 4, y1 = 28;
+    const Color4B c{a, a, a, a};
+    return Quad{Vertex{x0, y1, 0, 0, c}, Vertex{x0, y0, 0, 1, c}, Vertex{x1, y1, 1, 0, c}, Vertex{x1, y0, 1, 1, c}};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image out[2];
+    for (int batched = 1; batched >= 0; --batched) {
+      renderer_->setBatching(batched == 1);
+      RenderTexture* rt = RenderTexture::create(64, 32);
+      rt->beginWithClear(0.2f, 0.5f, 0.7f, 0.6f);
+      renderer_->resetStats();
+      for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& s = c.steps[i];
+        renderer_->setUnblendedOpaque(s.unblendedOpaque);
+        renderer_->setColorMask(s.mask);
+        renderer_->drawQuad(s.texture, s.blend, quadAt(int(i), s.alpha));
+      }
+      renderer_->flush();
+      const GLES2Renderer::Stats stats = renderer_->stats();
+      renderer_->setColorMask(full);
+      renderer_->setUnblendedOpaque(true);
+      rt->end();
+      out[batched] = rt->newImage();
+      EXPECT_EQ(stats.quads, c.steps.size());
+      EXPECT_EQ(stats.unblendedQuads, c.unblended);
+      EXPECT_EQ(stats.drawCalls, batched ? c.drawCalls : c.steps.size());
+    }
+    renderer_->setBatching(true);
+    const ImageDiff d = compareImages(out[1], out[0]);
+    EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  }
+}
+
 // A picture counts as opaque only when every pixel's alpha is 255, checked again whenever its
 // pixels change; a render target never does.
 TEST_F(RendererTest, OpaqueFlagFollowsEveryPixelsAlpha) {
