@@ -25,6 +25,10 @@ class Graphics : public FrameSource {
   ~Graphics() override;
 
   bool readFrame(vexel::Image& out) override;
+  bool readRawFrame(vexel::Image& out) override;
+  FrameFinisher rawFrameFinisher() const override { return &finishRawFrame; }
+  // What readFrame() does after readRawFrame(): rows top first, every pixel opaque.
+  static void finishRawFrame(vexel::Image& image);
   void afterFrame(bool drewScene) override;
   void pace() override;
   void recreateSurface() override;
@@ -39,7 +43,8 @@ class Graphics : public FrameSource {
   std::unique_ptr<Impl> impl_;
 };
 
-// PNG with alpha (straight RGBA, rows top first), written atomically.
-bool writePng(const std::string& path, const vexel::Image& straightRGBA);
+// PNG with alpha (straight RGBA, rows top first), written atomically. False with the reason
+// in `why` when it could not be.
+bool writePng(const std::string& path, const vexel::Image& straightRGBA, std::string* why);
 
 }  // namespace velmora

@@ -281,6 +281,9 @@ int run(Run& r) {
   player.setEcho(o.verbose);
   // Headless, nobody sees a frame that no `shot` reads; a window shows every frame.
   player.setDrawOnlyWhenRead(o.headless && !o.drawEveryFrame);
+  // Headless, the game goes on while a picture is encoded and written; a window writes each
+  // before its next frame.
+  player.setWriteShotsInBackground(o.headless);
   if (r.graphics) {
     player.setFrameSource(r.graphics.get());
     player.setPngWriter(&writePng);
