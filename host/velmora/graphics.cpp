@@ -2,16 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstring>
-
-#include "engine/base/atomic_file.h"
 #include "engine/base/log.h"
 #include "engine/desktop/desktop.h"
 #include "engine/desktop/sdl_window.h"
 #include "engine/director/director.h"
 #include "engine/platform/platform.h"
 #include "engine/render/gles2_renderer.h"
-#include "engine/render/image_io.h"
 
 namespace velmora {
 
@@ -43,35 +39,14 @@ Graphics::~Graphics() = default;
 
 bool Graphics::readFrame(vexel::Image& out) {
   if (!readRawFrame(out)) return false;
-  finishRawFrame(out);
+  finishReadBack(out);
   return true;
 }
 
 bool Graphics::readRawFrame(vexel::Image& out) {
   // Headless or in a window, the frame is in the surface's framebuffer object, at the surface
-  // size (a window shows a scaled copy of it). Rows stay bottom first: finishRawFrame turns them.
+  // size (a window shows a scaled copy of it). Rows stay bottom first: finishReadBack turns them.
   return impl_->context->readPixels(out, false);
-}
-
-void Graphics::finishRawFrame(vexel::Image& image) {
-  // One pass: rows swapped top for bottom, and, as the screen shows no transparency, every
-  // pixel made opaque whatever alpha the blending left.
-  const std::size_t row = std::size_t(image.width) * 4;
-  if (image.empty() || image.rgba.size() != row * std::size_t(image.height)) return;
-  auto opaque = [row](uint8_t* p) {
-    for (std::size_t i = 3; i < row; i += 4) p[i] = 255;
-  };
-  std::vector<uint8_t> tmp(row);
-  for (int y = 0, other = image.height - 1; y < other; ++y, --other) {
-    uint8_t* a = image.rgba.data() + std::size_t(y) * row;
-    uint8_t* b = image.rgba.data() + std::size_t(other) * row;
-    std::memcpy(tmp.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, tmp.data(), row);
-    opaque(a);
-    opaque(b);
-  }
-  if (image.height % 2 == 1) opaque(image.rgba.data() + std::size_t(image.height / 2) * row);
 }
 
 void Graphics::afterFrame(bool drewScene) {
@@ -104,19 +79,6 @@ void Graphics::pace() {
 void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 
 vexel::desktop::WindowContext* Graphics::window() const { return impl_->window; }
-
-// A shot is an output of the run, not saved state: replaced atomically, but not fsynced.
-// It may run on the shot writer's thread (shot_writer.h): it reports nothing itself.
-bool writePng(const std::string& path, const vexel::Image& image, std::string* why) {
-  std::vector<uint8_t> bytes;
-  if (!vexel::encodePNG(image, bytes)) {
-    if (why) *why = "empty or inconsistent picture";
-    return false;
-  }
-  vexel::AtomicWriteOptions options;
-  options.durable = false;
-  return vexel::writeFileAtomically(path, bytes.data(), bytes.size(), why, options);
-}
 
 Graphics::Graphics(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

@@ -26,9 +26,7 @@ class Graphics : public FrameSource {
 
   bool readFrame(vexel::Image& out) override;
   bool readRawFrame(vexel::Image& out) override;
-  FrameFinisher rawFrameFinisher() const override { return &finishRawFrame; }
-  // What readFrame() does after readRawFrame(): rows top first, every pixel opaque.
-  static void finishRawFrame(vexel::Image& image);
+  FrameFinisher rawFrameFinisher() const override { return &finishReadBack; }
   void afterFrame(bool drewScene) override;
   void pace() override;
   void recreateSurface() override;
@@ -42,9 +40,5 @@ class Graphics : public FrameSource {
   explicit Graphics(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// PNG with alpha (straight RGBA, rows top first), written atomically. False with the reason
-// in `why` when it could not be.
-bool writePng(const std::string& path, const vexel::Image& straightRGBA, std::string* why);
 
 }  // namespace velmora

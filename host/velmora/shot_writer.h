@@ -29,6 +29,13 @@ using PngWriter = bool (*)(const std::string& path, const vexel::Image& straight
 // the part of a read-back that needs no GL, run on the writer's thread. Null: nothing to do.
 using FrameFinisher = void (*)(vexel::Image& image);
 
+// PNG with alpha (straight RGBA, rows top first), written atomically (a shot is an output of
+// the run, not saved state: not fsynced). False with the reason in `why` when it could not be.
+bool writePng(const std::string& path, const vexel::Image& straightRGBA, std::string* why);
+// A GL read-back (rows bottom first, as drawn) made into a shot's picture: rows top first and,
+// as the screen shows no transparency, every pixel opaque whatever alpha the blending left.
+void finishReadBack(vexel::Image& image);
+
 class ShotWriter {
  public:
   struct Result {
