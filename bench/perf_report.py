@@ -11,8 +11,12 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
     game logic, sound, decoding pictures; no frame is drawn), and the shots (the difference:
     drawing the frames the shots read, reading them back, encoding the PNGs); with
     --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly/writer:1, the
-    runner's writer) times the tour's shots. The floor is the sum of start-up, the game without
-    pictures and the encodes: what remains if rasterising the shot frames cost nothing;
+    runner's writer) times the tour's shots. The floor is the sum of the parts a run cannot do
+    without, each measured: start-up, the game without pictures, drawing the frames the shots
+    read (those frames' --frame-times in the tour minus the same frames in the run without
+    shots: rasterising, first uploads of pictures, shader variants) and the encodes, one after
+    another; the tour's wall time is shown against it (the runner encodes and writes shots on a
+    thread of its own while the game goes on, so the tour can come in under it);
   * each game script's real-time factor (tests/game/scripts/*.vscript, headless);
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
@@ -49,7 +53,7 @@ shutil.rmtree(work, ignore_errors=True)
 os.makedirs(work)
 ncores = window_frames.cpu_count(args.cores)
 env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores))
-COMMAND_LINE = re.compile(r"^velmora: [0-9]+\.[0-9]{3} (.*)$")
+COMMAND_LINE = re.compile(r"^velmora: ([0-9]+\.[0-9]{3}) (.*)$")
 
 
 def run(extra, d):
@@ -80,6 +84,13 @@ def median_run(extra, d):
     return statistics.median(walls), game
 
 
+def frame_ms(d, times):
+    """Wall ms of the frames of run folder d that end at the given game times."""
+    with open(os.path.join(d, "frame-times.txt")) as f:
+        ms = dict(line.split() for line in f if line.strip())
+    return sum(float(ms.get(t, 0.0)) for t in times)
+
+
 def write(path, lines):
     with open(path, "w") as f:
         f.write("\n".join(lines) + "\n")
@@ -92,9 +103,12 @@ print()
 
 # The tour's commands, as the runner echoes them with --verbose.
 _, _, _, err = run(["--verbose"], os.path.join(work, "tour-echo"))
-tour = [m.group(1) for m in map(COMMAND_LINE.match, err.splitlines()) if m]
+echoed = [m.groups() for m in map(COMMAND_LINE.match, err.splitlines()) if m]
+tour = [c for _, c in echoed]
 tour_script = write(os.path.join(work, "tour.vscript"), tour)
 shots = sum(1 for c in tour if c.startswith("shot "))
+# A shot reads the frame that ended at its game time.
+shot_frames = sorted({t for t, c in echoed if c.startswith("shot ")})
 no_shots = write(os.path.join(work, "tour-no-shots.vscript"), [c for c in tour if not c.startswith("shot ")])
 one_frame = write(os.path.join(work, "one-frame.vscript"), ["wait 0.016667"])
 
@@ -108,6 +122,9 @@ tour_rss_kb = usage.ru_maxrss
 tour_wall, tour_game = median_run(["--script", tour_script], os.path.join(work, "tour"))
 start_wall, _ = median_run(["--script", one_frame], os.path.join(work, "start"))
 logic_wall, _ = median_run(["--script", no_shots], os.path.join(work, "no-shots"))
+draw_s = statistics.median(
+    max(0.0, frame_ms(os.path.join(work, f"tour-{i}"), shot_frames) -
+        frame_ms(os.path.join(work, f"no-shots-{i}"), shot_frames)) / 1000.0 for i in range(args.repeat))
 
 encode_s = None
 if args.render_bench:
@@ -128,11 +145,14 @@ print(f"  start-up and shut-down (one frame)          {start_wall:6.2f}")
 print(f"  game without pictures (tour, no shots)      {logic_wall - start_wall:6.2f}   "
       f"(logic, sound, decoding pictures)")
 print(f"  shots (rasterise, read back, encode)        {tour_wall - logic_wall:6.2f}")
+print(f"    of which drawing the {len(shot_frames)} frames they read {draw_s:6.2f}   (their frame times, tour - no shots)")
 if encode_s is not None:
-    print(f"    of which PNG encodes ({shots} x BM_PhotoEncodeOnly)  {encode_s:6.2f}")
-    floor = logic_wall + encode_s
-    print(f"  floor (start-up + game without pictures + encodes) {floor:.2f} s = "
-          f"{tour_game / floor:.1f}x real time")
+    print(f"    PNG encodes ({shots} x BM_PhotoEncodeOnly)      {encode_s:6.2f}   (off the main thread where the runner can)")
+    floor = logic_wall + draw_s + encode_s
+    print(f"  floor = start-up + game without pictures + drawing the shot frames + encodes = {floor:.2f} s = "
+          f"{tour_game / floor:.1f}x real time; the tour takes {tour_wall / floor:.2f}x its floor")
+    print(f"    (the parts one after another; the runner encodes and writes shots while the game goes on,"
+          f" so a tour can beat it: without the encodes {floor - encode_s:.2f} s)")
 print()
 
 print(f"{'script':10} {'game s':>7} {'wall s':>7} {'x real':>7}")

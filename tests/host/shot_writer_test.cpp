@@ -71,8 +71,7 @@ struct PictureFrames : FrameSource {
     out.height = h;
     out.rgba.resize(top.rgba.size());
     const size_t row = size_t(w) * 4;
-    for (int y = 0; y < h; ++y)
-      std::memcpy(&out.rgba[size_t(h - 1 - y) * row], &top.rgba[size_t(y) * row], row);
+    for (int y = 0; y < h; ++y) std::memcpy(&out.rgba[size_t(h - 1 - y) * row], &top.rgba[size_t(y) * row], row);
     for (size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = uint8_t(i * 7);
     return true;
   }
