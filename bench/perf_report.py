@@ -7,7 +7,7 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
   * the tour (the built-in demo, headless): wall time, real-time factor (game s / wall s) and
     peak resident memory (the child's ru_maxrss);
   * the tour split into parts, each measured by a run of its own: start-up and shut-down (a
-    script of one frame), the game without pictures (the tour with its `shot` lines left out:
+    script of one frame; wall and CPU time of all its threads), the game without pictures (the tour with its `shot` lines left out:
     game logic, sound, decoding pictures; no frame is drawn), and the shots (the difference:
     drawing the frames the shots read, reading them back, encoding the PNGs); with
     --render-bench also the PNG encode of one 768x1024 picture (BM_PhotoEncodeOnly/writer:1, the
@@ -56,6 +56,9 @@ env = dict(os.environ, SDL_AUDIODRIVER="dummy", LP_NUM_THREADS=str(ncores))
 COMMAND_LINE = re.compile(r"^velmora: ([0-9]+\.[0-9]{3}) (.*)$")
 
 
+cpu_s = {}  # run folder -> CPU seconds of that run (all its threads)
+
+
 def run(extra, d):
     """One headless run: wall seconds, peak RSS in KiB, game seconds (from --frame-times)."""
     shutil.rmtree(d, ignore_errors=True)
@@ -64,9 +67,12 @@ def run(extra, d):
     cmd = ["taskset", "-c", args.cores, velmora, "--headless", "--seed", "1", "--language", "en", "--writable",
            os.path.join(d, "data"), "--shots", os.path.join(d, "shots"), "--frame-times", ft] + extra
     t0 = time.monotonic()
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     _, err = p.communicate()
     wall = time.monotonic() - t0
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu_s[d] = (after.ru_utime + after.ru_stime) - (before.ru_utime + before.ru_stime)
     rss = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # high-water mark of all children so far
     if p.returncode != 0:
         sys.exit(f"{' '.join(cmd)} exits {p.returncode}:\n{err[-2000:]}")
@@ -141,7 +147,8 @@ if args.render_bench:
 print(f"tour: {tour_game:.2f} game s in {tour_wall:.2f} wall s = {tour_game / tour_wall:.1f}x real time; "
       f"peak RSS {tour_rss_kb / 1024:.1f} MiB; {shots} shots")
 print("tour in parts (wall s, median of runs of their own):")
-print(f"  start-up and shut-down (one frame)          {start_wall:6.2f}")
+start_cpu = statistics.median(cpu_s[os.path.join(work, f"start-{i}")] for i in range(args.repeat))
+print(f"  start-up and shut-down (one frame)          {start_wall:6.2f}   (CPU {start_cpu:.2f} s)")
 print(f"  game without pictures (tour, no shots)      {logic_wall - start_wall:6.2f}   "
       f"(logic, sound, decoding pictures)")
 print(f"  shots (rasterise, read back, encode)        {tour_wall - logic_wall:6.2f}")
