@@ -6,9 +6,9 @@
 // could not be written) on its own thread, where its other messages go.
 //
 // At most `maxPending` pictures wait or are being written; submit() blocks while that many do,
-// so memory stays bounded however fast the game runs. wait() returns once every picture handed
-// over is on disk (or has failed); the destructor waits as well, so no picture is left half
-// written when the program ends. The buffers of written pictures are kept for reuse (spare()),
+// so memory stays bounded however fast the game runs. collect(true) returns once every picture
+// handed over is on disk (or has failed); the destructor waits as well, so no picture is left
+// half written when the program ends. The buffers of written pictures are kept for reuse (spare()),
 // which saves the page faults of a fresh 3 MB buffer for every shot.
 
 #include <condition_variable>
