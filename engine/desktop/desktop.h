@@ -28,6 +28,15 @@ namespace vexel::desktop {
 // range.
 std::unique_ptr<GLContext> createHeadlessContext(int width, int height, std::string* error = nullptr);
 
+// Loading the headless GL driver (Mesa's, with its code generator: tens of milliseconds) ahead
+// of use, on a thread of its own, so that it overlaps other start-up work such as a Java VM
+// starting. startLoadingHeadlessDriver() returns at once (a second call does nothing);
+// createHeadlessContext() waits for the load, and finishLoadingHeadlessDriver() does too: call
+// it before the program exits if no context was made. Nothing else changes: the context is made
+// on the calling thread, on the display the load initialised.
+void startLoadingHeadlessDriver();
+void finishLoadingHeadlessDriver();
+
 class CurlTransport : public platform::HttpTransport {
  public:
   platform::HttpResult perform(const platform::HttpTransfer& transfer, const std::atomic<bool>& cancel) override;

@@ -5,6 +5,9 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <mutex>
+#include <thread>
+
 #include "engine/desktop/desktop.h"
 #include "engine/render/gl_objects.h"
 
@@ -14,6 +17,29 @@ namespace {
 
 void setError(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+// Mesa's surfaceless display, initialised (its driver loaded). EGL_NO_DISPLAY when it cannot be.
+// EGL keeps one display per platform and native display, and initialising it again is a no-op,
+// so the load ahead of use and a context made later share it.
+EGLDisplay initialisedDisplay() {
+  auto getPlatformDisplay =
+      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+  if (!getPlatformDisplay) return EGL_NO_DISPLAY;
+  EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+  EGLint major = 0, minor = 0;
+  if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) return EGL_NO_DISPLAY;
+  return dpy;
+}
+
+struct DriverLoad {
+  std::mutex mutex;
+  std::thread thread;
+  bool started = false;
+};
+DriverLoad& driverLoad() {
+  static DriverLoad* load = new DriverLoad();  // never destroyed: joined by its users
+  return *load;
 }
 
 class HeadlessContext : public GLContext {
@@ -50,15 +76,13 @@ class HeadlessContext : public GLContext {
   HeadlessContext() = default;
 
   bool createContext(std::string* error) {
-    auto getPlatformDisplay =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
-    if (!getPlatformDisplay) {
+    finishLoadingHeadlessDriver();
+    if (!eglGetProcAddress("eglGetPlatformDisplayEXT")) {
       setError(error, "EGL: eglGetPlatformDisplayEXT is not available (is Mesa's EGL installed?)");
       return false;
     }
-    EGLDisplay dpy = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (dpy == EGL_NO_DISPLAY || !eglInitialize(dpy, &major, &minor)) {
+    EGLDisplay dpy = initialisedDisplay();
+    if (dpy == EGL_NO_DISPLAY) {
       setError(error, "EGL: the surfaceless platform does not initialise (Mesa EGL missing?)");
       return false;
     }
@@ -135,6 +159,21 @@ class HeadlessContext : public GLContext {
 };
 
 }  // namespace
+
+void startLoadingHeadlessDriver() {
+  DriverLoad& load = driverLoad();
+  std::lock_guard<std::mutex> lock(load.mutex);
+  if (load.started) return;
+  load.started = true;
+  // What it finds out is found again (at once) by the context made later, failures included.
+  load.thread = std::thread([] { initialisedDisplay(); });
+}
+
+void finishLoadingHeadlessDriver() {
+  DriverLoad& load = driverLoad();
+  std::lock_guard<std::mutex> lock(load.mutex);
+  if (load.thread.joinable()) load.thread.join();
+}
 
 std::unique_ptr<GLContext> createHeadlessContext(int width, int height, std::string* error) {
   if (!GLContext::sizeInRange(width, height)) {

@@ -15,7 +15,7 @@ std::atomic<uint64_t> g_generation{0};
 
 void GLContext::newGeneration() { generation_ = ++g_generation; }
 
-bool GLContext::readPixels(Image& out) {
+bool GLContext::readPixels(Image& out, bool topRowFirst) {
   if (!isCurrent()) return false;
   while (glGetError() != GL_NO_ERROR) {
   }
@@ -24,11 +24,14 @@ bool GLContext::readPixels(Image& out) {
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   out.width = width_;
   out.height = height_;
-  out.rgba.assign(size_t(width_) * size_t(height_) * 4, 0);
+  out.content.reset();
+  // glReadPixels writes every byte: a buffer of the right size is not cleared first.
+  const size_t bytes = size_t(width_) * size_t(height_) * 4;
+  if (out.rgba.size() != bytes) out.rgba.assign(bytes, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-  vexel::flipRows(out);
+  if (topRowFirst) vexel::flipRows(out);
   return glGetError() == GL_NO_ERROR;
 }
 

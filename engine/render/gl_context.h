@@ -36,8 +36,10 @@ class GLContext {
   // Shows the frame; the default does nothing (the host presents).
   virtual void swap() {}
   // The surface's pixels, rows top first, as drawn (premultiplied). The default reads
-  // surfaceFramebuffer() with glReadPixels.
-  virtual bool readPixels(Image& out);
+  // surfaceFramebuffer() with glReadPixels. `out`'s buffer is reused when it has the size.
+  // With `topRowFirst` false the rows stay in GL's order (bottom first), for a caller that
+  // reorders them later, off the drawing thread (flipRows).
+  virtual bool readPixels(Image& out, bool topRowFirst = true);
   // Destroys and re-creates the GL context (surface loss). Returns false if no new context
   // could be made.
   bool recreateSurface();

@@ -2,14 +2,12 @@
 
 #include <SDL2/SDL.h>
 
-#include "engine/base/atomic_file.h"
 #include "engine/base/log.h"
 #include "engine/desktop/desktop.h"
 #include "engine/desktop/sdl_window.h"
 #include "engine/director/director.h"
 #include "engine/platform/platform.h"
 #include "engine/render/gles2_renderer.h"
-#include "engine/render/image_io.h"
 
 namespace velmora {
 
@@ -40,12 +38,15 @@ std::unique_ptr<Graphics> Graphics::create(int width, int height, std::string* e
 Graphics::~Graphics() = default;
 
 bool Graphics::readFrame(vexel::Image& out) {
-  // Headless or in a window, the frame is in the surface's framebuffer object, at the surface
-  // size (a window shows a scaled copy of it).
-  if (!impl_->context->readPixels(out)) return false;
-  // The screen shows no transparency: whatever alpha the blending left, the picture is opaque.
-  for (std::size_t i = 3; i < out.rgba.size(); i += 4) out.rgba[i] = 255;
+  if (!readRawFrame(out)) return false;
+  finishReadBack(out);
   return true;
+}
+
+bool Graphics::readRawFrame(vexel::Image& out) {
+  // Headless or in a window, the frame is in the surface's framebuffer object, at the surface
+  // size (a window shows a scaled copy of it). Rows stay bottom first: finishReadBack turns them.
+  return impl_->context->readPixels(out, false);
 }
 
 void Graphics::afterFrame(bool drewScene) {
@@ -78,23 +79,6 @@ void Graphics::pace() {
 void Graphics::recreateSurface() { impl_->context->recreateSurface(); }
 
 vexel::desktop::WindowContext* Graphics::window() const { return impl_->window; }
-
-// A shot is an output of the run, not saved state: replaced atomically, but not fsynced.
-bool writePng(const std::string& path, const vexel::Image& image) {
-  std::vector<uint8_t> bytes;
-  if (!vexel::encodePNG(image, bytes)) {
-    vexel::warn("shot %s: empty or inconsistent picture", path.c_str());
-    return false;
-  }
-  vexel::AtomicWriteOptions options;
-  options.durable = false;
-  std::string why;
-  if (!vexel::writeFileAtomically(path, bytes.data(), bytes.size(), &why, options)) {
-    vexel::warn("shot %s: %s", path.c_str(), why.c_str());
-    return false;
-  }
-  return true;
-}
 
 Graphics::Graphics(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 

@@ -25,6 +25,8 @@ class Graphics : public FrameSource {
   ~Graphics() override;
 
   bool readFrame(vexel::Image& out) override;
+  bool readRawFrame(vexel::Image& out) override;
+  FrameFinisher rawFrameFinisher() const override { return &finishReadBack; }
   void afterFrame(bool drewScene) override;
   void pace() override;
   void recreateSurface() override;
@@ -38,8 +40,5 @@ class Graphics : public FrameSource {
   explicit Graphics(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
-
-// PNG with alpha (straight RGBA, rows top first), written atomically.
-bool writePng(const std::string& path, const vexel::Image& straightRGBA);
 
 }  // namespace velmora

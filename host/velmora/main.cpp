@@ -74,6 +74,12 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Headless, the GL driver loads on a thread of its own from the start (it overlaps the set-up
+// and a Java VM starting); whatever way the program ends, that load is finished first.
+struct DriverLoadJoin {
+  ~DriverLoadJoin() { vexel::desktop::finishLoadingHeadlessDriver(); }
+};
+
 // A run that stops before it has played leaves no trace file behind.
 struct TraceDiscard {
   bool armed = true;
@@ -281,6 +287,9 @@ int run(Run& r) {
   player.setEcho(o.verbose);
   // Headless, nobody sees a frame that no `shot` reads; a window shows every frame.
   player.setDrawOnlyWhenRead(o.headless && !o.drawEveryFrame);
+  // Headless, the game goes on while a picture is encoded and written; a window writes each
+  // before its next frame.
+  player.setWriteShotsInBackground(o.headless);
   if (r.graphics) {
     player.setFrameSource(r.graphics.get());
     player.setPngWriter(&writePng);
@@ -358,8 +367,10 @@ int finish(Run& r, int rc) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  DriverLoadJoin driverLoadJoin;  // destroyed last: after everything Run holds
   Run r;
   if (Stop stop = parse(argc, argv, r)) return *stop;
+  if (r.o.headless) vexel::desktop::startLoadingHeadlessDriver();
   if (Stop stop = setUpOutputs(r)) return *stop;
   chooseBackends(r);
   if (Stop stop = startEngine(r)) return *stop;

@@ -334,6 +334,8 @@ straight. In a window the --trace file is put in place at the first frame that
 writes to it and flushed every frame after (readable while the window is up).
 Their folder must exist. --shots and --writable must be writable
 folders; a missing one is created when its parent exists.
+Headless, a `shot` picture is encoded and written while the game goes on; every
+picture is finished (or reported as failed) before the summary line and exit.
 Exit status: 0 done; 1 an output could not be written completely (a picture,
 the trace, the --audio-out WAV: a full disk, say); 2 bad options, script or
 output path (checked before anything is played).

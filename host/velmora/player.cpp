@@ -47,6 +47,8 @@ void HostSide::traceStats() { vexel::Trace::instance().event("stats", formatStat
 Player::Player(HostSide& host, int w, int h, std::string shotsDir)
     : host_(host), width_(w), height_(h), shotsDir_(std::move(shotsDir)) {}
 
+Player::~Player() { reportFinishedShots(true); }
+
 void Player::frame(bool read) {
   const auto start = std::chrono::steady_clock::now();
   // Outside run() nothing is known about what comes next: every frame draws.
@@ -102,7 +104,10 @@ void Player::run(const std::vector<Command>& commands) {
     readsLastFrame_ =
         !drawOnlyWhenRead_ || shotReadsFrameBefore(commands, i + 1, Director::getInstance()->isAnimating());
     execute(commands[i]);
+    reportFinishedShots(false);
   }
+  // Every picture is on disk (or reported) before the summary counts them.
+  reportFinishedShots(true);
   inRun_ = false;
   readsLastFrame_ = true;
   if (progress_) progress_->finish(host_.gameTime(), shotsWritten_);
@@ -181,9 +186,28 @@ void Player::execute(const Command& c) {
   }
 }
 
+void Player::report(const ShotWriter::Result& result) {
+  if (result.ok) {
+    ++shotsWritten_;
+    shotFiles_.push_back(result.path);
+    return;
+  }
+  if (!result.why.empty()) vexel::warn("shot %s: %s", result.path.c_str(), result.why.c_str());
+  std::fprintf(stderr, "velmora: could not write %s\n", result.path.c_str());
+  ++shotsFailed_;
+}
+
+void Player::reportFinishedShots(bool waitAll) {
+  if (!shotWriter_) return;
+  for (const ShotWriter::Result& r : shotWriter_->collect(waitAll)) report(r);
+}
+
 void Player::shot(const std::string& name) {
+  // Messages of earlier pictures still being written come first.
+  reportFinishedShots(false);
   // The parser already refused unsafe names; check again for commands built in code.
   if (!isSafeShotName(name)) {
+    reportFinishedShots(true);
     std::fprintf(stderr, "velmora: refusing shot name '%s'\n", name.c_str());
     ++shotsFailed_;
     return;
@@ -202,15 +226,23 @@ void Player::shot(const std::string& name) {
       std::fprintf(stderr, "velmora: shot %s: the last frame was not drawn; drawing the scene now\n", name.c_str());
     if (host_.drawNow()) surfaceFresh_ = false;
   }
-  vexel::Image image;
   const std::string path = shotsDir_ + "/" + name;
-  if (!frames_->readFrame(image) || image.empty() || !writer_(path, image)) {
-    std::fprintf(stderr, "velmora: could not write %s\n", path.c_str());
-    ++shotsFailed_;
+  if (background_ && inRun_) {
+    if (!shotWriter_) shotWriter_ = std::make_unique<ShotWriter>(writer_, frames_->rawFrameFinisher());
+    vexel::Image image = shotWriter_->spare();
+    if (frames_->readRawFrame(image) && !image.empty()) {
+      shotWriter_->submit(path, std::move(image));
+      return;
+    }
+    reportFinishedShots(true);  // this failure is reported after the pictures before it
+    report(ShotWriter::Result{path, false, std::string()});
     return;
   }
-  ++shotsWritten_;
-  shotFiles_.push_back(path);
+  reportFinishedShots(true);
+  vexel::Image image;
+  ShotWriter::Result result{path, false, std::string()};
+  result.ok = frames_->readFrame(image) && !image.empty() && writer_(path, image, &result.why);
+  report(result);
 }
 
 }  // namespace velmora

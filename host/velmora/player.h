@@ -4,6 +4,7 @@
 // (background, foreground, surface loss, the four callbacks) through a HostSide.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/base/geometry.h"
 #include "engine/texture/texture.h"
 #include "host/velmora/script.h"
+#include "host/velmora/shot_writer.h"
 
 namespace velmora {
 
@@ -81,6 +83,11 @@ class FrameSource {
   virtual ~FrameSource() = default;
   // Straight-alpha RGBA, rows top first.
   virtual bool readFrame(vexel::Image& out) = 0;
+  // readFrame() in two halves, for a shot written on another thread: readRawFrame() is the GL
+  // read-back (into `out`, whose buffer it may reuse), rawFrameFinisher() the rest, which needs
+  // no GL and may run anywhere. Default: readFrame() and nothing left to do.
+  virtual bool readRawFrame(vexel::Image& out) { return readFrame(out); }
+  virtual FrameFinisher rawFrameFinisher() const { return nullptr; }
   // Called after every frame with whether that frame drew the scene (a window swaps and pumps
   // its events here; headless, a frame that drew is finished so the driver queues none).
   virtual void afterFrame(bool drewScene) { (void)drewScene; }
@@ -90,12 +97,11 @@ class FrameSource {
   virtual void recreateSurface() {}
 };
 
-// Writes a picture as PNG with alpha.
-using PngWriter = bool (*)(const std::string& path, const vexel::Image& straightRGBA);
-
 class Player {
  public:
   Player(HostSide& host, int surfaceWidth, int surfaceHeight, std::string shotsDir);
+  // Waits for pictures still being written, and reports them.
+  ~Player();
 
   void setFrameSource(FrameSource* source) { frames_ = source; }
   void setPngWriter(PngWriter writer) { writer_ = writer; }
@@ -107,6 +113,13 @@ class Player {
   // exactly as before, so traces and pictures are the same as drawing every frame. Off (the
   // default) every frame draws. Commands passed to execute() alone draw every frame.
   void setDrawOnlyWhenRead(bool on) { drawOnlyWhenRead_ = on; }
+  // Headless speed-up: run() hands each `shot` picture to a ShotWriter, which encodes and
+  // writes it on its own thread while the game goes on (the same bytes), and waits for every
+  // picture before it returns. Each picture is reported as a synchronous shot reports it
+  // (counted, or "could not write" with the reason), in order, between commands or at the end
+  // of run() at the latest. Off (the default) and for commands passed to execute() alone, a
+  // shot is written before the next command runs.
+  void setWriteShotsInBackground(bool on) { background_ = on; }
 
   // Whether a `shot` at commands[from] or later reads the frame that the command before `from`
   // ends with: true when a shot comes before any command that runs a frame, counting frames in
@@ -133,6 +146,10 @@ class Player {
 
  private:
   void shot(const std::string& name);
+  // Counts a finished picture, or reports why it could not be written.
+  void report(const ShotWriter::Result& result);
+  // Reports the pictures the writer has finished; with `waitAll`, after waiting for all of them.
+  void reportFinishedShots(bool waitAll);
 
   HostSide& host_;
   int width_, height_;
@@ -144,6 +161,8 @@ class Player {
   bool warnedNoDrawing_ = false;
   bool echo_ = false;
   bool drawOnlyWhenRead_ = false;
+  bool background_ = false;
+  std::unique_ptr<ShotWriter> shotWriter_;  // made at the first picture written in the background
   // While run() plays a command: whether a shot reads the frame that command ends with.
   bool readsLastFrame_ = true;
   bool inRun_ = false;

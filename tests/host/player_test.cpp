@@ -306,7 +306,7 @@ struct FakeFrames : FrameSource {
 };
 
 std::vector<std::string> g_written;
-bool recordWriter(const std::string& path, const vexel::Image& image) {
+bool recordWriter(const std::string& path, const vexel::Image& image, std::string*) {
   g_written.push_back(path + " " + std::to_string(image.width) + "x" + std::to_string(image.height));
   return true;
 }

@@ -79,6 +79,65 @@ T
     fi
     ;;
 
+  shots)
+    # A picture that cannot be written is reported as it always was: the reason, then the
+    # runner's line, in shot order before the summary, and exit 1. The others are written
+    # complete, the last one too: nothing is still being written when the runner exits.
+    printf 'wait 0.1\nshot a.png\nshot b.png\nwait 0.2\nshot c.png\n' >f.vs
+    masked() { sed -E 's/ in [0-9.]+ wall s/ in X wall s/' "$1"; }
+    complete_png() {
+      "$PY" - "$@" <<'P'
+import struct, sys, zlib
+for path in sys.argv[1:]:
+    b = open(path, "rb").read()
+    assert b[:8] == b"\x89PNG\r\n\x1a\n", path
+    w, h = struct.unpack(">II", b[16:24])
+    idat, at = b"", 8
+    while at < len(b):
+        n, = struct.unpack(">I", b[at:at + 4])
+        kind = b[at + 4:at + 8]
+        if kind == b"IDAT":
+            idat += b[at + 8:at + 8 + n]
+        at += 12 + n
+    assert kind == b"IEND", path
+    assert len(zlib.decompress(idat)) == (w * 4 + 1) * h, path
+P
+    }
+    runs=(runner)
+    [ "$JAVA" = java ] && runs+=(java)
+    for run in "${runs[@]}"; do
+      extra=()
+      if [ "$run" = java ]; then
+        extra=(--java-host)
+        export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:handle_segv=0:allow_user_segv_handler=1
+      fi
+      rm -rf shots shots2
+      mkdir -p shots/b.png
+      "$VELMORA" --headless "${extra[@]}" --script f.vs --writable data --shots shots --seed 1 >out.txt 2>err.txt
+      check "$run: a shot over a folder: exits 1 (got $?)" [ $? -eq 1 ]
+      check "$run: and says what it always said" diff <(masked err.txt) - <<'E'
+vexel: shot shots/b.png: rename: Is a directory
+velmora: could not write shots/b.png
+velmora: played 0.300 game s in X wall s: 18 frames, 2 pictures
+velmora: 2 pictures written to shots
+E
+      check "$run: the other shots, the last one too, are complete" complete_png shots/a.png shots/c.png
+      check "$run: no temporary is left" bash -c "! compgen -G 'shots/*.tmp-*'"
+      limited --headless "${extra[@]}" --script f.vs --writable data --shots shots2 --seed 1 >out.txt 2>err.txt
+      check "$run: shots on a full disk: exit 1 (got $?)" [ $? -eq 1 ]
+      check "$run: each is reported in turn" diff <(masked err.txt) - <<'E'
+vexel: shot shots2/a.png: write temporary file: File too large
+velmora: could not write shots2/a.png
+vexel: shot shots2/b.png: write temporary file: File too large
+velmora: could not write shots2/b.png
+vexel: shot shots2/c.png: write temporary file: File too large
+velmora: could not write shots2/c.png
+velmora: played 0.300 game s in X wall s: 18 frames, 0 pictures
+E
+      check "$run: and none is left behind" bash -c "[ -z \"\$(ls -A shots2)\" ]"
+    done
+    ;;
+
   audio)
     printf 'wait 1\n' >a.vs
     "$VELMORA" --headless --script a.vs --writable data --audio-out /dev/full >out.txt 2>err.txt
