@@ -98,6 +98,32 @@ def median_run(extra, d):
     return statistics.median(walls), game
 
 
+def pictures(extra, d):
+    """The --verbose picture figures of one run: a dict, or None when the runner prints none."""
+    _, _, _, err = run(extra + ["--verbose"], d)
+    for line in err.splitlines():
+        m = PICTURES_LINE.match(line)
+        if m:
+            v = m.groups()
+            return {"decodes": int(v[0]), "distinct": int(v[1]), "seconds": float(v[2]) / 1000,
+                    "ahead": int(v[3]), "waited": float(v[4]) / 1000,
+                    "main": float(v[5]) / 1000 if v[5] else float(v[2]) / 1000, "dropped": int(v[6]),
+                    "budget": int(v[7]), "peak": int(v[8])}
+    return None
+
+
+PICTURE_HEADER = (f"{'decodes':>7} {'distinct':>8} {'decode s':>8} {'ahead':>5} {'wait s':>6} {'main s':>6} "
+                  f"{'in budget':>9}")
+
+
+def picture_columns(p):
+    if not p:
+        return "(no picture figures)"
+    within = "yes" if p["dropped"] == 0 else f"no ({p['dropped']} given up)"
+    return (f"{p['decodes']:7} {p['distinct']:8} {p['seconds']:8.3f} {p['ahead']:5} {p['waited']:6.3f} "
+            f"{p['main']:6.3f} {within:>9}")
+
+
 def frame_ms(d, times):
     """Wall ms of the frames of run folder d that end at the given game times."""
     with open(os.path.join(d, "frame-times.txt")) as f:
