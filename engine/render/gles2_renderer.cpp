@@ -15,6 +15,8 @@ namespace {
 
 // Indices are 16-bit: 65536 vertices are 16384 quads, the longest batch.
 constexpr std::size_t kMaxQuadsPerBatch = 16384;
+// The opaque pixels a batch must have outside its translucent box to be drawn in parts.
+constexpr double kMinSplitPixels = 65536;
 
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
@@ -215,6 +217,42 @@ void GLES2Renderer::onTextureReleased(Texture2D* texture) {
   texture->gpuName = 0;
 }
 
+namespace {
+
+// The rectangle outside which every pixel has alpha 255 (empty for an opaque picture). Scans
+// from the edges inwards and stops once the rectangle is the whole picture, so a picture with
+// transparent corners costs a few reads; only mostly opaque ones are read whole.
+PixelRect translucentRect(const Image& img) {
+  const int w = img.width, h = img.height;
+  const uint8_t* p = img.rgba.data();
+  auto alpha = [&](int x, int y) { return p[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; };
+  auto rowOpaque = [&](int y) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, y) != 255) return false;
+    return true;
+  };
+  int y0 = 0, y1 = h;
+  while (y0 < h && rowOpaque(y0)) ++y0;
+  if (y0 == h) return PixelRect{};
+  while (y1 > y0 + 1 && rowOpaque(y1 - 1)) --y1;
+  int x0 = w, x1 = 0;
+  for (int y = y0; y < y1 && (x0 > 0 || x1 < w); ++y) {
+    for (int x = 0; x < x0; ++x)
+      if (alpha(x, y) != 255) {
+        x0 = x;
+        break;
+      }
+    for (int x = w - 1; x >= x1; --x)
+      if (alpha(x, y) != 255) {
+        x1 = x + 1;
+        break;
+      }
+  }
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
   const uint64_t gen = context_->generation();
   const bool fresh = texture->gpuName == 0 || texture->gpuContext != gen;
@@ -242,6 +280,9 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     blank.assign(size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4, 0);
   const Image& img = texture->image();
   const uint8_t* pixels = !blank.empty() ? blank.data() : img.rgba.empty() ? nullptr : img.rgba.data();
+  texture->gpuTranslucent = PixelRect{0, 0, img.width, img.height};
+  if (pixels == img.rgba.data() && !texture->gpuOnly && img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
+    texture->gpuTranslucent = translucentRect(img);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                blankTarget ? nullptr : pixels);
   texture->gpuVersion = texture->version();
@@ -360,10 +401,12 @@ void GLES2Renderer::flush() {
     batchTextureRef_ = RefPtr<Texture2D>();
     return;
   }
-  applyScissor(scissored, box);
+  const bool split = !scissored && splitBox(box);
+  if (split) ++stats_.splitBatches;
+  if (!split) applyScissor(scissored, box);
   if (scissored) ++stats_.scissoredBatches;
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount_ * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, GLsizei(vertexCount_ / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  drawBatch(box, split);
   ++stats_.drawCalls;
   vertexCount_ = 0;
   batchTextureRef_ = RefPtr<Texture2D>();
@@ -430,12 +473,38 @@ Bounds triangleContent(const Vertex& a, const Vertex& b, const Vertex& c, const 
 
 bool GLES2Renderer::contentBox(PixelBox& box) const {
   if (!contentScissor_ || !keepsDestinationForZero(batchBlend_)) return false;
-  const int tw = batchTexture_->getPixelsWide(), th = batchTexture_->getPixelsHigh();
   const PixelRect c = batchTexture_->contentRect();
-  if (c == PixelRect{0, 0, tw, th} || tw <= 0 || th <= 0) return false;
-  // Texture coordinates whose bilinear footprint can reach a content texel: half a texel
-  // around the rectangle, and without end on a side that reaches the picture's edge (edge
-  // texels are clamped outward).
+  if (c == PixelRect{0, 0, batchTexture_->getPixelsWide(), batchTexture_->getPixelsHigh()}) return false;
+  return rectBox(c, box);
+}
+
+bool GLES2Renderer::splitBox(PixelBox& box) const {
+  const PixelRect t = batchTexture_->gpuTranslucent;
+  if (batchOpaque_ || !unblendedOpaque_ || batchTexture_->gpuOnly || !keepsOpaqueSource(batchBlend_) ||
+      t == PixelRect{0, 0, batchTexture_->getPixelsWide(), batchTexture_->getPixelsHigh()})
+    return false;
+  const Quad* quads = reinterpret_cast<const Quad*>(vertices_.data());
+  for (std::size_t q = 0, n = vertexCount_ / 4; q < n; ++q)
+    if (!fullAlpha(quads[q])) return false;
+  if (!rectBox(t, box)) return false;
+  // Worth the extra draws only where the opaque part is large (a draw call costs as much as
+  // tens of thousands of pixels on a software rasteriser).
+  Bounds all;
+  for (std::size_t i = 0; i < vertexCount_; ++i) all.add(vertices_[i].x, vertices_[i].y);
+  const float kx = glProj_[0] * 0.5f * float(glViewportW_), ky = glProj_[1] * 0.5f * float(glViewportH_);
+  const Bounds view{0, 0, float(glViewportW_), float(glViewportH_)};
+  const Bounds px = Bounds{all.x0 * kx, all.y0 * ky, all.x1 * kx, all.y1 * ky}.clipped(view);
+  if (px.empty()) return false;
+  const double covered = double(px.x1 - px.x0) * double(px.y1 - px.y0);
+  return covered - double(box.width) * double(box.height) >= kMinSplitPixels;
+}
+
+bool GLES2Renderer::rectBox(const PixelRect& c, PixelBox& box) const {
+  const int tw = batchTexture_->getPixelsWide(), th = batchTexture_->getPixelsHigh();
+  if (tw <= 0 || th <= 0) return false;
+  // Texture coordinates whose bilinear footprint can reach a texel of the rectangle: half a
+  // texel around it, and without end on a side that reaches the picture's edge (edge texels
+  // are clamped outward).
   Bounds content;
   if (!c.empty()) {
     content.x0 = c.x > 0 ? (float(c.x) - 0.5f) / float(tw) : -INFINITY;
@@ -466,6 +535,42 @@ bool GLES2Renderer::contentBox(PixelBox& box) const {
   if (bx0 == 0 && by0 == 0 && bx1 == glViewportW_ && by1 == glViewportH_) return false;
   box = PixelBox{bx0, by0, bx1 - bx0, by1 - by0};
   return true;
+}
+
+void GLES2Renderer::drawBatch(const PixelBox& box, bool split) {
+  const GLsizei indices = GLsizei(vertexCount_ / 4 * 6);
+  if (!split) {
+    glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+    return;
+  }
+  // The same quads in disjoint boxes, so every pixel is drawn by one of them: blended where a
+  // translucent texel can show, unblended in the bands of the viewport around that box.
+  const int w = glViewportW_, h = glViewportH_;
+  const bool inner = box.width > 0 && box.height > 0;
+  const int bx0 = inner ? box.x : 0, by0 = inner ? box.y : 0;
+  const int bx1 = inner ? box.x + box.width : 0, by1 = inner ? box.y + box.height : 0;
+  const PixelBox bands[4] = {
+      {0, 0, w, by0}, {0, by1, w, h - by1}, {0, by0, bx0, by1 - by0}, {bx1, by0, w - bx1, by1 - by0}};
+  if (glBlendOn_) {
+    glDisable(GL_BLEND);
+    glBlendOn_ = false;
+  }
+  // (Without a box, the second band is the whole viewport.)
+  for (const PixelBox& b : bands) {
+    if (b.width <= 0 || b.height <= 0) continue;
+    applyScissor(true, b);
+    glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+  }
+  if (!inner) return;
+  glEnable(GL_BLEND);
+  glBlendOn_ = true;
+  if (!glBlendKnown_ || !(glBlend_ == batchBlend_)) {
+    glBlendFunc(batchBlend_.src, batchBlend_.dst);
+    glBlend_ = batchBlend_;
+    glBlendKnown_ = true;
+  }
+  applyScissor(true, box);
+  glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
 }
 
 void GLES2Renderer::applyTarget() {

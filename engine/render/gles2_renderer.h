@@ -32,6 +32,14 @@
 // pixels are the same as without the box; vertices and texture coordinates are never changed.
 // A batch whose box is empty is not drawn at all.
 //
+// Likewise a batch at full alpha under a blend that keeps an opaque source, of a picture that
+// is opaque but for a rectangle (Texture2D::gpuTranslucent, found at upload: a ring round a
+// hole, a picture with a translucent patch) is drawn in parts with the same vertices: blended
+// inside the box of what its quads can show of that rectangle, unblended around it, where every
+// texel sampled has alpha 255 and blending would give the same pixels. llvmpipe then need not
+// read the target there, and drops what was drawn earlier under the opaque part. It counts as
+// one draw call (splitBatches); setUnblendedOpaque(false) turns it off with the rest.
+//
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
 //   vexel::Director::getInstance()->setRenderer(&renderer);  // hands over the design size
@@ -101,6 +109,7 @@ class GLES2Renderer : public Renderer {
     uint64_t unblendedQuads = 0;    // drawn with blending off (opaque pictures at full alpha)
     uint64_t scissoredBatches = 0;  // drawn inside the box of their pictures' content
     uint64_t emptyBatches = 0;      // not drawn: their quads show none of their pictures' content
+    uint64_t splitBatches = 0;      // blended only where they can show a translucent texel
     uint64_t uploads = 0;
   };
   const Stats& stats() const { return stats_; }
@@ -134,6 +143,13 @@ class GLES2Renderer : public Renderer {
   // The window pixels the open batch can change (its pictures' content, as each quad shows it);
   // false when every pixel of the viewport can change. An empty box: the batch changes nothing.
   bool contentBox(PixelBox& box) const;
+  // The window pixels where the open batch's quads can show texels of `rect` (texture pixels):
+  // false when that may be the whole viewport.
+  bool rectBox(const PixelRect& rect, PixelBox& box) const;
+  // Whether the open batch can be drawn in parts: blended inside `box` (the pixels that can
+  // show a translucent texel), unblended around it.
+  bool splitBox(PixelBox& box) const;
+  void drawBatch(const PixelBox& box, bool split);
 
   GLContext* context_;
   Size designSize_;  // what the surface shows; zero: the surface's own pixel size

@@ -4,6 +4,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -220,7 +221,8 @@ TEST_F(ContentScissorTest, BoxCoversTheContentAndOnlyBlendsThatKeepTheDestinatio
     renderer_->flush();
     EXPECT_EQ(renderer_->stats().drawCalls, 1u);
     EXPECT_EQ(renderer_->stats().scissoredBatches, c.scissored ? 1u : 0u);
-    const GLES2Renderer::PixelBox expected = c.scissored ? GLES2Renderer::PixelBox{12, 12, 12, 12} : GLES2Renderer::PixelBox{};
+    const GLES2Renderer::PixelBox expected =
+        c.scissored ? GLES2Renderer::PixelBox{12, 12, 12, 12} : GLES2Renderer::PixelBox{};
     EXPECT_EQ(renderer_->scissorBox(), expected);
     EXPECT_EQ(glScissorState(), expected);
     rt->end();
@@ -324,6 +326,98 @@ TEST_F(ContentScissorTest, SurfaceMapsTheBoxAndSurvivesASurfaceLoss) {
   harness_.reset();  // free the scene's textures while `r` and its context are alive
   for (RefPtr<Texture2D>* t : {&pic, &edge, &noise, &small}) *t = RefPtr<Texture2D>();
   sharedContext(nullptr)->makeCurrent();
+}
+
+// A picture opaque but for a rectangle (a ring round a translucent hole) is drawn blended only
+// inside the box of that rectangle and unblended around it: the same pixels as drawn blended
+// whole, over noise, scaled, rotated, flipped, as a sub-rectangle, into a target and tinted.
+TEST_F(ContentScissorTest, PicturesOpaqueButForARectangleAreBlendedOnlyThere) {
+  // The translucent rectangle found at upload, for pictures of each kind.
+  struct Scan {
+    const char* name;
+    std::function<uint8_t(int x, int y)> alpha;
+    PixelRect expected;
+  } scans[] = {
+      {"opaque", [](int, int) { return uint8_t(255); }, PixelRect{}},
+      {"one pixel", [](int x, int y) { return uint8_t(x == 5 && y == 7 ? 254 : 255); }, PixelRect{5, 7, 1, 1}},
+      {"transparent corner", [](int x, int y) { return uint8_t(x == 0 && y == 0 ? 0 : 255); }, PixelRect{0, 0, 1, 1}},
+      {"hole", [](int x, int y) { return uint8_t(std::hypot(x - 20.5, y - 14.5) < 6 ? 0 : 255); },
+       PixelRect{15, 9, 12, 12}},
+      {"edges", [](int x, int y) { return uint8_t(x == 39 || y == 29 ? 100 : 255); }, PixelRect{0, 0, 40, 30}},
+  };
+  for (const Scan& c : scans) {
+    SCOPED_TRACE(c.name);
+    RefPtr<Texture2D> t = Texture2D::createWithImage(makeImage(40, 30, [&](int x, int y) {
+      const uint8_t a = c.alpha(x, y);
+      return Color4B{uint8_t(a ? 200 : 0), uint8_t(a ? x * 5 : 0), uint8_t(a ? y * 7 : 0), a};
+    }));
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    rt->begin();
+    Sprite::createWithTexture(t.get())->visit();
+    rt->end();
+    EXPECT_EQ(t->gpuTranslucent, c.expected);
+  }
+
+  // A ring: opaque noise round a hole with soft edges, in a picture of 64x64.
+  RefPtr<Texture2D> ring = Texture2D::createWithImage(makeImage(64, 64, [](int x, int y) {
+    const double r = std::hypot(x - 30.5, y - 26.5);
+    const uint8_t a = uint8_t(std::clamp((r - 9) * 60, 0.0, 255.0));
+    auto c = [&](int v) { return uint8_t(v % (a + 1)); };
+    return Color4B{c(x * 37 + y * 3), c(y * 23), c((x ^ y) * 11), a};
+  }));
+  RefPtr<Texture2D> noise = noisePicture(16, 16);
+  struct Case {
+    const char* name;
+    float x, y, rotation, scaleX, scaleY;
+    uint8_t opacity;
+    BlendFunc blend;
+    Rect rect;
+    bool split;
+  } cases[] = {
+      {"scaled at fractions", 150.3f, 161.7f, 0, 5.3f, 5.3f, 255, BlendFunc::premultiplied(), Rect(), true},
+      {"rotated", 160, 150, 27, 5, 4, 255, BlendFunc::premultiplied(), Rect(), true},
+      {"flipped", 170.5f, 140.25f, -100, -5.5f, 4.5f, 255, BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA},
+       Rect(), true},
+      {"hole off the target", -270, 160, 0, 20, 20, 255, BlendFunc::premultiplied(), Rect(), true},
+      {"sub-rectangle", 150, 150, 12, 6, 9, 255, BlendFunc::premultiplied(), Rect(0, 38, 64, 26), true},
+      {"translucent sprite", 150, 150, 0, 5, 5, 254, BlendFunc::premultiplied(), Rect(), false},
+      {"additive", 150, 150, 0, 5, 5, 255, BlendFunc::additive(), Rect(), false},
+      {"small", 150, 150, 0, 1.5f, 1.5f, 255, BlendFunc::premultiplied(), Rect(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Image out[2];
+    for (int on = 0; on < 2; ++on) {
+      renderer_->setUnblendedOpaque(on == 1);
+      RenderTexture* rt = RenderTexture::create(320, 320);
+      rt->beginWithClear(0.3f, 0.1f, 0.5f, 0.7f);
+      Sprite* bg = Sprite::createWithTexture(noise.get());
+      bg->setPosition(160, 160);
+      bg->setScale(20);
+      bg->setOpacity(200);  // blended: the target under the ring is not uniform
+      bg->visit();
+      renderer_->flush();
+      renderer_->resetStats();
+      Sprite* s =
+          c.rect.size.width > 0 ? Sprite::createWithTexture(ring.get(), c.rect) : Sprite::createWithTexture(ring.get());
+      s->setPosition(c.x, c.y);
+      s->setRotation(c.rotation);
+      s->setScaleX(c.scaleX);
+      s->setScaleY(c.scaleY);
+      s->setOpacity(c.opacity);
+      s->setColor(Color3B{255, 230, 200});
+      s->setBlendFunc(c.blend);
+      s->visit();
+      renderer_->flush();
+      EXPECT_EQ(renderer_->stats().splitBatches, on == 1 && c.split ? 1u : 0u);
+      EXPECT_EQ(renderer_->stats().drawCalls, 1u);
+      rt->end();
+      out[on] = rt->newImage();
+    }
+    renderer_->setUnblendedOpaque(true);
+    const ImageDiff d = compareImages(out[0], out[1]);
+    EXPECT_EQ(d.maxDiff, 0) << "mean " << d.meanDiff;
+  }
 }
 
 }  // namespace
