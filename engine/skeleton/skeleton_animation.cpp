@@ -380,9 +380,61 @@ SkeletonAnimation* SkeletonAnimation::createWithData(const SkeletonData& data, T
   return s;
 }
 
+namespace {
+
+// Data built or edited in code may refer to bones, slots and animations by indices that no
+// longer exist (a slot removed after its timelines were made, a bone whose parent comes after
+// it). Such entries are logged and left out, as the parser leaves out unknown names, so posing
+// and drawing only ever index what is there.
+void dropDanglingIndices(SkeletonData& d) {
+  const int nb = int(d.bones.size());
+  for (int i = 0; i < nb; ++i) {
+    auto& bone = d.bones[size_t(i)];
+    if (bone.parent >= i || bone.parent < -1) {
+      warn("skeleton: bone \"%s\" names parent %d, which does not come before it; it hangs from the root",
+           bone.name.c_str(), bone.parent);
+      bone.parent = -1;
+    }
+  }
+  const auto slotsBefore = d.slots.size();
+  std::vector<int> slotIndex(slotsBefore, -1);
+  std::vector<SkeletonData::Slot> slots;
+  for (size_t i = 0; i < slotsBefore; ++i) {
+    if (d.slots[i].bone < 0 || d.slots[i].bone >= nb) {
+      warn("skeleton: slot \"%s\" names bone %d, which does not exist; left out", d.slots[i].name.c_str(),
+           d.slots[i].bone);
+      continue;
+    }
+    slotIndex[i] = int(slots.size());
+    slots.push_back(std::move(d.slots[i]));
+  }
+  d.slots = std::move(slots);
+  for (auto& anim : d.animations) {
+    std::erase_if(anim.bones, [&](const SkeletonData::BoneTimeline& tl) {
+      if (tl.bone >= 0 && tl.bone < nb) return false;
+      warn("skeleton: animation \"%s\" animates bone %d, which does not exist; ignored", anim.name.c_str(), tl.bone);
+      return true;
+    });
+    std::vector<SkeletonData::SlotTimeline> kept;
+    for (auto& tl : anim.slots) {
+      const int to = tl.slot >= 0 && size_t(tl.slot) < slotsBefore ? slotIndex[size_t(tl.slot)] : -1;
+      if (to < 0) {
+        warn("skeleton: animation \"%s\" keys slot %d, which does not exist; ignored", anim.name.c_str(), tl.slot);
+        continue;
+      }
+      tl.slot = to;
+      kept.push_back(std::move(tl));
+    }
+    anim.slots = std::move(kept);
+  }
+}
+
+}  // namespace
+
 bool SkeletonAnimation::initWithData(const SkeletonData& data, Texture2D* texture, float scale) {
   if (!Node::init()) return false;
   data_ = data;
+  dropDanglingIndices(data_);
   texture_ = texture;
   scale_ = std::isfinite(scale) ? scale : 1;
   boneWorld_.assign(data_.bones.size(), AffineTransform::identity());

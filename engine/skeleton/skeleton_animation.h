@@ -92,6 +92,8 @@ class SkeletonAnimation : public Node {
  public:
   // Never null: missing or broken files give a `missing` event or a warning and an empty skeleton.
   static SkeletonAnimation* createWithFile(const std::string& json, const std::string& atlas, float scale = 1);
+  // Data made or edited in code may hold indices that point at nothing (a removed slot still
+  // keyed by an animation, a parent after its child): those entries are logged and left out.
   static SkeletonAnimation* createWithData(const SkeletonData& data, Texture2D* texture, float scale = 1);
 
   // Plays the named animation on a track (tracks apply in ascending order; a later track

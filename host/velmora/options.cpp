@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -58,6 +59,16 @@ bool parseSurface(const std::string& text, int& width, int& height, std::string*
   width = int(w);
   height = int(h);
   return true;
+}
+
+std::string withoutUserInfo(const std::string& url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string::npos) return url;
+  const std::size_t start = scheme + 3;
+  const std::size_t end = std::min(url.find_first_of("/?#", start), url.size());
+  const std::size_t at = url.rfind('@', end == 0 ? 0 : end - 1);
+  if (at == std::string::npos || at < start) return url;
+  return url.substr(0, start) + "***" + url.substr(at);
 }
 
 bool checkHttpEndpoint(const std::string& url, std::string& why) {
@@ -217,7 +228,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(v)) return false;
       std::string why;
       // Empty is a setting of its own: hits are built and traced, not sent.
-      if (!v.empty() && !checkHttpEndpoint(v, why)) return error = "--analytics-endpoint: '" + v + "' " + why, false;
+      if (!v.empty() && !checkHttpEndpoint(v, why))
+        return error = "--analytics-endpoint: '" + withoutUserInfo(v) + "' " + why, false;
       o.analyticsEndpoint = v;
     } else if (name == "--monkey") {
       if (!value(v)) return false;

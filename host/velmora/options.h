@@ -47,6 +47,9 @@ bool parseSurface(const std::string& text, int& width, int& height, std::string*
 // no spaces or control characters, and no '#' (the hits' query is appended to the endpoint).
 // False with `why` completing "'URL' ..." otherwise.
 bool checkHttpEndpoint(const std::string& url, std::string& why);
+// The address with any user name and password before the host shown as "***", for messages:
+// "http://me:pw@host/x" -> "http://***@host/x".
+std::string withoutUserInfo(const std::string& url);
 
 // Whether the run plays in a fresh temporary writable folder instead of the player's own: every
 // run driven by a script or random events (--headless, --script, --monkey) without --writable,

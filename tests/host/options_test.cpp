@@ -113,6 +113,7 @@ TEST(RunnerOptions, RejectsMistakes) {
       {{"--analytics-endpoint", "http://[]/"}, "has no host"},
       {{"--analytics-endpoint", "http://host/collect#x"}, "has a '#'"},
       {{"--analytics-endpoint", "http://ho\tst/"}, "has a space or a control character"},
+      {{"--analytics-endpoint", "http://me:hunter2@host:0/"}, "'http://***@host:0/' has a port"},
       {{"--version=1"}, "takes no value"},
       {{"--seed", "-1"}, "not a non-negative integer"},
       {{"--seed", "12abc"}, "not a non-negative integer"},
@@ -144,6 +145,21 @@ TEST(RunnerOptions, EndpointsTheWebClientCanSendTo) {
     EXPECT_EQ(parse({"--analytics-endpoint", url}).analyticsEndpoint.value(), url);
   }
   EXPECT_TRUE(parse({"--version"}).version);
+}
+
+// A password in the address never appears in a message about it.
+TEST(RunnerOptions, MessagesShowAnEndpointWithoutItsUserAndPassword) {
+  const struct {
+    const char* url;
+    const char* shown;
+  } cases[] = {
+      {"http://me:hunter2@host/collect", "http://***@host/collect"},
+      {"https://a@b:c@host:8080?q=1", "https://***@host:8080?q=1"},
+      {"http://host/path@x", "http://host/path@x"},  // an '@' after the host is not user info
+      {"http://host", "http://host"},
+      {"no scheme@host", "no scheme@host"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutUserInfo(c.url), c.shown) << c.url;
 }
 
 // Which runs get a fresh temporary writable folder: every run played by a script or random

@@ -2,6 +2,7 @@
 // from the atlas, and files with unknown names or broken content.
 
 #include <fstream>
+#include <functional>
 
 #include "engine/base/log.h"
 #include "engine/render/render_texture.h"
@@ -182,6 +183,52 @@ TEST_F(SkeletonTest, UnknownAnimationMissingAndBrokenFilesAreSafe) {
     rt->begin();
     b->visit();
     rt->end();
+  }
+}
+
+// Data edited in code after it was read: indices that point at nothing are logged and left out
+// instead of being followed into memory that is not there.
+TEST_F(SkeletonTest, DataWithDanglingIndicesIsPosedAndDrawnWithoutThem) {
+  SkeletonData data;
+  std::vector<std::string> problems;
+  ASSERT_TRUE(parseSkeleton(kSkeleton, kAtlas, data, &problems));
+  ASSERT_EQ(data.slots.size(), 2u);
+  struct Edit {
+    const char* what;
+    std::function<void(SkeletonData&)> edit;
+    const char* warning;
+    size_t slots;
+  } edits[] = {
+      {"the keyed slot removed", [](SkeletonData& d) { d.slots.pop_back(); }, "keys slot 1, which does not exist", 1},
+      {"a slot on a bone that is gone", [](SkeletonData& d) { d.slots[0].bone = 7; }, "names bone 7", 1},
+      {"a bone timeline past the bones", [](SkeletonData& d) { d.animations[0].bones[0].bone = 3; }, "animates bone 3",
+       2},
+      {"a parent after its child", [](SkeletonData& d) { d.bones[1].parent = 2; }, "names parent 2", 2},
+  };
+  for (const Edit& e : edits) {
+    SCOPED_TRACE(e.what);
+    SkeletonData edited = data;
+    e.edit(edited);
+    Trace::instance().clearCaptured();
+    Texture2D* parts = TextureCache::instance().addImage("parts.png");
+    SkeletonAnimation* s = SkeletonAnimation::createWithData(edited, parts);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->data().slots.size(), e.slots);
+    bool warned = false;
+    for (const auto& w : Trace::instance().capturedWarnings())
+      warned = warned || w.find(e.warning) != std::string::npos;
+    EXPECT_TRUE(warned);
+    s->setPosition(60, 10);
+    Layer* layer = Layer::create();
+    layer->addChild(s);
+    harness_->run(layer);
+    s->setAnimation(1, "Wave", true);
+    harness_->advance(0.7);
+    RefPtr<RenderTexture> rt = RenderTexture::create(120, 160);
+    rt->beginWithClear(0, 0, 0, 1);
+    s->visit();
+    rt->end();
+    EXPECT_FALSE(rt->newImage().empty());
   }
 }
 
