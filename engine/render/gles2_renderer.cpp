@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/base/log.h"
@@ -14,6 +15,8 @@ namespace {
 
 // Indices are 16-bit: 65536 vertices are 16384 quads, the longest batch.
 constexpr std::size_t kMaxQuadsPerBatch = 16384;
+// The opaque pixels a batch must have outside its translucent box to be drawn in parts.
+constexpr double kMinSplitPixels = 65536;
 
 const char* kVertexShader = R"(
 attribute vec2 a_pos;
@@ -108,6 +111,8 @@ void GLES2Renderer::setupGL() {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
+  glScissorOn_ = false;
+  glScissorKnown_ = false;
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_DITHER);
   glEnable(GL_BLEND);
@@ -143,6 +148,21 @@ void GLES2Renderer::bindTexture(uint32_t name) {
   if (name == glTexture_) return;
   glBindTexture(GL_TEXTURE_2D, name);
   glTexture_ = name;
+}
+
+void GLES2Renderer::applyScissor(bool on, const PixelBox& box) {
+  if (on != glScissorOn_) {
+    if (on)
+      glEnable(GL_SCISSOR_TEST);
+    else
+      glDisable(GL_SCISSOR_TEST);
+    glScissorOn_ = on;
+  }
+  if (on && (!glScissorKnown_ || !(box == glScissor_))) {
+    glScissor(box.x, box.y, box.width, box.height);
+    glScissor_ = box;
+    glScissorKnown_ = true;
+  }
 }
 
 void GLES2Renderer::snapshotTargets() {
@@ -197,6 +217,42 @@ void GLES2Renderer::onTextureReleased(Texture2D* texture) {
   texture->gpuName = 0;
 }
 
+namespace {
+
+// The rectangle outside which every pixel has alpha 255 (empty for an opaque picture). Scans
+// from the edges inwards and stops once the rectangle is the whole picture, so a picture with
+// transparent corners costs a few reads; only mostly opaque ones are read whole.
+PixelRect translucentRect(const Image& img) {
+  const int w = img.width, h = img.height;
+  const uint8_t* p = img.rgba.data();
+  auto alpha = [&](int x, int y) { return p[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3]; };
+  auto rowOpaque = [&](int y) {
+    for (int x = 0; x < w; ++x)
+      if (alpha(x, y) != 255) return false;
+    return true;
+  };
+  int y0 = 0, y1 = h;
+  while (y0 < h && rowOpaque(y0)) ++y0;
+  if (y0 == h) return PixelRect{};
+  while (y1 > y0 + 1 && rowOpaque(y1 - 1)) --y1;
+  int x0 = w, x1 = 0;
+  for (int y = y0; y < y1 && (x0 > 0 || x1 < w); ++y) {
+    for (int x = 0; x < x0; ++x)
+      if (alpha(x, y) != 255) {
+        x0 = x;
+        break;
+      }
+    for (int x = w - 1; x >= x1; --x)
+      if (alpha(x, y) != 255) {
+        x1 = x + 1;
+        break;
+      }
+  }
+  return PixelRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
   const uint64_t gen = context_->generation();
   const bool fresh = texture->gpuName == 0 || texture->gpuContext != gen;
@@ -224,6 +280,9 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     blank.assign(size_t(texture->getPixelsWide()) * size_t(texture->getPixelsHigh()) * 4, 0);
   const Image& img = texture->image();
   const uint8_t* pixels = !blank.empty() ? blank.data() : img.rgba.empty() ? nullptr : img.rgba.data();
+  texture->gpuTranslucent = PixelRect{0, 0, img.width, img.height};
+  if (pixels == img.rgba.data() && !texture->gpuOnly && img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
+    texture->gpuTranslucent = translucentRect(img);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                blankTarget ? nullptr : pixels);
   texture->gpuVersion = texture->version();
@@ -237,6 +296,7 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->gpuName, 0);
     framebuffers_[texture] = fbo;
     applyColorMask(ColorMask{});
+    applyScissor(false, PixelBox{});
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
     bindFramebuffer(boundFramebuffer());
@@ -341,11 +401,184 @@ void GLES2Renderer::flush() {
   }
   // Drawn with the mask that was in force when the quads came in.
   applyColorMask(batchMask_);
+  PixelBox box;
+  const bool scissored = !batchOpaque_ && contentBox(box);
+  if (scissored && (box.width <= 0 || box.height <= 0)) {
+    ++stats_.emptyBatches;
+    vertexCount_ = 0;
+    batchTextureRef_ = RefPtr<Texture2D>();
+    return;
+  }
+  const bool split = !scissored && splitBox(box);
+  if (split) ++stats_.splitBatches;
+  if (!split) applyScissor(scissored, box);
+  if (scissored) ++stats_.scissoredBatches;
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount_ * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
-  glDrawElements(GL_TRIANGLES, GLsizei(vertexCount_ / 4 * 6), GL_UNSIGNED_SHORT, nullptr);
+  drawBatch(box, split);
   ++stats_.drawCalls;
   vertexCount_ = 0;
   batchTextureRef_ = RefPtr<Texture2D>();
+}
+
+namespace {
+
+// Destination factors that keep the destination where the source is (0, 0, 0, 0).
+bool keepsDestinationForZero(const BlendFunc& b) {
+  return b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA || b.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
+struct Bounds {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  void add(float x, float y) {
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+  }
+  void add(const Bounds& b) {
+    x0 = std::min(x0, b.x0);
+    y0 = std::min(y0, b.y0);
+    x1 = std::max(x1, b.x1);
+    y1 = std::max(y1, b.y1);
+  }
+  bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+  Bounds clipped(const Bounds& b) const {
+    return Bounds{std::max(x0, b.x0), std::max(y0, b.y0), std::min(x1, b.x1), std::min(y1, b.y1)};
+  }
+};
+
+// The positions inside triangle (a, b, c) whose interpolated texture coordinates fall in
+// `content` (texture space): its part of the triangle's bounds. GL interpolates each triangle
+// with its own affine map, so this holds for any quad, a parallelogram or not.
+Bounds triangleContent(const Vertex& a, const Vertex& b, const Vertex& c, const Bounds& content) {
+  Bounds pos, uv;
+  pos.add(a.x, a.y), pos.add(b.x, b.y), pos.add(c.x, c.y);
+  uv.add(a.u, a.v), uv.add(b.u, b.v), uv.add(c.u, c.v);
+  // Texture coordinates are convex combinations of the corners': the part of the content
+  // that can show lies within their bounds (which keeps open-ended content sides finite).
+  const Bounds shown = content.clipped(uv);
+  if (shown.empty()) return Bounds{};
+  // Position = a + s (b - a) + t (c - a) where uv - uv(a) = s (uv(b) - uv(a)) + t (uv(c) - uv(a)).
+  const float e1u = b.u - a.u, e1v = b.v - a.v, e2u = c.u - a.u, e2v = c.v - a.v;
+  const float det = e1u * e2v - e2u * e1v;
+  // Texture coordinates along a line (or nearly, where the map back would lose its precision):
+  // the whole triangle may show.
+  if (!(std::fabs(det) > 1e-4f * (std::fabs(e1u * e2v) + std::fabs(e2u * e1v)))) return pos;
+  const float inv = 1.0f / det;
+  Bounds image;
+  const float us[2] = {shown.x0, shown.x1}, vs[2] = {shown.y0, shown.y1};
+  for (float u : us)
+    for (float v : vs) {
+      const float du = u - a.u, dv = v - a.v;
+      const float s = (du * e2v - dv * e2u) * inv;
+      const float t = (dv * e1u - du * e1v) * inv;
+      image.add(a.x + s * (b.x - a.x) + t * (c.x - a.x), a.y + s * (b.y - a.y) + t * (c.y - a.y));
+    }
+  return image.clipped(pos);
+}
+
+}  // namespace
+
+bool GLES2Renderer::contentBox(PixelBox& box) const {
+  if (!contentScissor_ || !keepsDestinationForZero(batchBlend_)) return false;
+  const PixelRect c = batchTexture_->contentRect();
+  if (c == PixelRect{0, 0, batchTexture_->getPixelsWide(), batchTexture_->getPixelsHigh()}) return false;
+  return rectBox(c, box);
+}
+
+bool GLES2Renderer::splitBox(PixelBox& box) const {
+  const PixelRect t = batchTexture_->gpuTranslucent;
+  if (batchOpaque_ || !unblendedOpaque_ || batchTexture_->gpuOnly || !keepsOpaqueSource(batchBlend_) ||
+      t == PixelRect{0, 0, batchTexture_->getPixelsWide(), batchTexture_->getPixelsHigh()})
+    return false;
+  const Quad* quads = reinterpret_cast<const Quad*>(vertices_.data());
+  for (std::size_t q = 0, n = vertexCount_ / 4; q < n; ++q)
+    if (!fullAlpha(quads[q])) return false;
+  if (!rectBox(t, box)) return false;
+  // Worth the extra draws only where the opaque part is large (a draw call costs as much as
+  // tens of thousands of pixels on a software rasteriser).
+  Bounds all;
+  for (std::size_t i = 0; i < vertexCount_; ++i) all.add(vertices_[i].x, vertices_[i].y);
+  const float kx = glProj_[0] * 0.5f * float(glViewportW_), ky = glProj_[1] * 0.5f * float(glViewportH_);
+  const Bounds view{0, 0, float(glViewportW_), float(glViewportH_)};
+  const Bounds px = Bounds{all.x0 * kx, all.y0 * ky, all.x1 * kx, all.y1 * ky}.clipped(view);
+  if (px.empty()) return false;
+  const double covered = double(px.x1 - px.x0) * double(px.y1 - px.y0);
+  return covered - double(box.width) * double(box.height) >= kMinSplitPixels;
+}
+
+bool GLES2Renderer::rectBox(const PixelRect& c, PixelBox& box) const {
+  const int tw = batchTexture_->getPixelsWide(), th = batchTexture_->getPixelsHigh();
+  if (tw <= 0 || th <= 0) return false;
+  // Texture coordinates whose bilinear footprint can reach a texel of the rectangle: half a
+  // texel around it, and without end on a side that reaches the picture's edge (edge texels
+  // are clamped outward).
+  Bounds content;
+  if (!c.empty()) {
+    content.x0 = c.x > 0 ? (float(c.x) - 0.5f) / float(tw) : -INFINITY;
+    content.y0 = c.y > 0 ? (float(c.y) - 0.5f) / float(th) : -INFINITY;
+    content.x1 = c.x + c.width < tw ? (float(c.x + c.width) + 0.5f) / float(tw) : INFINITY;
+    content.y1 = c.y + c.height < th ? (float(c.y + c.height) + 0.5f) / float(th) : INFINITY;
+  }
+  Bounds shown;
+  if (!content.empty()) {
+    const Quad* quads = reinterpret_cast<const Quad*>(vertices_.data());
+    for (std::size_t q = 0, n = vertexCount_ / 4; q < n; ++q) {
+      const Quad& quad = quads[q];
+      // The two triangles as drawn: tl, bl, tr and tr, bl, br.
+      shown.add(triangleContent(quad.tl, quad.bl, quad.tr, content));
+      shown.add(triangleContent(quad.tr, quad.bl, quad.br, content));
+    }
+  }
+  box = PixelBox{};
+  if (shown.empty()) return true;
+  // Design units to window pixels as the vertex shader and the viewport map them.
+  const float kx = glProj_[0] * 0.5f * float(glViewportW_), ky = glProj_[1] * 0.5f * float(glViewportH_);
+  const double x0 = std::floor(double(shown.x0) * kx) - 1, x1 = std::ceil(double(shown.x1) * kx) + 1;
+  const double y0 = std::floor(double(shown.y0) * ky) - 1, y1 = std::ceil(double(shown.y1) * ky) + 1;
+  const int bx0 = int(std::clamp(x0, 0.0, double(glViewportW_))), bx1 = int(std::clamp(x1, 0.0, double(glViewportW_)));
+  const int by0 = int(std::clamp(y0, 0.0, double(glViewportH_))), by1 = int(std::clamp(y1, 0.0, double(glViewportH_)));
+  if (bx0 >= bx1 || by0 >= by1) return true;
+  // The whole viewport: the test would cut nothing.
+  if (bx0 == 0 && by0 == 0 && bx1 == glViewportW_ && by1 == glViewportH_) return false;
+  box = PixelBox{bx0, by0, bx1 - bx0, by1 - by0};
+  return true;
+}
+
+void GLES2Renderer::drawBatch(const PixelBox& box, bool split) {
+  const GLsizei indices = GLsizei(vertexCount_ / 4 * 6);
+  if (!split) {
+    glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+    return;
+  }
+  // The same quads in disjoint boxes, so every pixel is drawn by one of them: blended where a
+  // translucent texel can show, unblended in the bands of the viewport around that box.
+  const int w = glViewportW_, h = glViewportH_;
+  const bool inner = box.width > 0 && box.height > 0;
+  const int bx0 = inner ? box.x : 0, by0 = inner ? box.y : 0;
+  const int bx1 = inner ? box.x + box.width : 0, by1 = inner ? box.y + box.height : 0;
+  const PixelBox bands[4] = {
+      {0, 0, w, by0}, {0, by1, w, h - by1}, {0, by0, bx0, by1 - by0}, {bx1, by0, w - bx1, by1 - by0}};
+  if (glBlendOn_) {
+    glDisable(GL_BLEND);
+    glBlendOn_ = false;
+  }
+  // (Without a box, the second band is the whole viewport.)
+  for (const PixelBox& b : bands) {
+    if (b.width <= 0 || b.height <= 0) continue;
+    applyScissor(true, b);
+    glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
+  }
+  if (!inner) return;
+  glEnable(GL_BLEND);
+  glBlendOn_ = true;
+  if (!glBlendKnown_ || !(glBlend_ == batchBlend_)) {
+    glBlendFunc(batchBlend_.src, batchBlend_.dst);
+    glBlend_ = batchBlend_;
+    glBlendKnown_ = true;
+  }
+  applyScissor(true, box);
+  glDrawElements(GL_TRIANGLES, indices, GL_UNSIGNED_SHORT, nullptr);
 }
 
 void GLES2Renderer::applyTarget() {
@@ -405,6 +638,7 @@ void GLES2Renderer::beginFrame() {
   applyTarget();
   // The clear obeys the mask game code has set, as glClear does on a device.
   applyColorMask(mask_);
+  applyScissor(false, PixelBox{});
   glClearColor(clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
   glClear(GL_COLOR_BUFFER_BIT);
 }
@@ -444,6 +678,7 @@ void GLES2Renderer::clearTarget(Texture2D* target, const Color4F& c) {
   glViewportW_ = target->getPixelsWide();
   glViewportH_ = target->getPixelsHigh();
   applyColorMask(mask_);
+  applyScissor(false, PixelBox{});
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT);
   applyTarget();

@@ -17,9 +17,28 @@
 // own size in design units onto its pixels. Blending is on, except for batches of an opaque
 // picture (Texture2D::isOpaque) whose quads are all at full alpha under a blend function that
 // then keeps the source (ONE or SRC_ALPHA, ONE_MINUS_SRC_ALPHA): those give the same pixels
-// without blending, and llvmpipe need not read the target for them. Depth, stencil, scissor,
-// culling and dithering are off. Pictures and vertex colours are premultiplied, the default
-// blend is (ONE, ONE_MINUS_SRC_ALPHA).
+// without blending, and llvmpipe need not read the target for them. Depth, stencil, culling and
+// dithering are off. Pictures and vertex colours are premultiplied, the default blend is (ONE,
+// ONE_MINUS_SRC_ALPHA).
+//
+// The scissor test is off but for batches of a picture with a content rectangle
+// (Texture2D::contentRect: every pixel outside it is transparent) under a blend function that
+// keeps the destination where the source is zero (destination factor ONE, ONE_MINUS_SRC_ALPHA
+// or ONE_MINUS_SRC_COLOR). Such a batch is drawn inside the window-pixel box of what its quads
+// can show of the content: for each triangle, the content rectangle grown by the bilinear
+// footprint (half a texel) mapped to positions through the triangle's own affine map, within
+// the triangle's bounds, then rounded outward by a further pixel and clipped to the viewport.
+// Fragments outside it sample only zero texels and would leave the target as it is, so the
+// pixels are the same as without the box; vertices and texture coordinates are never changed.
+// A batch whose box is empty is not drawn at all.
+//
+// Likewise a batch at full alpha under a blend that keeps an opaque source, of a picture that
+// is opaque but for a rectangle (Texture2D::gpuTranslucent, found at upload: a ring round a
+// hole, a picture with a translucent patch) is drawn in parts with the same vertices: blended
+// inside the box of what its quads can show of that rectangle, unblended around it, where every
+// texel sampled has alpha 255 and blending would give the same pixels. llvmpipe then need not
+// read the target there, and drops what was drawn earlier under the opaque part. It counts as
+// one draw call (splitBatches); setUnblendedOpaque(false) turns it off with the rest.
 //
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
@@ -63,6 +82,17 @@ class GLES2Renderer : public Renderer {
     if (on != unblendedOpaque_) flush();
     unblendedOpaque_ = on;
   }
+  // Off: batches of pictures with a content rectangle are drawn without the scissor box (for
+  // checking and measuring the difference).
+  void setContentScissor(bool on) { contentScissor_ = on; }
+  bool contentScissor() const { return contentScissor_; }
+  // A box of window pixels, origin at the bottom left of the target (GL's scissor convention).
+  struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelBox&) const = default;
+  };
+  // The scissor box GL has now, or an empty box when the scissor test is off.
+  PixelBox scissorBox() const { return glScissorOn_ ? glScissor_ : PixelBox{}; }
   void setClearColor(const Color4F& c) { clearColor_ = c; }
 
   void setDesignSize(const Size& size) override { designSize_ = size; }
@@ -80,7 +110,10 @@ class GLES2Renderer : public Renderer {
   struct Stats {
     uint64_t drawCalls = 0;
     uint64_t quads = 0;
-    uint64_t unblendedQuads = 0;  // drawn with blending off (opaque pictures at full alpha)
+    uint64_t unblendedQuads = 0;    // drawn with blending off (opaque pictures at full alpha)
+    uint64_t scissoredBatches = 0;  // drawn inside the box of their pictures' content
+    uint64_t emptyBatches = 0;      // not drawn: their quads show none of their pictures' content
+    uint64_t splitBatches = 0;      // blended only where they can show a translucent texel
     uint64_t uploads = 0;
   };
   const Stats& stats() const { return stats_; }
@@ -110,11 +143,23 @@ class GLES2Renderer : public Renderer {
   void applyColorMask(const ColorMask& mask);
   void bindFramebuffer(uint32_t fbo);
   void bindTexture(uint32_t name);
+  void applyScissor(bool on, const PixelBox& box);
+  // The window pixels the open batch can change (its pictures' content, as each quad shows it);
+  // false when every pixel of the viewport can change. An empty box: the batch changes nothing.
+  bool contentBox(PixelBox& box) const;
+  // The window pixels where the open batch's quads can show texels of `rect` (texture pixels):
+  // false when that may be the whole viewport.
+  bool rectBox(const PixelRect& rect, PixelBox& box) const;
+  // Whether the open batch can be drawn in parts: blended inside `box` (the pixels that can
+  // show a translucent texel), unblended around it.
+  bool splitBox(PixelBox& box) const;
+  void drawBatch(const PixelBox& box, bool split);
 
   GLContext* context_;
   Size designSize_;  // what the surface shows; zero: the surface's own pixel size
   bool batching_ = true;
   bool unblendedOpaque_ = true;
+  bool contentScissor_ = true;
   Color4F clearColor_{0, 0, 0, 1};
 
   uint32_t program_ = 0;
@@ -147,6 +192,9 @@ class GLES2Renderer : public Renderer {
   uint32_t glFramebuffer_ = 0;
   int glViewportW_ = -1, glViewportH_ = -1;
   float glProj_[2] = {0, 0};
+  bool glScissorOn_ = false;
+  PixelBox glScissor_;
+  bool glScissorKnown_ = false;
 
   std::vector<TargetState> targets_;
   std::unordered_map<Texture2D*, uint32_t> framebuffers_;

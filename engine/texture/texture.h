@@ -113,6 +113,9 @@ class Texture2D : public Ref {
   uint32_t gpuName = 0;
   uint64_t gpuContext = 0;
   uint64_t gpuVersion = 0;
+  // Found by the renderer in the pixels it uploaded: the rectangle outside which every pixel has
+  // alpha 255 (the whole picture when it could not look).
+  PixelRect gpuTranslucent;
   uint64_t version() const { return version_; }
   // Renderer-owned textures (render-texture targets) are drawn from GPU memory only.
   bool gpuOnly = false;
