@@ -20,6 +20,7 @@
 #include "host/velmora/monkey.h"
 #include "host/velmora/progress.h"
 #include "host/velmora/stats.h"
+#include "tests/host/script_text.h"
 #include "tests/support/captured_stream.h"
 #include "tests/support/harness.h"
 
@@ -29,12 +30,7 @@ namespace {
 using vexel::Director;
 using vexel::test::Harness;
 
-std::vector<Command> script(const std::string& text) {
-  std::vector<Command> out;
-  ScriptError e;
-  EXPECT_TRUE(parseScript(text, "test", out, e)) << e.describe();
-  return out;
-}
+using velmora::test_scripts::script;
 
 // The trace with the resident-memory figure (the one value that differs between runs) removed.
 std::vector<std::string> stableTrace(const Harness& h) {

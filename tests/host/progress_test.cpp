@@ -11,18 +11,14 @@
 
 #include "host/velmora/demo.h"
 #include "host/velmora/player.h"
+#include "tests/host/script_text.h"
 #include "tests/support/captured_stream.h"
 #include "tests/support/harness.h"
 
 namespace velmora {
 namespace {
 
-std::vector<Command> script(const std::string& text) {
-  std::vector<Command> out;
-  ScriptError e;
-  EXPECT_TRUE(parseScript(text, "test", out, e)) << e.describe();
-  return out;
-}
+using velmora::test_scripts::script;
 
 using Captured = vexel::test::CapturedStream;
 

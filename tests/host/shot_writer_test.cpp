@@ -18,18 +18,14 @@
 #include "engine/render/image_io.h"
 #include "host/velmora/demo.h"
 #include "host/velmora/player.h"
+#include "tests/host/script_text.h"
 #include "tests/support/harness.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
 namespace {
 
-std::vector<Command> script(const std::string& text) {
-  std::vector<Command> out;
-  ScriptError e;
-  EXPECT_TRUE(parseScript(text, "test", out, e)) << e.describe();
-  return out;
-}
+using velmora::test_scripts::script;
 
 std::string readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
