@@ -47,8 +47,9 @@ class Ref {
   // The block shared with this object's weak references, made on first use.
   WeakControl* weakControl();
 
-  unsigned refCount_ = 1;
+  // The count last: the four bytes after it are free for a subclass's first field.
   WeakControl* weak_ = nullptr;
+  unsigned refCount_ = 1;
 };
 
 // Holds the references handed over by autorelease() until clear() (end of every frame).

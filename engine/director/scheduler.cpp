@@ -34,19 +34,19 @@ TimerEntry* Scheduler::add(Node* target, std::function<void(float)> cb, const st
   e->addedFrame = frame;
   TimerEntry* raw = e.get();
   (isUpdate ? updates_ : timers_).push_back(std::move(e));
-  target->timers_.push_back(raw);
+  target->extras().timers.push_back(raw);
   return raw;
 }
 
 void Scheduler::remove(TimerEntry* e) {
   if (!e || e->dead) return;
   e->dead = true;
-  eraseFrom(e->target->timers_, e);
+  eraseFrom(e->target->extras().timers, e);
   dirty_ = true;
 }
 
 void Scheduler::removeAll(Node* target) {
-  std::vector<TimerEntry*> copy = target->timers_;
+  std::vector<TimerEntry*> copy = target->timerEntries();
   for (TimerEntry* e : copy) remove(e);
 }
 
@@ -107,14 +107,14 @@ void ActionManager::add(Node* target, Action* action, uint64_t frame) {
   e->addedFrame = frame;
   ActionEntry* raw = e.get();
   entries_.push_back(std::move(e));
-  target->actions_.push_back(raw);
+  target->extras().actions.push_back(raw);
   action->startWithTarget(target);
 }
 
 void ActionManager::remove(ActionEntry* e, bool callStop) {
   if (!e || e->dead) return;
   e->dead = true;
-  eraseFrom(e->target->actions_, e);
+  eraseFrom(e->target->extras().actions, e);
   dirty_ = true;
   if (callStop) {
     RefPtr<Action> keep = e->action;
@@ -123,7 +123,7 @@ void ActionManager::remove(ActionEntry* e, bool callStop) {
 }
 
 void ActionManager::removeAll(Node* target, bool callStop) {
-  std::vector<ActionEntry*> copy = target->actions_;
+  std::vector<ActionEntry*> copy = target->actionEntries();
   for (ActionEntry* e : copy) remove(e, callStop);
 }
 

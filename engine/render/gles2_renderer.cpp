@@ -316,28 +316,54 @@ bool fullAlpha(const Quad& q) { return (q.tl.color.a & q.bl.color.a & q.tr.color
 }  // namespace
 
 void GLES2Renderer::drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) {
-  // The common case, one more sprite of the open batch, without the general path's bookkeeping.
-  // Whether its quads may go out unblended was settled from its texture and blend function when
-  // the batch opened; of a quad only its alpha is left to look at.
-  if (batchOpen_ && batching_ && texture == batchTexture_ && blend == batchBlend_ && mask_ == batchMask_ &&
-      vertexCount_ < kMaxQuadsPerBatch * 4 && batchOpaque_ == (batchMayBeOpaque_ && fullAlpha(quad))) {
+  // The common case, one more quad of the open batch, without the general path's bookkeeping.
+  if (Quad* slot = quadSlot(texture, blend, fullAlpha(quad))) {
     // Corner by corner: a copy the compiler keeps in vector registers (a whole-quad memcpy
     // becomes a string move, slow to start for 80 bytes).
-    GPUVertex* v = &vertices_[vertexCount_];
-    v[0] = quad.tl;
-    v[1] = quad.bl;
-    v[2] = quad.tr;
-    v[3] = quad.br;
-    vertexCount_ += 4;
-    ++stats_.quads;
-    if (batchOpaque_) ++stats_.unblendedQuads;
+    slot->tl = quad.tl;
+    slot->bl = quad.bl;
+    slot->tr = quad.tr;
+    slot->br = quad.br;
     return;
   }
   drawQuads(texture, blend, &quad, 1);
 }
 
+void GLES2Renderer::syncLane() {
+  const std::size_t taken = std::size_t(lane_.next - laneStart_);
+  if (taken == 0) return;
+  vertexCount_ += taken * 4;
+  stats_.quads += taken;
+  if (batchOpaque_) stats_.unblendedQuads += taken;
+  laneStart_ = lane_.next;
+}
+
+void GLES2Renderer::openLane() {
+  syncLane();
+  Quad* const quads = reinterpret_cast<Quad*>(vertices_.data());
+  lane_.next = laneStart_ = quads + vertexCount_ / 4;
+  lane_.end = nullptr;
+  if (!batchOpen_ || !batching_ || !(mask_ == batchMask_)) return;
+  // The quads the fast path of the open batch takes: this texture and blend function, and
+  // whichever alpha the batch is drawn with (any, unless its picture may go out unblended).
+  lane_.texture = batchTexture_;
+  lane_.blend = batchBlend_;
+  lane_.takesFull = !batchMayBeOpaque_ || batchOpaque_;
+  lane_.takesPartial = !batchMayBeOpaque_ || !batchOpaque_;
+  lane_.end = quads + vertices_.size() / 4;
+}
+
+GLES2Renderer::Stats GLES2Renderer::stats() const {
+  Stats s = stats_;
+  const std::size_t taken = std::size_t(lane_.next - laneStart_);
+  s.quads += taken;
+  if (batchOpaque_) s.unblendedQuads += taken;
+  return s;
+}
+
 void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) {
   if (!context_ || count == 0) return;
+  syncLane();
   if (!texture) texture = white_.get();
   // Whether these quads may go out without blending; a run of them batches apart from the rest.
   const bool mayBeOpaque = unblendedOpaque_ && texture->isOpaque() && keepsOpaqueSource(blend);
@@ -374,10 +400,12 @@ void GLES2Renderer::drawQuads(Texture2D* texture, const BlendFunc& blend, const 
     i += n;
     if (!batching_) flush();
   }
+  openLane();
 }
 
 void GLES2Renderer::flush() {
   if (!batchOpen_) return;
+  closeLane();
   batchOpen_ = false;
   if (vertexCount_ == 0 || !context_) {
     vertexCount_ = 0;

@@ -70,11 +70,17 @@ class GLES2Renderer : public Renderer {
   void flush() override;
   void beginFrame() override;
   void skipFrame() override;
-  void setColorMask(const ColorMask& mask) override { mask_ = mask; }
+  void setColorMask(const ColorMask& mask) override {
+    mask_ = mask;
+    if (!(mask == batchMask_)) closeLane();
+  }
   ColorMask colorMask() const override { return mask_; }
 
   // Off: every quad is its own draw call (for measuring what batching buys).
-  void setBatching(bool on) { batching_ = on; }
+  void setBatching(bool on) {
+    batching_ = on;
+    if (!on) closeLane();
+  }
   bool batching() const { return batching_; }
   // Off: opaque pictures are blended like the rest (for checking and measuring the difference).
   // Quads handed over from then on follow the new setting (the open batch goes out first).
@@ -116,8 +122,11 @@ class GLES2Renderer : public Renderer {
     uint64_t splitBatches = 0;      // blended only where they can show a translucent texel
     uint64_t uploads = 0;
   };
-  const Stats& stats() const { return stats_; }
-  void resetStats() { stats_ = Stats(); }
+  Stats stats() const;
+  void resetStats() {
+    syncLane();
+    stats_ = Stats();
+  }
   GLContext* context() const { return context_; }
 
  private:
@@ -154,6 +163,16 @@ class GLES2Renderer : public Renderer {
   // show a translucent texel), unblended around it.
   bool splitBox(PixelBox& box) const;
   void drawBatch(const PixelBox& box, bool split);
+  // The quads written through quadSlot() since the lane last opened or synced, counted into the
+  // batch and the figures.
+  void syncLane();
+  // Opens the lane at the end of the open batch (when quads like its own may join it), or
+  // closes it.
+  void openLane();
+  void closeLane() {
+    syncLane();
+    lane_.end = nullptr;
+  }
 
   GLContext* context_;
   Size designSize_;  // what the surface shows; zero: the surface's own pixel size
@@ -171,6 +190,9 @@ class GLES2Renderer : public Renderer {
   // batch, allocated once).
   std::vector<GPUVertex> vertices_;
   std::size_t vertexCount_ = 0;
+  // Where the lane (Renderer::lane_) opened or last synced; the quads from there to its `next`
+  // are not yet in vertexCount_.
+  Quad* laneStart_ = nullptr;
   // Whether the batch can be drawn with blending off (an opaque picture at full alpha with a
   // blend function that then keeps the source: the same pixels, without reading the target).
   bool batchOpaque_ = false;

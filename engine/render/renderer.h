@@ -39,6 +39,18 @@ class Renderer {
   }
   // A textured quad; `texture` may be null for a plain coloured quad.
   virtual void drawQuad(Texture2D* texture, const BlendFunc& blend, const Quad& quad) = 0;
+  // Where one more quad of `texture` under `blend` goes when it can join the open batch as it
+  // is, for the caller to write its four corners into at once; null when it must be handed to
+  // drawQuad() instead. `fullAlpha`: every corner has alpha 255. Inline and without a call, for
+  // scenes of many sprites of one picture: what the quad is checked for was settled when the
+  // batch opened (see QuadLane). A renderer that opens no lane always gets its quads through
+  // drawQuad().
+  Quad* quadSlot(const Texture2D* texture, const BlendFunc& blend, bool fullAlpha) {
+    QuadLane& l = lane_;
+    if (l.next >= l.end || texture != l.texture || !(blend == l.blend) || !(fullAlpha ? l.takesFull : l.takesPartial))
+      return nullptr;
+    return l.next++;
+  }
   // Many quads with one texture and blend function (particles, skeleton parts).
   virtual void drawQuads(Texture2D* texture, const BlendFunc& blend, const Quad* quads, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) drawQuad(texture, blend, quads[i]);
@@ -80,6 +92,20 @@ class Renderer {
   // it never keeps one that is gone.
   using DestroyHook = void (*)(Renderer*);
   void setDestroyHook(DestroyHook hook) { destroyHook_ = hook; }
+
+ protected:
+  // The room a batching renderer leaves for quadSlot(): quads of `texture` under `blend`, of the
+  // alpha the batch takes, go to `next` until it reaches `end`. Closed (next >= end) by default;
+  // the renderer opens it when a batch opens and closes it whenever a quad of that kind could
+  // not simply join the batch any more (a full batch, another colour mask, batching off).
+  struct QuadLane {
+    const Texture2D* texture = nullptr;
+    BlendFunc blend;
+    Quad* next = nullptr;
+    Quad* end = nullptr;
+    bool takesFull = false, takesPartial = false;
+  };
+  QuadLane lane_;
 
  private:
   DestroyHook destroyHook_ = nullptr;

@@ -23,8 +23,8 @@ Node::Node() { ++g_liveNodes; }
 
 Node::~Node() {
   // Nothing may call back into a node that is going away.
-  if (!actions_.empty()) Director::getInstance()->getActionManager().removeAll(this, /*callStop=*/true);
-  if (!timers_.empty()) Director::getInstance()->getScheduler().removeAll(this);
+  if (hasActions()) Director::getInstance()->getActionManager().removeAll(this, /*callStop=*/true);
+  if (hasTimers()) Director::getInstance()->getScheduler().removeAll(this);
   for (Node* child : children_) {
     child->parent_ = nullptr;
     child->release();
@@ -46,6 +46,30 @@ Node* Node::create() {
 }
 
 bool Node::init() { return true; }
+
+Node::Extras& Node::extras() {
+  if (!extras_) extras_ = std::make_unique<Extras>();
+  return *extras_;
+}
+
+void Node::setName(const std::string& n) {
+  if (extras_ || !n.empty()) extras().name = n;
+}
+
+const std::vector<TimerEntry*>& Node::timerEntries() const {
+  static const std::vector<TimerEntry*> none;
+  return extras_ ? extras_->timers : none;
+}
+
+const std::vector<ActionEntry*>& Node::actionEntries() const {
+  static const std::vector<ActionEntry*> none;
+  return extras_ ? extras_->actions : none;
+}
+
+const std::string& Node::getName() const {
+  static const std::string none;
+  return extras_ ? extras_->name : none;
+}
 
 std::string Node::className() const {
   const char* mangled = typeid(*this).name();
@@ -154,36 +178,6 @@ void Node::setPosition(const Vec2& p) { position_ = p; }
 void Node::setAnchorPoint(const Vec2& a) { anchor_ = a; }
 void Node::setContentSize(const Size& s) { size_ = s; }
 
-AffineTransform Node::nodeToParentTransform() const {
-  const Vec2 ap = getAnchorPointInPoints();
-  Vec2 pos = position_;
-  if (ignoreAnchor_) pos += ap;
-  // translate(pos) * rotate * scale * translate(-anchor), multiplied out: every term is the one
-  // the general product computes (its other terms are exact zeros and ones), in the same order,
-  // so the result is the same to the bit, without the three full products per node and frame.
-  // The terms stay in locals until the end, so that none makes a round trip through memory.
-  float a = 1, b = 0, c = 0, d = 1;
-  if (rotation_ != 0) {
-    const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
-    a = r.a;
-    b = r.b;
-    c = r.c;
-    d = r.d;
-  }
-  if (scaleX_ != 1 || scaleY_ != 1) {
-    a *= scaleX_;
-    b *= scaleX_;
-    c *= scaleY_;
-    d *= scaleY_;
-  }
-  float tx = pos.x, ty = pos.y;
-  if (ap.x != 0 || ap.y != 0) {
-    tx = a * -ap.x + c * -ap.y + tx;
-    ty = b * -ap.x + d * -ap.y + ty;
-  }
-  return AffineTransform{a, b, c, d, tx, ty};
-}
-
 AffineTransform Node::nodeToWorldTransform() const {
   AffineTransform t = nodeToParentTransform();
   for (const Node* p = parent_; p; p = p->parent_) t = p->nodeToParentTransform() * t;
@@ -247,11 +241,11 @@ Action* Node::runAction(Action* action) {
 }
 
 void Node::stopAllActions() {
-  if (!actions_.empty()) Director::getInstance()->getActionManager().removeAll(this);
+  if (hasActions()) Director::getInstance()->getActionManager().removeAll(this);
 }
 
 void Node::stopAction(Action* action) {
-  for (ActionEntry* e : actions_)
+  for (ActionEntry* e : actionEntries())
     if (e->action.get() == action) {
       Director::getInstance()->getActionManager().remove(e);
       return;
@@ -259,7 +253,7 @@ void Node::stopAction(Action* action) {
 }
 
 void Node::stopActionByTag(int tag) {
-  for (ActionEntry* e : actions_)
+  for (ActionEntry* e : actionEntries())
     if (e->action->getTag() == tag) {
       Director::getInstance()->getActionManager().remove(e);
       return;
@@ -267,18 +261,18 @@ void Node::stopActionByTag(int tag) {
 }
 
 Action* Node::getActionByTag(int tag) const {
-  for (ActionEntry* e : actions_)
+  for (ActionEntry* e : actionEntries())
     if (e->action->getTag() == tag) return e->action.get();
   return nullptr;
 }
 
-unsigned Node::getNumberOfRunningActions() const { return unsigned(actions_.size()); }
+unsigned Node::getNumberOfRunningActions() const { return extras_ ? unsigned(extras_->actions.size()) : 0; }
 
 // ---- scheduling ----
 
 void Node::schedule(std::function<void(float)> callback, const std::string& key, float interval, unsigned repeat,
                     float delay) {
-  for (TimerEntry* t : timers_)
+  for (TimerEntry* t : timerEntries())
     if (!t->isUpdate && t->key == key) {
       t->interval = interval < 0 ? 0 : interval;
       return;
@@ -293,7 +287,7 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-  for (TimerEntry* t : timers_)
+  for (TimerEntry* t : timerEntries())
     if (!t->isUpdate && t->key == key) {
       Director::getInstance()->getScheduler().remove(t);
       return;
@@ -301,17 +295,17 @@ void Node::unschedule(const std::string& key) {
 }
 
 void Node::unscheduleAllCallbacks() {
-  if (!timers_.empty()) Director::getInstance()->getScheduler().removeAll(this);
+  if (hasTimers()) Director::getInstance()->getScheduler().removeAll(this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-  for (TimerEntry* t : timers_)
+  for (TimerEntry* t : timerEntries())
     if (!t->isUpdate && t->key == key) return true;
   return false;
 }
 
 void Node::scheduleUpdate() {
-  for (TimerEntry* t : timers_)
+  for (TimerEntry* t : timerEntries())
     if (t->isUpdate) return;
   Director* d = Director::getInstance();
   d->getScheduler().add(
@@ -319,7 +313,7 @@ void Node::scheduleUpdate() {
 }
 
 void Node::unscheduleUpdate() {
-  for (TimerEntry* t : timers_)
+  for (TimerEntry* t : timerEntries())
     if (t->isUpdate) {
       Director::getInstance()->getScheduler().remove(t);
       return;

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,13 +90,15 @@ class Node : public Ref {
   float getScale() const { return scaleX_; }
   float getScaleX() const { return scaleX_; }
   float getScaleY() const { return scaleY_; }
-  virtual void setRotation(float degrees) { rotation_ = degrees; }
+  // Not virtual: a frame's update of many turning nodes sets it without a call.
+  void setRotation(float degrees) { rotation_ = degrees; }
   float getRotation() const { return rotation_; }
   // Layers and scenes: the position is the bottom-left corner whatever the anchor; the anchor
   // is then only the pivot of scale and rotation.
   void ignoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
   bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
+  // Inline (below): every node's visit computes it, every frame.
   AffineTransform nodeToParentTransform() const;
   AffineTransform nodeToWorldTransform() const;
   // World to node space, or nothing while this node or one of its ancestors is shrunk to
@@ -122,8 +125,8 @@ class Node : public Ref {
   int getZOrder() const { return zOrder_; }
   void setTag(int tag) { tag_ = tag; }
   int getTag() const { return tag_; }
-  void setName(const std::string& n) { name_ = n; }
-  const std::string& getName() const { return name_; }
+  void setName(const std::string& n);
+  const std::string& getName() const;
 
   // --- lifecycle ---
   virtual void onEnter();
@@ -183,13 +186,22 @@ class Node : public Ref {
   void sortChildrenIfNeeded() const {
     if (childrenDirty_) sortChildren();
   }
-  // Helpers for subclasses that draw a textured rectangle.
+  // Helpers for subclasses that draw a textured rectangle: its quad made, or written in place
+  // (into a renderer's quadSlot()).
   // Inline: a sprite's draw builds its quad in place, without a call per sprite and frame.
   static Quad makeQuad(const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
                        Color4B color) {
     Quad q;
+    writeQuad(q, world, rect, u0, v0, u1, v1, color);
+    return q;
+  }
+  static void writeQuad(Quad& q, const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
+                        Color4B color) {
+    // A copy first: the quad's floats may not be assumed apart from the transform's otherwise,
+    // and every corner would read it again from memory.
+    const AffineTransform t = world;
     auto corner = [&](Vertex& v, float x, float y, float u, float vv) {
-      const Vec2 p = world.apply(Vec2(x, y));
+      const Vec2 p = t.apply(Vec2(x, y));
       v.x = p.x;
       v.y = p.y;
       v.u = u;
@@ -200,7 +212,6 @@ class Node : public Ref {
     corner(q.bl, rect.getMinX(), rect.getMinY(), u0, v1);
     corner(q.tr, rect.getMaxX(), rect.getMaxY(), u1, v0);
     corner(q.br, rect.getMaxX(), rect.getMinY(), u1, v1);
-    return q;
   }
 
  private:
@@ -209,10 +220,28 @@ class Node : public Ref {
   void detachChild(Node* child, bool cleanup);
   void sortChildren() const;
 
+  // What few nodes have: a name, and the bookkeeping of the scheduler and the action manager
+  // (the entries of this node's callbacks and actions). Kept apart, made on first use, so that
+  // a node is what drawing reads and little else: a sprite is three cache lines, not four or
+  // five, and a scene of many of them leaves more of the cache to the rest of the frame.
+  struct Extras {
+    std::string name;
+    std::vector<TimerEntry*> timers;
+    std::vector<ActionEntry*> actions;
+  };
+  Extras& extras();
+  bool hasTimers() const { return extras_ && !extras_->timers.empty(); }
+  bool hasActions() const { return extras_ && !extras_->actions.empty(); }
+  const std::vector<TimerEntry*>& timerEntries() const;
+  const std::vector<ActionEntry*>& actionEntries() const;
+
+  // What drawing reads comes first, the rest after it; the one-byte field last, where a
+  // subclass's own small fields can share its word (a sprite takes 184 bytes, which the
+  // allocator gives three cache lines).
+  float rotation_ = 0, scaleX_ = 1, scaleY_ = 1;
   Vec2 position_;
   Vec2 anchor_{0, 0};
   Size size_;
-  float scaleX_ = 1, scaleY_ = 1, rotation_ = 0;
   bool visible_ = true;
   bool ignoreAnchor_ = false;
   bool cascadeOpacity_ = false;
@@ -220,18 +249,42 @@ class Node : public Ref {
   uint8_t opacity_ = 255;
   Color3B color_;
   int zOrder_ = 0;
-  // What drawing reads comes first (with the fields above, two cache lines of a node), the
-  // rest after it.
-  mutable std::vector<Node*> children_;
-  mutable bool childrenDirty_ = false;
   int tag_ = INVALID_TAG;
+  mutable std::vector<Node*> children_;
   uint64_t arrival_ = 0;
   Node* parent_ = nullptr;
-  std::string name_;
-
-  // Bookkeeping owned by the scheduler and the action manager.
-  std::vector<TimerEntry*> timers_;
-  std::vector<ActionEntry*> actions_;
+  std::unique_ptr<Extras> extras_;
+  mutable bool childrenDirty_ = false;
 };
+
+inline AffineTransform Node::nodeToParentTransform() const {
+  const Vec2 ap = getAnchorPointInPoints();
+  Vec2 pos = position_;
+  if (ignoreAnchor_) pos += ap;
+  // translate(pos) * rotate * scale * translate(-anchor), multiplied out: every term is the one
+  // the general product computes (its other terms are exact zeros and ones), in the same order,
+  // so the result is the same to the bit, without the three full products per node and frame.
+  // The terms stay in locals until the end, so that none makes a round trip through memory.
+  float a = 1, b = 0, c = 0, d = 1;
+  if (rotation_ != 0) {
+    const AffineTransform r = AffineTransform::rotationClockwise(rotation_);
+    a = r.a;
+    b = r.b;
+    c = r.c;
+    d = r.d;
+  }
+  if (scaleX_ != 1 || scaleY_ != 1) {
+    a *= scaleX_;
+    b *= scaleX_;
+    c *= scaleY_;
+    d *= scaleY_;
+  }
+  float tx = pos.x, ty = pos.y;
+  if (ap.x != 0 || ap.y != 0) {
+    tx = a * -ap.x + c * -ap.y + tx;
+    ty = b * -ap.x + d * -ap.y + ty;
+  }
+  return AffineTransform{a, b, c, d, tx, ty};
+}
 
 }  // namespace vexel

@@ -4,6 +4,10 @@
 
 namespace vexel {
 
+// A sprite in three cache lines where pointers are 8 bytes (the allocator adds 8 bytes to 184):
+// a scene draws many of them every frame.
+static_assert(sizeof(void*) != 8 || sizeof(Sprite) <= 184, "Sprite has grown past three cache lines");
+
 Sprite* Sprite::create() {
   auto* s = new Sprite();
   if (!s->init()) {
@@ -73,6 +77,7 @@ void Sprite::setTexture(const std::string& file) { setTexture(TextureCache::inst
 
 void Sprite::setTextureRect(const Rect& rect) {
   rect_ = rect;
+  forgetTexCoords();
   setContentSize(rect.size);
 }
 
@@ -90,17 +95,28 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t disp
   if (texture_->isBlank() && (blend_.dst == blend::ONE || blend_.dst == blend::ONE_MINUS_SRC_ALPHA ||
                               blend_.dst == blend::ONE_MINUS_SRC_COLOR))
     return;
-  const float tw = float(texture_->getPixelsWide()), th = float(texture_->getPixelsHigh());
-  float u0 = rect_.getMinX() / tw, u1 = rect_.getMaxX() / tw;
-  float v0 = rect_.getMinY() / th, v1 = rect_.getMaxY() / th;
-  if (flipX_) std::swap(u0, u1);
-  if (flipY_) std::swap(v0, v1);
+  const int wide = texture_->getPixelsWide(), high = texture_->getPixelsHigh();
+  if (wide != texCoordsWide_ || high != texCoordsHigh_) updateTexCoords(wide, high);
   // Premultiplied: colour channels carry the opacity too.
   const Color3B& c = getColor();
   const unsigned a = displayedOpacity;
   Color4B col{uint8_t(c.r * a / 255), uint8_t(c.g * a / 255), uint8_t(c.b * a / 255), uint8_t(a)};
-  renderer->drawQuad(texture_.get(), blend_,
-                     makeQuad(world, Rect(0, 0, rect_.size.width, rect_.size.height), u0, v0, u1, v1, col));
+  // Straight into the open batch when the quad can join it, else through drawQuad.
+  Quad* slot = renderer->quadSlot(texture_.get(), blend_, a == 255);
+  Quad own;
+  writeQuad(slot ? *slot : own, world, Rect(0, 0, rect_.size.width, rect_.size.height), u0_, v0_, u1_, v1_, col);
+  if (!slot) renderer->drawQuad(texture_.get(), blend_, own);
+}
+
+void Sprite::updateTexCoords(int wide, int high) {
+  const float tw = float(wide), th = float(high);
+  float u0 = rect_.getMinX() / tw, u1 = rect_.getMaxX() / tw;
+  float v0 = rect_.getMinY() / th, v1 = rect_.getMaxY() / th;
+  if (flipX_) std::swap(u0, u1);
+  if (flipY_) std::swap(v0, v1);
+  u0_ = u0, v0_ = v0, u1_ = u1, v1_ = v1;
+  texCoordsWide_ = wide;
+  texCoordsHigh_ = high;
 }
 
 }  // namespace vexel

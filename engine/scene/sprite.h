@@ -33,8 +33,14 @@ class Sprite : public Node {
   void setDisplayFrame(const SpriteFrame& frame);
   SpriteFrame displayFrame() const;
 
-  void setFlipX(bool f) { flipX_ = f; }
-  void setFlipY(bool f) { flipY_ = f; }
+  void setFlipX(bool f) {
+    flipX_ = f;
+    forgetTexCoords();
+  }
+  void setFlipY(bool f) {
+    flipY_ = f;
+    forgetTexCoords();
+  }
   bool isFlipX() const { return flipX_; }
   bool isFlipY() const { return flipY_; }
   void setBlendFunc(const BlendFunc& b) { blend_ = b; }
@@ -44,10 +50,21 @@ class Sprite : public Node {
 
  protected:
   Sprite() = default;
+
+ private:
+  // The texture coordinates of the rectangle's corners (flips applied) depend only on the
+  // rectangle, the flips and the texture's pixel size: worked out once, not every frame. They
+  // are kept with the pixel size they were worked out for (a picture may change size: a label,
+  // a render texture); the setters of the rectangle, the texture and the flips drop them.
+  void forgetTexCoords() { texCoordsWide_ = -1; }
+  void updateTexCoords(int wide, int high);
+
+  bool flipX_ = false, flipY_ = false;
   RefPtr<Texture2D> texture_;
   Rect rect_;
-  bool flipX_ = false, flipY_ = false;
   BlendFunc blend_;
+  float u0_ = 0, v0_ = 0, u1_ = 0, v1_ = 0;
+  int texCoordsWide_ = -1, texCoordsHigh_ = -1;
 };
 
 }  // namespace vexel

@@ -263,6 +263,73 @@ TEST_F(RendererTest, EveryStateChangeBetweenQuadsStartsANewBatch) {
   }
 }
 
+// Sprites write their quads straight into the open batch: those quads count in the figures at
+// once (before the batch goes out, and not after a reset), a full batch goes out and the next
+// one takes the rest, and a colour mask set between two sprites still starts a new batch. The
+// pixels are those of one draw call per sprite.
+TEST_F(RendererTest, QuadsWrittenInPlaceCountAndBatchLikeTheRest) {
+  RefPtr<Texture2D> dot = Texture2D::createWithImage(makeImage(8, 8, [](int x, int y) {
+    const uint8_t a = uint8_t(x * 30 + y * 5);
+    return Color4B{a, uint8_t(a / 2), uint8_t(a / 3), a};
+  }));
+  RefPtr<Texture2D> solid = Texture2D::createWithImage(makeImage(8, 8, [](int x, int y) {
+    return Color4B{uint8_t(x * 30), uint8_t(y * 30), 90, 255};
+  }));
+  ASSERT_TRUE(solid->isOpaque());
+  // More sprites of one picture than one batch holds (16,384 quads), then a run of an opaque
+  // picture, which goes out unblended.
+  constexpr std::size_t kDots = 16384 + 20, kSolids = 16, kMany = kDots + kSolids;
+  RefPtr<Node> root = Node::create();
+  for (std::size_t i = 0; i < kMany; ++i) {
+    Sprite* s = Sprite::createWithTexture(i < kDots ? dot.get() : solid.get());
+    s->setPosition(float(i % 61), float(i / 61 % 61));
+    s->setRotation(float(i % 90));
+    root->addChild(s);
+  }
+  struct Case {
+    const char* name;
+    bool batched;
+    uint64_t drawCallsBeforeFlush, drawCalls;
+  } cases[] = {{"batched", true, 2, 3}, {"one draw per sprite", false, kMany, kMany}};
+  Image out[2];
+  for (int k = 0; k < 2; ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.name);
+    renderer_->setBatching(c.batched);
+    RenderTexture* rt = RenderTexture::create(64, 64);
+    rt->beginWithClear(0.1f, 0.2f, 0.3f, 1);
+    renderer_->resetStats();
+    root->visit(renderer_.get(), AffineTransform::identity(), 255);
+    EXPECT_EQ(renderer_->stats().quads, kMany);
+    EXPECT_EQ(renderer_->stats().unblendedQuads, kSolids);
+    EXPECT_EQ(renderer_->stats().drawCalls, c.drawCallsBeforeFlush);
+    rt->end();
+    EXPECT_EQ(renderer_->stats().quads, kMany);
+    EXPECT_EQ(renderer_->stats().drawCalls, c.drawCalls);
+    out[k] = rt->newImage();
+  }
+  renderer_->setBatching(true);
+  EXPECT_EQ(compareImages(out[0], out[1]).maxDiff, 0);
+
+  // A reset between sprites forgets the quads written so far, not those that follow.
+  RefPtr<Sprite> a = Sprite::createWithTexture(dot.get()), b = Sprite::createWithTexture(dot.get());
+  RenderTexture* rt = RenderTexture::create(16, 16);
+  rt->begin();
+  a->visit(renderer_.get(), AffineTransform::identity(), 255);
+  a->visit(renderer_.get(), AffineTransform::identity(), 255);
+  renderer_->resetStats();
+  b->visit(renderer_.get(), AffineTransform::identity(), 255);
+  EXPECT_EQ(renderer_->stats().quads, 1u);
+  // The mask changes between two sprites of one picture: two batches, the second alpha only.
+  renderer_->setColorMask(ColorMask::alphaOnly());
+  b->visit(renderer_.get(), AffineTransform::identity(), 255);
+  renderer_->setColorMask(ColorMask{});
+  b->visit(renderer_.get(), AffineTransform::identity(), 255);
+  rt->end();
+  EXPECT_EQ(renderer_->stats().quads, 3u);
+  EXPECT_EQ(renderer_->stats().drawCalls, 3u);
+}
+
 // A picture counts as opaque only when every pixel's alpha is 255, checked again whenever its
 // pixels change; a render target never does.
 TEST_F(RendererTest, OpaqueFlagFollowsEveryPixelsAlpha) {
