@@ -325,7 +325,7 @@ void Node::unscheduleUpdate() {
 void Node::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
   if (!visible_) return;
   const AffineTransform world = parentWorld * nodeToParentTransform();
-  const uint8_t shown = uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+  const uint8_t shown = shownOpacity(parentOpacity);
   const uint8_t passOn = cascadeOpacity_ ? shown : 255;
   sortChildrenIfNeeded();
   std::size_t i = 0;

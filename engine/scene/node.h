@@ -183,6 +183,10 @@ class Node : public Ref {
 
  protected:
   Node();
+  // The opacity a node shows under a parent passing down `parentOpacity`.
+  uint8_t shownOpacity(uint8_t parentOpacity) const {
+    return uint8_t((unsigned(opacity_) * parentOpacity + 127) / 255);
+  }
   void sortChildrenIfNeeded() const {
     if (childrenDirty_) sortChildren();
   }
@@ -195,23 +199,28 @@ class Node : public Ref {
     writeQuad(q, world, rect, u0, v0, u1, v1, color);
     return q;
   }
-  static void writeQuad(Quad& q, const AffineTransform& world, const Rect& rect, float u0, float v0, float u1, float v1,
-                        Color4B color) {
-    // A copy first: the quad's floats may not be assumed apart from the transform's otherwise,
-    // and every corner would read it again from memory.
-    const AffineTransform t = world;
-    auto corner = [&](Vertex& v, float x, float y, float u, float vv) {
-      const Vec2 p = t.apply(Vec2(x, y));
-      v.x = p.x;
-      v.y = p.y;
+  [[gnu::always_inline]] static void writeQuad(Quad& q, const AffineTransform& world, const Rect& rect, float u0,
+                                               float v0, float u1, float v1, Color4B color) {
+    // The four corners (tl, bl, tr, br) at once, lane by lane the very operations of
+    // world.apply() in its order, so the same floats.
+    using F4 = float __attribute__((vector_size(16)));
+    const float x0 = rect.getMinX(), x1 = rect.getMaxX(), y0 = rect.getMinY(), y1 = rect.getMaxY();
+    const F4 xs = {x0, x0, x1, x1}, ys = {y1, y0, y1, y0};
+    const F4 px = F4{world.a, world.a, world.a, world.a} * xs + F4{world.c, world.c, world.c, world.c} * ys +
+                  F4{world.tx, world.tx, world.tx, world.tx};
+    const F4 py = F4{world.b, world.b, world.b, world.b} * xs + F4{world.d, world.d, world.d, world.d} * ys +
+                  F4{world.ty, world.ty, world.ty, world.ty};
+    auto corner = [&](Vertex& v, int k, float u, float vv) {
+      v.x = px[k];
+      v.y = py[k];
       v.u = u;
       v.v = vv;
       v.color = color;
     };
-    corner(q.tl, rect.getMinX(), rect.getMaxY(), u0, v0);
-    corner(q.bl, rect.getMinX(), rect.getMinY(), u0, v1);
-    corner(q.tr, rect.getMaxX(), rect.getMaxY(), u1, v0);
-    corner(q.br, rect.getMaxX(), rect.getMinY(), u1, v1);
+    corner(q.tl, 0, u0, v0);
+    corner(q.bl, 1, u0, v1);
+    corner(q.tr, 2, u1, v0);
+    corner(q.br, 3, u1, v1);
   }
 
  private:

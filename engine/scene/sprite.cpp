@@ -88,7 +88,9 @@ void Sprite::setDisplayFrame(const SpriteFrame& frame) {
 
 SpriteFrame Sprite::displayFrame() const { return SpriteFrame{texture_, rect_, texture_ ? texture_->key() : ""}; }
 
-void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {
+// Inline in both callers: a sprite's visit draws it without a call.
+[[gnu::always_inline]] inline void Sprite::drawSprite(Renderer* renderer, const AffineTransform& world,
+                                                      uint8_t displayedOpacity) {
   if (!renderer || !texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
   // A fully transparent picture adds nothing (premultiplied source of zero) and, with these
   // destination factors, takes nothing away either.
@@ -100,12 +102,33 @@ void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t disp
   // Premultiplied: colour channels carry the opacity too.
   const Color3B& c = getColor();
   const unsigned a = displayedOpacity;
-  Color4B col{uint8_t(c.r * a / 255), uint8_t(c.g * a / 255), uint8_t(c.b * a / 255), uint8_t(a)};
+  const Color4B col{uint8_t(c.r * a / 255), uint8_t(c.g * a / 255), uint8_t(c.b * a / 255), uint8_t(a)};
+  const Rect local(0, 0, rect_.size.width, rect_.size.height);
   // Straight into the open batch when the quad can join it, else through drawQuad.
-  Quad* slot = renderer->quadSlot(texture_.get(), blend_, a == 255);
-  Quad own;
-  writeQuad(slot ? *slot : own, world, Rect(0, 0, rect_.size.width, rect_.size.height), u0_, v0_, u1_, v1_, col);
-  if (!slot) renderer->drawQuad(texture_.get(), blend_, own);
+  if (Quad* slot = renderer->quadSlot(texture_.get(), blend_, a == 255)) {
+    writeQuad(*slot, world, local, u0_, v0_, u1_, v1_, col);
+    return;
+  }
+  drawThrough(renderer, world, col);
+}
+
+void Sprite::drawThrough(Renderer* renderer, const AffineTransform& world, Color4B color) {
+  renderer->drawQuad(texture_.get(), blend_,
+                     makeQuad(world, Rect(0, 0, rect_.size.width, rect_.size.height), u0_, v0_, u1_, v1_, color));
+}
+
+void Sprite::draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) {
+  drawSprite(renderer, world, displayedOpacity);
+}
+
+void Sprite::visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) {
+  // Most sprites have no children: such a one draws itself here, as Node::visit would.
+  if (getChildrenCount() != 0) {
+    Node::visit(renderer, parentWorld, parentOpacity);
+    return;
+  }
+  if (!isVisible()) return;
+  drawSprite(renderer, parentWorld * nodeToParentTransform(), shownOpacity(parentOpacity));
 }
 
 void Sprite::updateTexCoords(int wide, int high) {

@@ -46,7 +46,10 @@ class Sprite : public Node {
   void setBlendFunc(const BlendFunc& b) { blend_ = b; }
   const BlendFunc& getBlendFunc() const { return blend_; }
 
-  void draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) override;
+  // Final: a sprite without children draws itself from its visit, without asking.
+  void draw(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity) final;
+  void visit(Renderer* renderer, const AffineTransform& parentWorld, uint8_t parentOpacity) override;
+  using Node::visit;
 
  protected:
   Sprite() = default;
@@ -58,6 +61,9 @@ class Sprite : public Node {
   // a render texture); the setters of the rectangle, the texture and the flips drop them.
   void forgetTexCoords() { texCoordsWide_ = -1; }
   void updateTexCoords(int wide, int high);
+  void drawSprite(Renderer* renderer, const AffineTransform& world, uint8_t displayedOpacity);
+  // The quad through drawQuad(), when it cannot go into the open batch in place.
+  void drawThrough(Renderer* renderer, const AffineTransform& world, Color4B color);
 
   bool flipX_ = false, flipY_ = false;
   RefPtr<Texture2D> texture_;

@@ -25,8 +25,7 @@ class QuadRecorder : public Renderer {
     textures.push_back(texture);
     blends.push_back(blend);
   }
-  void openLane(const Texture2D* texture, const BlendFunc& blend, bool takesFull, bool takesPartial,
-                std::size_t room) {
+  void openLane(const Texture2D* texture, const BlendFunc& blend, bool takesFull, bool takesPartial, std::size_t room) {
     slots.assign(room, Quad{});
     lane_.texture = texture;
     lane_.blend = blend;
@@ -69,7 +68,10 @@ TEST(SpriteDrawing, TexCoordsFollowRectPictureFlipsAndPixelSize) {
       {"flipped in y too", [&] { s->setFlipY(true); }},
       {"x flip undone", [&] { s->setFlipX(false); }},
       {"another picture", [&] { s->setTexture(b.get()); }},
-      {"a frame of the first picture", [&] { s->setDisplayFrame(SpriteFrame{a, Rect(4, 4, 8, 8), ""}); }},
+      {"a frame of the first picture",
+       [&] {
+         s->setDisplayFrame(SpriteFrame{a, Rect(4, 4, 8, 8), ""});
+       }},
       {"that picture grown under the sprite",
        [&] {
          Image bigger;
