@@ -342,7 +342,7 @@ void GLES2Renderer::openLane() {
   syncLane();
   Quad* const quads = reinterpret_cast<Quad*>(vertices_.data());
   lane_.next = laneStart_ = quads + vertexCount_ / 4;
-  lane_.end = nullptr;
+  lane_.end = lane_.next;
   if (!batchOpen_ || !batching_ || !(mask_ == batchMask_)) return;
   // The quads the fast path of the open batch takes: this texture and blend function, and
   // whichever alpha the batch is drawn with (any, unless its picture may go out unblended).

@@ -171,7 +171,7 @@ class GLES2Renderer : public Renderer {
   void openLane();
   void closeLane() {
     syncLane();
-    lane_.end = nullptr;
+    lane_.end = lane_.next;
   }
 
   GLContext* context_;

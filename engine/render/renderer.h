@@ -95,7 +95,7 @@ class Renderer {
 
  protected:
   // The room a batching renderer leaves for quadSlot(): quads of `texture` under `blend`, of the
-  // alpha the batch takes, go to `next` until it reaches `end`. Closed (next >= end) by default;
+  // alpha the batch takes, go to `next` until it reaches `end`. Closed (next == end) by default;
   // the renderer opens it when a batch opens and closes it whenever a quad of that kind could
   // not simply join the batch any more (a full batch, another colour mask, batching off).
   struct QuadLane {
