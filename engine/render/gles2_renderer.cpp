@@ -329,9 +329,8 @@ void GLES2Renderer::drawQuad(Texture2D* texture, const BlendFunc& blend, const Q
   drawQuads(texture, blend, &quad, 1);
 }
 
-void GLES2Renderer::syncLane() {
+void GLES2Renderer::foldLane() {
   const std::size_t taken = std::size_t(lane_.next - laneStart_);
-  if (taken == 0) return;
   vertexCount_ += taken * 4;
   stats_.quads += taken;
   if (batchOpaque_) stats_.unblendedQuads += taken;
@@ -340,10 +339,12 @@ void GLES2Renderer::syncLane() {
 
 void GLES2Renderer::openLane() {
   syncLane();
+  if (!batchOpen_ || !batching_ || !(mask_ == batchMask_)) {
+    lane_.end = lane_.next;
+    return;
+  }
   Quad* const quads = reinterpret_cast<Quad*>(vertices_.data());
   lane_.next = laneStart_ = quads + vertexCount_ / 4;
-  lane_.end = lane_.next;
-  if (!batchOpen_ || !batching_ || !(mask_ == batchMask_)) return;
   // The quads the fast path of the open batch takes: this texture and blend function, and
   // whichever alpha the batch is drawn with (any, unless its picture may go out unblended).
   lane_.texture = batchTexture_;

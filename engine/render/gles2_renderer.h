@@ -165,7 +165,10 @@ class GLES2Renderer : public Renderer {
   void drawBatch(const PixelBox& box, bool split);
   // The quads written through quadSlot() since the lane last opened or synced, counted into the
   // batch and the figures.
-  void syncLane();
+  void syncLane() {
+    if (lane_.next != laneStart_) foldLane();
+  }
+  void foldLane();
   // Opens the lane at the end of the open batch (when quads like its own may join it), or
   // closes it.
   void openLane();
