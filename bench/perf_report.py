@@ -40,8 +40,9 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
     scheduling of the same work on these cores reaches it: the work itself must shrink);
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
-Each headless figure is the median of 3 runs (--repeat). The machine may be shared: note its load
-average (printed before and after) with the figures.
+Each headless figure is the median of 3 runs (--repeat), the encode the median of as many
+repetitions. The machine may be shared: note its load average (printed before and after) with the
+figures.
 """
 import argparse
 import json
@@ -254,19 +255,20 @@ def write(path, lines):
     return path
 
 
-def encode_seconds(render_bench, cores, env, work):
+def encode_seconds(render_bench, cores, env, work, repeat):
     """Wall seconds of one 768x1024 PNG encode by the runner's writer on the CPUs it may use
-    (BM_PhotoEncodeOnly/writer:1/threads:0, median of 3), or None when the benchmark gives none."""
+    (BM_PhotoEncodeOnly/writer:1/threads:0, median of `repeat` repetitions), or None when the
+    benchmark gives none."""
     out = os.path.join(work, "encode.json")
     subprocess.run(["taskset", "-c", cores, render_bench, "--benchmark_filter=BM_PhotoEncodeOnly/writer:1/threads:0/",
-                    "--benchmark_repetitions=3", f"--benchmark_out={out}", "--benchmark_out_format=json"], env=env,
-                   check=True, stdout=subprocess.DEVNULL)
+                    f"--benchmark_repetitions={repeat}", f"--benchmark_out={out}", "--benchmark_out_format=json"],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
     with open(out) as f:
-        rows = [b for b in json.load(f)["benchmarks"] if b.get("aggregate_name") == "median"]
+        rows = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     if not rows:
         return None
-    unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[rows[0]["time_unit"]]
-    return rows[0]["real_time"] * unit
+    units = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return statistics.median(b["real_time"] * units[b["time_unit"]] for b in rows)
 
 
 def main():
@@ -309,7 +311,7 @@ def main():
 
     tour_runs = runner.median(["--script", tour_script], os.path.join(work, "tour"))
     start_runs = runner.median(["--script", one_frame], os.path.join(work, "start"))
-    encode_one = encode_seconds(args.render_bench, args.cores, runner.env, work) if args.render_bench else None
+    encode_one = encode_seconds(args.render_bench, args.cores, runner.env, work, args.repeat) if args.render_bench else None
     tour_floor = runner.floor(tour, tour_runs, os.path.join(work, "tour"), start_runs.wall, shot_frames, encode_one)
     tour_wall, tour_game = tour_runs.wall, tour_runs.game
 
