@@ -37,7 +37,8 @@ Everything runs pinned with taskset to --cores (llvmpipe with as many threads), 
     no pics + draw + encode), x floor (game s / floor), run/floor (its wall s / floor); CPU s
     (median of its runs, all threads), bound s (CPU s / cores), x bound (game s / bound s), and
     in plain words whether 150x real time is within that bound on these cores (if not, no
-    scheduling of the same work on these cores reaches it: the work itself must shrink);
+    scheduling of the same work on these cores reaches it: the work itself must shrink) and the
+    CPU seconds 150x allows the script on them (game s / 150 x cores);
   * the window's p50/p99 frame times per script (bench/window_frames.py: a real window under
     Xvfb), unless --no-window.
 Each headless figure is the median of 3 runs (--repeat), the encode the median of as many
@@ -141,6 +142,10 @@ class CpuBound:
     def allows(self, game_s, goal):
         return self.factor(game_s) >= goal
 
+    def budget(self, game_s, goal):
+        """The most CPU seconds a run of game_s game seconds may take on these cores to reach goal."""
+        return game_s / goal * self.cores
+
 
 FLOOR_HEADER = (f"{'script':10} {'shots':>5} {'start':>6} {'no pics':>7} {'draw':>6} {'encode':>6} {'floor':>6} "
                 f"{'x floor':>7} {'run/floor':>9} {'CPU s':>6} {'bound s':>7} {'x bound':>7}  goal")
@@ -156,6 +161,7 @@ def floor_row(name, game_s, wall_s, shots, floor, bound, goal=SCRIPT_GOAL):
         measured = f"{'-':>6} {'-':>6} {'-':>7} {'-':>9}"
     verdict = (f"{goal:.0f}x is within the CPU bound" if bound.allows(game_s, goal)
                else f"{goal:.0f}x is beyond the CPU bound on {bound.cores} cores")
+    verdict += f" (it allows {bound.budget(game_s, goal):.2f} CPU s)"
     return (f"{name:10} {shots:5d} {floor.start:6.2f} {floor.game:7.2f} {floor.draw:6.2f} {measured} "
             f"{bound.cpu:6.2f} {bound.wall:7.2f} {bound.factor(game_s):7.1f}  {verdict}")
 

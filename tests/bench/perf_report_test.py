@@ -99,6 +99,8 @@ class FloorTest(unittest.TestCase):
                 self.assertAlmostEqual(b.wall, wall)
                 self.assertAlmostEqual(b.factor(game), factor, places=2)
                 self.assertEqual(b.allows(game, goal), allowed)
+                # The CPU seconds the goal allows: exactly what reaches the goal and no more.
+                self.assertAlmostEqual(pr.CpuBound(b.budget(game, goal), cores).factor(game), goal)
         self.assertEqual(pr.CpuBound(0.0, 4).factor(10.0), math.inf)
 
     def test_row(self):
@@ -106,10 +108,10 @@ class FloorTest(unittest.TestCase):
         row = pr.floor_row("menus", 43.6, 0.62, 20, f, pr.CpuBound(1.35, 4))
         self.assertEqual(row.split()[:12], ["menus", "20", "0.10", "0.14", "0.12", "0.18", "0.54", "80.7", "1.15",
                                             "1.35", "0.34", "129.2"])
-        self.assertTrue(row.endswith("150x is beyond the CPU bound on 4 cores"), row)
+        self.assertTrue(row.endswith("150x is beyond the CPU bound on 4 cores (it allows 1.16 CPU s)"), row)
         row = pr.floor_row("spa", 107.8, 0.66, 22, pr.Floor(0.10, 0.2, 0.3, None), pr.CpuBound(1.9, 4))
         self.assertEqual(row.split()[5:9], ["-", "-", "-", "-"])
-        self.assertTrue(row.endswith("150x is within the CPU bound"), row)
+        self.assertTrue(row.endswith("150x is within the CPU bound (it allows 2.87 CPU s)"), row)
 
 
 SHOTS = """# two shots on the splash and the main screen
@@ -127,7 +129,7 @@ wait 1.0
 NUMBER = r"([0-9.]+|inf|-)"
 FLOOR_ROW = re.compile(rf"^(\w+) +(\d+) +{NUMBER} +(-?[0-9.]+) +{NUMBER} +{NUMBER} +{NUMBER} +{NUMBER} +{NUMBER} +"
                        rf"{NUMBER} +{NUMBER} +{NUMBER}  (150x is within the CPU bound|150x is beyond the CPU bound "
-                       rf"on (\d+) cores)$")
+                       rf"on (\d+) cores) \(it allows ([0-9.]+) CPU s\)$")
 SCRIPT_ROW = re.compile(r"^(\w+) +([0-9.]+) +([0-9.]+) +([0-9.]+)  +\d+ +\d+ ")
 
 
@@ -197,6 +199,7 @@ class ReportRunTest(unittest.TestCase):
                 self.assertEqual(v[12] == "150x is within the CPU bound", allowed, v[12])
                 if not allowed:
                     self.assertEqual(int(v[13]), len(cores))
+                self.assertAlmostEqual(float(v[14]), game_s / 150.0 * len(cores), delta=0.01)
 
         # The run without shots played the script without its shot lines and drew no frame.
         with open(os.path.join(self.work, "runs", "shots-no-shots.vscript")) as f:
