@@ -317,7 +317,9 @@ def main():
 
     tour_runs = runner.median(["--script", tour_script], os.path.join(work, "tour"))
     start_runs = runner.median(["--script", one_frame], os.path.join(work, "start"))
-    encode_one = encode_seconds(args.render_bench, args.cores, runner.env, work, args.repeat) if args.render_bench else None
+    encode_one = None
+    if args.render_bench:
+        encode_one = encode_seconds(args.render_bench, args.cores, runner.env, work, args.repeat)
     tour_floor = runner.floor(tour, tour_runs, os.path.join(work, "tour"), start_runs.wall, shot_frames, encode_one)
     tour_wall, tour_game = tour_runs.wall, tour_runs.game
 

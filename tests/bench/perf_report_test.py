@@ -158,7 +158,8 @@ class ReportRunTest(unittest.TestCase):
         self.assertTrue(any(re.match(r"^tour: [0-9.]+ game s in [0-9.]+ wall s = [0-9.]+x real time; peak RSS "
                                      r"[0-9.]+ MiB; \d+ shots$", line) for line in out), r.stdout)
         self.assertTrue(any(line.startswith("  start-up and shut-down (one frame)") for line in out), r.stdout)
-        self.assertEqual(self.render_bench is not None, any(line.startswith("  floor = start-up + game without pictures") for line in out), r.stdout)
+        tour_floor = [line for line in out if line.startswith("  floor = start-up + game without pictures")]
+        self.assertEqual(len(tour_floor), 1 if self.render_bench else 0, r.stdout)
         tour_bound = [line for line in out if line.startswith("  CPU bound = the tour's ")]
         self.assertEqual(len(tour_bound), 1, r.stdout)
         game = {m.group(1): (float(m.group(2)), float(m.group(3))) for m in map(SCRIPT_ROW.match, out) if m}
