@@ -5,7 +5,9 @@ usage: window_frames.py VELMORA SOURCE_TREE [--cores 0-3] [--work DIR] [--script
 
 Plays each game script (SOURCE_TREE/tests/game/scripts/*.vscript; menus, panel, spa, makeup,
 dressup) in a real window under a virtual X server (`xvfb-run -a -s "-screen 0 1024x768x24"`),
-pinned with taskset to --cores (llvmpipe with as many threads), with --frame-times, and reports
+the runner and the X server both pinned with taskset to --cores (llvmpipe with as many threads:
+a machine of that many cores, display server included, so that load on the other cores of a
+shared machine does not hold up the server's side of each swap), with --frame-times, and reports
 per script: frames, p50, p99 and the largest frame time, and the share of frames over 16.7 ms
 (the window's 60 frames a second). A frame's time is what the runner measures: its events, the
 engine's frame (scripts, actions, drawing) and the swap, without the wait for the next 1/60 s.
@@ -48,7 +50,7 @@ def measure(velmora, scripts, cores, work, assets=None):
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(os.path.join(d, "shots"))
         times = os.path.join(d, "frame-times.txt")
-        cmd = ["xvfb-run", "-a", "-s", "-screen 0 1024x768x24", "taskset", "-c", cores, velmora, "--script", path,
+        cmd = ["taskset", "-c", cores, "xvfb-run", "-a", "-s", "-screen 0 1024x768x24", velmora, "--script", path,
                "--frame-times", times, "--shots", os.path.join(d, "shots"), "--writable", os.path.join(d, "data"),
                "--seed", "1", "--language", "en"] + (["--assets", assets] if assets else [])
         r = subprocess.run(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -78,7 +80,7 @@ def game_scripts(source, only=None):
 
 
 def print_table(results, cores):
-    print(f"window frames: 768x1024 surface in a window under Xvfb (1024x768x24), taskset -c {cores}, "
+    print(f"window frames: 768x1024 surface in a window under Xvfb (1024x768x24), runner and server on taskset -c {cores}, "
           f"LP_NUM_THREADS={cpu_count(cores)}")
     print(f"{'script':10} {'frames':>7} {'first ms':>9} {'p50 ms':>7} {'p99 ms':>7} {'max ms':>7} {'> 16.7 ms':>10}")
     for name, s in results.items():

@@ -281,7 +281,7 @@ uint32_t GLES2Renderer::ensureUploaded(Texture2D* texture) {
   const Image& img = texture->image();
   const uint8_t* pixels = !blank.empty() ? blank.data() : img.rgba.empty() ? nullptr : img.rgba.data();
   texture->gpuTranslucent = PixelRect{0, 0, img.width, img.height};
-  if (pixels == img.rgba.data() && !texture->gpuOnly && img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
+  if (pixels == img.rgba.data() && img.rgba.size() >= size_t(img.width) * size_t(img.height) * 4)
     texture->gpuTranslucent = translucentRect(img);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img.width, img.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                blankTarget ? nullptr : pixels);
@@ -312,6 +312,25 @@ bool keepsOpaqueSource(const BlendFunc& b) {
 }
 
 bool fullAlpha(const Quad& q) { return (q.tl.color.a & q.bl.color.a & q.tr.color.a & q.br.color.a) == 255; }
+
+// Destination factors that keep the destination where the source is (0, 0, 0, 0).
+bool keepsDestinationForZero(const BlendFunc& b) {
+  return b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA || b.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
+// Whether drawing with this blend function and mask leaves a pixel of alpha 1 at alpha 1:
+// a = as * Fs + 1 * Fd is 1 for Fd = ONE (clamped) and for (ONE, ONE_MINUS_SRC_ALPHA); an
+// unblended source is opaque.
+bool keepsOpaqueAlpha(const BlendFunc& b, const ColorMask& mask, bool unblended) {
+  return !mask.a || unblended || b.dst == GL_ONE || (b.src == GL_ONE && b.dst == GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// Every corner's colour (0, 0, 0, 0): premultiplied, the fragments are all zero.
+bool allColoursZero(const Vertex* v, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i)
+    if ((v[i].color.r | v[i].color.g | v[i].color.b | v[i].color.a) != 0) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -408,7 +427,11 @@ void GLES2Renderer::flush() {
   if (!batchOpen_) return;
   closeLane();
   batchOpen_ = false;
-  if (vertexCount_ == 0 || !context_) {
+  // Quads of colour zero under a blend that keeps the destination for a zero source change no
+  // pixel (a sprite faded out, a layer waiting at opacity 0): not drawn at all.
+  if (vertexCount_ == 0 || !context_ ||
+      (keepsDestinationForZero(batchBlend_) && allColoursZero(vertices_.data(), vertexCount_))) {
+    if (vertexCount_ != 0 && context_) ++stats_.emptyBatches;
     vertexCount_ = 0;
     batchTextureRef_ = RefPtr<Texture2D>();
     return;
@@ -442,6 +465,8 @@ void GLES2Renderer::flush() {
   if (split) ++stats_.splitBatches;
   if (!split) applyScissor(scissored, box);
   if (scissored) ++stats_.scissoredBatches;
+  if (!targets_.empty() && !keepsOpaqueAlpha(batchBlend_, batchMask_, batchOpaque_))
+    noteTranslucentDraw(scissored ? &box : nullptr);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexCount_ * sizeof(GPUVertex)), vertices_.data(), GL_STREAM_DRAW);
   drawBatch(box, split);
   ++stats_.drawCalls;
@@ -450,11 +475,6 @@ void GLES2Renderer::flush() {
 }
 
 namespace {
-
-// Destination factors that keep the destination where the source is (0, 0, 0, 0).
-bool keepsDestinationForZero(const BlendFunc& b) {
-  return b.dst == GL_ONE || b.dst == GL_ONE_MINUS_SRC_ALPHA || b.dst == GL_ONE_MINUS_SRC_COLOR;
-}
 
 struct Bounds {
   float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
@@ -517,7 +537,7 @@ bool GLES2Renderer::contentBox(PixelBox& box) const {
 
 bool GLES2Renderer::splitBox(PixelBox& box) const {
   const PixelRect t = batchTexture_->gpuTranslucent;
-  if (batchOpaque_ || !unblendedOpaque_ || batchTexture_->gpuOnly || !keepsOpaqueSource(batchBlend_) ||
+  if (batchOpaque_ || !unblendedOpaque_ || !keepsOpaqueSource(batchBlend_) ||
       t == PixelRect{0, 0, batchTexture_->getPixelsWide(), batchTexture_->getPixelsHigh()})
     return false;
   const Quad* quads = reinterpret_cast<const Quad*>(vertices_.data());
@@ -534,6 +554,34 @@ bool GLES2Renderer::splitBox(PixelBox& box) const {
   if (px.empty()) return false;
   const double covered = double(px.x1 - px.x0) * double(px.y1 - px.y0);
   return covered - double(box.width) * double(box.height) >= kMinSplitPixels;
+}
+
+void GLES2Renderer::noteTranslucentDraw(const PixelBox* scissor) {
+  Texture2D* target = targets_.back().texture;
+  const int w = glViewportW_, h = glViewportH_;
+  // The pixels the batch can reach: its vertices' bounds, a pixel wider on every side, within
+  // the viewport (and the scissor box it is drawn in).
+  Bounds all;
+  for (std::size_t i = 0; i < vertexCount_; ++i) all.add(vertices_[i].x, vertices_[i].y);
+  const float kx = glProj_[0] * 0.5f * float(w), ky = glProj_[1] * 0.5f * float(h);
+  double x0 = std::floor(double(all.x0) * kx) - 1, x1 = std::ceil(double(all.x1) * kx) + 1;
+  double y0 = std::floor(double(all.y0) * ky) - 1, y1 = std::ceil(double(all.y1) * ky) + 1;
+  if (!(x0 <= x1 && y0 <= y1)) x0 = y0 = 0, x1 = w, y1 = h;  // not a number: anywhere
+  if (scissor) {
+    x0 = std::max(x0, double(scissor->x)), x1 = std::min(x1, double(scissor->x + scissor->width));
+    y0 = std::max(y0, double(scissor->y)), y1 = std::min(y1, double(scissor->y + scissor->height));
+  }
+  const int bx0 = int(std::clamp(x0, 0.0, double(w))), bx1 = int(std::clamp(x1, 0.0, double(w)));
+  const int by0 = int(std::clamp(y0, 0.0, double(h))), by1 = int(std::clamp(y1, 0.0, double(h)));
+  if (bx0 >= bx1 || by0 >= by1) return;
+  PixelRect& t = target->gpuTranslucent;
+  if (t.empty()) {
+    t = PixelRect{bx0, by0, bx1 - bx0, by1 - by0};
+    return;
+  }
+  const int tx0 = std::min(t.x, bx0), ty0 = std::min(t.y, by0);
+  const int tx1 = std::max(t.x + t.width, bx1), ty1 = std::max(t.y + t.height, by1);
+  t = PixelRect{tx0, ty0, tx1 - tx0, ty1 - ty0};
 }
 
 bool GLES2Renderer::rectBox(const PixelRect& c, PixelBox& box) const {
@@ -710,6 +758,10 @@ void GLES2Renderer::clearTarget(Texture2D* target, const Color4F& c) {
   applyScissor(false, PixelBox{});
   glClearColor(c.r, c.g, c.b, c.a);
   glClear(GL_COLOR_BUFFER_BIT);
+  // A clear to alpha 1 leaves the whole target opaque; any other, the whole of it translucent.
+  if (mask_.a)
+    target->gpuTranslucent =
+        c.a >= 1.0f ? PixelRect{} : PixelRect{0, 0, target->getPixelsWide(), target->getPixelsHigh()};
   applyTarget();
 }
 

@@ -38,7 +38,15 @@
 // inside the box of what its quads can show of that rectangle, unblended around it, where every
 // texel sampled has alpha 255 and blending would give the same pixels. llvmpipe then need not
 // read the target there, and drops what was drawn earlier under the opaque part. It counts as
-// one draw call (splitBatches); setUnblendedOpaque(false) turns it off with the rest.
+// one draw call (splitBatches); setUnblendedOpaque(false) turns it off with the rest. A render
+// target qualifies too: the renderer keeps, for each target, the rectangle outside which its
+// pixels have alpha 1 (empty after a clear to alpha 1, the whole target after any other clear,
+// grown by the reach of every draw into it that may lower alpha: a blend other than (ONE,
+// ONE_MINUS_SRC_ALPHA) or one keeping the destination (ONE), with alpha written), so an opaque
+// capture with a few holes erased into it is blended only round the holes.
+//
+// A batch whose quads all have colour (0, 0, 0, 0), under a blend function that keeps the
+// destination for a zero source, changes no pixel and is not drawn (emptyBatches).
 //
 //   auto ctx = vexel::desktop::createHeadlessContext(768, 1024);  // engine/desktop
 //   vexel::GLES2Renderer renderer(ctx.get());
@@ -118,7 +126,7 @@ class GLES2Renderer : public Renderer {
     uint64_t quads = 0;
     uint64_t unblendedQuads = 0;    // drawn with blending off (opaque pictures at full alpha)
     uint64_t scissoredBatches = 0;  // drawn inside the box of their pictures' content
-    uint64_t emptyBatches = 0;      // not drawn: their quads show none of their pictures' content
+    uint64_t emptyBatches = 0;      // not drawn: they show none of their pictures' content, or colour zero
     uint64_t splitBatches = 0;      // blended only where they can show a translucent texel
     uint64_t uploads = 0;
   };
@@ -176,6 +184,9 @@ class GLES2Renderer : public Renderer {
     syncLane();
     lane_.end = lane_.next;
   }
+  // The open batch may lower alpha where it draws into the current target: that target's
+  // translucent rectangle (Texture2D::gpuTranslucent) grows by what it can reach.
+  void noteTranslucentDraw(const PixelBox* scissor);
 
   GLContext* context_;
   Size designSize_;  // what the surface shows; zero: the surface's own pixel size

@@ -114,7 +114,8 @@ class Texture2D : public Ref {
   uint64_t gpuContext = 0;
   uint64_t gpuVersion = 0;
   // Found by the renderer in the pixels it uploaded: the rectangle outside which every pixel has
-  // alpha 255 (the whole picture when it could not look).
+  // alpha 255 (the whole picture when it could not look). For a render target the renderer keeps
+  // it up to date as the target is cleared and drawn into.
   PixelRect gpuTranslucent;
   uint64_t version() const { return version_; }
   // Renderer-owned textures (render-texture targets) are drawn from GPU memory only.

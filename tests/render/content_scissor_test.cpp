@@ -420,5 +420,178 @@ TEST_F(ContentScissorTest, PicturesOpaqueButForARectangleAreBlendedOnlyThere) {
   }
 }
 
+// Quads whose corners are all of colour (0, 0, 0, 0) change nothing under a blend function that
+// keeps the destination for a zero source: such a batch is not drawn at all (and the target is
+// as it was). Under any other blend, or with one quad that shows, it is drawn.
+TEST_F(ContentScissorTest, QuadsOfColourZeroAreDrawnOnlyWhereTheyCanChangeAPixel) {
+  RefPtr<Texture2D> noise = noisePicture(16, 16);
+  struct Case {
+    const char* name;
+    BlendFunc blend;
+    bool oneShows;  // a second sprite of the same batch at opacity 1
+    bool drawn;
+  } cases[] = {
+      {"premultiplied", BlendFunc::premultiplied(), false, false},
+      {"straight alpha", BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA}, false, false},
+      {"additive", BlendFunc::additive(), false, false},
+      {"screen-like", BlendFunc{blend::ONE, blend::ONE_MINUS_SRC_COLOR}, false, false},
+      {"one of the batch shows", BlendFunc::premultiplied(), true, true},
+      {"eraser", BlendFunc{blend::ZERO, blend::ZERO}, false, true},
+      {"multiply", BlendFunc{blend::DST_COLOR, blend::ZERO}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RenderTexture* rt = RenderTexture::create(48, 48);
+    rt->beginWithClear(0.2f, 0.4f, 0.6f, 0.8f);
+    Sprite* bg = Sprite::createWithTexture(noise.get());
+    bg->setPosition(24, 24);
+    bg->setScale(3);
+    bg->visit();
+    renderer_->flush();
+    rt->end();
+    const Image before = rt->newImage();
+    rt->begin();
+    renderer_->resetStats();
+    for (int k = 0; k < (c.oneShows ? 2 : 1); ++k) {
+      Sprite* s = Sprite::createWithTexture(noise.get());
+      s->setPosition(20.5f + float(k) * 7, 26.25f);
+      s->setRotation(15);
+      s->setOpacity(k == 0 ? 0 : 1);
+      s->setBlendFunc(c.blend);
+      s->visit();
+    }
+    renderer_->flush();
+    EXPECT_EQ(renderer_->stats().drawCalls, c.drawn ? 1u : 0u);
+    EXPECT_EQ(renderer_->stats().emptyBatches, c.drawn ? 0u : 1u);
+    rt->end();
+    const Image after = rt->newImage();
+    if (!c.drawn) {
+      EXPECT_EQ(compareImages(before, after).maxDiff, 0);
+    } else if (!c.oneShows) {
+      EXPECT_GT(compareImages(before, after).maxDiff, 0);
+    }
+  }
+}
+
+// A render target keeps the rectangle outside which every pixel has alpha 1: nothing after a
+// clear to alpha 1, the whole target after any other clear, and it grows by what a draw can
+// reach wherever that draw may lower alpha (an eraser, a straight-alpha blend), but not for
+// draws that keep alpha 1 or do not write alpha. Drawn on the screen, such a target is blended
+// only inside that rectangle: the same pixels as blended whole, also after a surface loss.
+TEST_F(ContentScissorTest, RenderTargetsAreBlendedOnlyWhereTheyCanBeTranslucent) {
+  RefPtr<Texture2D> noise = noisePicture(16, 16);
+  RefPtr<Texture2D> dot = contentPicture(24, 20, PixelRect{5, 3, 13, 12}, 3);
+  const int kSize = 128;
+  RenderTexture* rt = RenderTexture::create(kSize, kSize);
+  Texture2D* t = rt->getTexture();
+  auto draw = [&](Texture2D* pic, float x, float y, float scale, BlendFunc blend, uint8_t opacity = 255) {
+    Sprite* s = Sprite::createWithTexture(pic);
+    s->setPosition(x, y);
+    s->setScale(scale);
+    s->setBlendFunc(blend);
+    s->setOpacity(opacity);
+    s->visit();
+    renderer_->flush();
+  };
+  auto contains = [](const PixelRect& outer, const PixelRect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+  };
+  rt->begin();
+  rt->end();
+  EXPECT_EQ(t->gpuTranslucent, (PixelRect{0, 0, kSize, kSize})) << "a new target is transparent";
+  rt->beginWithClear(0.1f, 0.5f, 0.3f, 1);
+  EXPECT_TRUE(t->gpuTranslucent.empty());
+  // The opaque capture of a scene: an opaque background, translucent pictures over it.
+  draw(noise.get(), 64, 64, 8, BlendFunc::premultiplied());
+  draw(dot.get(), 40, 80, 2, BlendFunc::premultiplied(), 180);
+  draw(noise.get(), 70, 50, 1.5f, BlendFunc::premultiplied(), 90);
+  draw(dot.get(), 30, 30, 2, BlendFunc::additive());
+  EXPECT_TRUE(t->gpuTranslucent.empty()) << "draws that keep alpha 1";
+  renderer_->setColorMask(ColorMask{true, true, true, false});
+  draw(dot.get(), 100, 100, 2, BlendFunc{blend::ZERO, blend::ZERO});
+  renderer_->setColorMask(ColorMask{});
+  EXPECT_TRUE(t->gpuTranslucent.empty()) << "a draw that does not write alpha";
+  // Two eraser strokes (16x16 pictures at 1:1 round (80, 40) and (96, 56)): target pixels
+  // 72..88 x 32..48 and 88..104 x 48..64, give or take the pixel of margin.
+  draw(noise.get(), 80, 40, 1, BlendFunc{blend::ZERO, blend::ZERO});
+  const PixelRect first = t->gpuTranslucent;
+  EXPECT_TRUE(contains(first, PixelRect{72, 32, 16, 16}));
+  EXPECT_TRUE(contains(PixelRect{70, 30, 20, 20}, first));
+  draw(noise.get(), 96, 56, 1, BlendFunc{blend::ZERO, blend::ZERO});
+  EXPECT_TRUE(contains(t->gpuTranslucent, PixelRect{72, 32, 32, 32}));
+  EXPECT_TRUE(contains(PixelRect{70, 30, 36, 36}, t->gpuTranslucent));
+  // A straight-alpha blend can lower alpha too.
+  draw(dot.get(), 20, 100, 1, BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA});
+  EXPECT_TRUE(contains(t->gpuTranslucent, PixelRect{12, 92, 12, 12}));
+  rt->end();
+  const PixelRect erased = t->gpuTranslucent;
+  Image captured = rt->newImage();
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const bool inside = x >= erased.x && x < erased.x + erased.width && kSize - 1 - y >= erased.y &&
+                          kSize - 1 - y < erased.y + erased.height;
+      if (!inside) {
+        ASSERT_EQ(pixel(captured, x, y).a, 255) << x << "," << y;
+      }
+    }
+
+  // The target shown over noise, as a game shows a capture it erased holes into.
+  auto show = [&](bool split) {
+    renderer_->setUnblendedOpaque(split);
+    RenderTexture* screen = RenderTexture::create(400, 400);
+    screen->beginWithClear(0.3f, 0.1f, 0.5f, 0.7f);
+    draw(noise.get(), 200, 200, 25, BlendFunc::premultiplied(), 200);
+    renderer_->resetStats();
+    Sprite* s = rt->getSprite();
+    s->setBlendFunc(BlendFunc{blend::SRC_ALPHA, blend::ONE_MINUS_SRC_ALPHA});
+    rt->setPosition(203.5f, 196.25f);
+    rt->setScale(3.1f);
+    rt->visit();
+    renderer_->flush();
+    EXPECT_EQ(renderer_->stats().splitBatches, split ? 1u : 0u);
+    screen->end();
+    renderer_->setUnblendedOpaque(true);
+    return screen->newImage();
+  };
+  EXPECT_EQ(compareImages(show(true), show(false)).maxDiff, 0);
+  rt->clear(0, 0, 0, 0.5f);
+  EXPECT_EQ(t->gpuTranslucent, (PixelRect{0, 0, kSize, kSize}));
+}
+
+// After a surface loss a target's pictures come back from their copies, and so does what is
+// known of their translucent part: found in those pixels.
+TEST_F(ContentScissorTest, ARenderTargetsTranslucentPartSurvivesASurfaceLoss) {
+  std::string error;
+  auto ctx = desktop::createHeadlessContext(64, 64, &error);
+  ASSERT_NE(ctx, nullptr) << error;
+  GLES2Renderer r(ctx.get());
+  Director::getInstance()->setRenderer(&r);
+  RefPtr<Texture2D> noise = noisePicture(16, 16);
+  {
+    RefPtr<RenderTexture> rt(RenderTexture::create(64, 64));
+    rt->beginWithClear(0, 0, 1, 1);
+    Sprite* s = Sprite::createWithTexture(noise.get());
+    s->setPosition(20, 44);
+    s->setBlendFunc(BlendFunc{blend::ZERO, blend::ZERO});
+    s->visit();
+    r.flush();
+    rt->end();
+    const PixelRect before = rt->getTexture()->gpuTranslucent;
+    EXPECT_FALSE(before.empty());
+    ASSERT_TRUE(ctx->recreateSurface());
+    rt->begin();
+    rt->end();  // the target is made again, from its copy
+    // Exactly the erased 16x16 pixels now, as the copy shows them (GL rows, bottom first).
+    EXPECT_EQ(rt->getTexture()->gpuTranslucent, (PixelRect{12, 36, 16, 16}));
+    const Image back = rt->newImage();
+    EXPECT_EQ(pixelAtDesign(back, 20, 44).a, 0);
+    EXPECT_EQ(pixelAtDesign(back, 40, 20).a, 255);
+  }
+  Director::getInstance()->setRenderer(renderer_.get());
+  noise = RefPtr<Texture2D>();
+  sharedContext(nullptr)->makeCurrent();
+}
+
 }  // namespace
 }  // namespace vexel::test
