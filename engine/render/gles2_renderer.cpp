@@ -43,10 +43,11 @@ void main() {
 }
 )";
 
-// Every live renderer; a texture going away is freed by the one whose context holds it.
+// Every live renderer; a texture going away is freed by the one whose context holds it. Never
+// destroyed: a renderer held by a static of its own (a benchmark's) goes at exit after it.
 std::vector<GLES2Renderer*>& liveRenderers() {
-  static std::vector<GLES2Renderer*> list;
-  return list;
+  static auto* list = new std::vector<GLES2Renderer*>();
+  return *list;
 }
 
 }  // namespace
