@@ -66,6 +66,8 @@ struct GL {
       }
       gl.renderer = std::make_unique<GLES2Renderer>(gl.context.get());
       Director::getInstance()->setRenderer(gl.renderer.get());
+      // No frame loop drains the pool here: what was handed over at creation goes now.
+      AutoreleasePool::instance().clear();
     }
     gl.context->makeCurrent();
     return gl;
@@ -476,7 +478,9 @@ Image capture(GL& gl) {
   rt->beginWithClear(0, 0, 0, 0);
   photoScene()->visit();
   rt->end();
-  return rt->newImage();
+  Image img = rt->newImage();
+  AutoreleasePool::instance().clear();
+  return img;
 }
 
 bool writeWithLibpngDefaults(const std::string& path, const Image& img) {
