@@ -497,6 +497,18 @@ struct Bounds {
   }
 };
 
+// The window pixels of design-unit bounds as the vertex shader and the viewport (w x h pixels,
+// kx and ky pixels per unit) map them, a pixel wider on every side, within the viewport; an
+// empty box when nothing of them is left. `b` must not be empty.
+GLES2Renderer::PixelBox windowPixels(const Bounds& b, float kx, float ky, int w, int h) {
+  const double x0 = std::floor(double(b.x0) * kx) - 1, x1 = std::ceil(double(b.x1) * kx) + 1;
+  const double y0 = std::floor(double(b.y0) * ky) - 1, y1 = std::ceil(double(b.y1) * ky) + 1;
+  const int bx0 = int(std::clamp(x0, 0.0, double(w))), bx1 = int(std::clamp(x1, 0.0, double(w)));
+  const int by0 = int(std::clamp(y0, 0.0, double(h))), by1 = int(std::clamp(y1, 0.0, double(h)));
+  if (bx0 >= bx1 || by0 >= by1) return {};
+  return {bx0, by0, bx1 - bx0, by1 - by0};
+}
+
 // The positions inside triangle (a, b, c) whose interpolated texture coordinates fall in
 // `content` (texture space): its part of the triangle's bounds. GL interpolates each triangle
 // with its own affine map, so this holds for any quad, a parallelogram or not.
@@ -565,16 +577,15 @@ void GLES2Renderer::noteTranslucentDraw(const PixelBox* scissor) {
   Bounds all;
   for (std::size_t i = 0; i < vertexCount_; ++i) all.add(vertices_[i].x, vertices_[i].y);
   const float kx = glProj_[0] * 0.5f * float(w), ky = glProj_[1] * 0.5f * float(h);
-  double x0 = std::floor(double(all.x0) * kx) - 1, x1 = std::ceil(double(all.x1) * kx) + 1;
-  double y0 = std::floor(double(all.y0) * ky) - 1, y1 = std::ceil(double(all.y1) * ky) + 1;
-  if (!(x0 <= x1 && y0 <= y1)) x0 = y0 = 0, x1 = w, y1 = h;  // not a number: anywhere
+  // Bounds that are not a number: anywhere.
+  PixelBox px = all.empty() ? PixelBox{0, 0, w, h} : windowPixels(all, kx, ky, w, h);
   if (scissor) {
-    x0 = std::max(x0, double(scissor->x)), x1 = std::min(x1, double(scissor->x + scissor->width));
-    y0 = std::max(y0, double(scissor->y)), y1 = std::min(y1, double(scissor->y + scissor->height));
+    const int x0 = std::max(px.x, scissor->x), x1 = std::min(px.x + px.width, scissor->x + scissor->width);
+    const int y0 = std::max(px.y, scissor->y), y1 = std::min(px.y + px.height, scissor->y + scissor->height);
+    px = PixelBox{x0, y0, x1 - x0, y1 - y0};
   }
-  const int bx0 = int(std::clamp(x0, 0.0, double(w))), bx1 = int(std::clamp(x1, 0.0, double(w)));
-  const int by0 = int(std::clamp(y0, 0.0, double(h))), by1 = int(std::clamp(y1, 0.0, double(h)));
-  if (bx0 >= bx1 || by0 >= by1) return;
+  if (px.width <= 0 || px.height <= 0) return;
+  const int bx0 = px.x, by0 = px.y, bx1 = px.x + px.width, by1 = px.y + px.height;
   PixelRect& t = target->gpuTranslucent;
   if (t.empty()) {
     t = PixelRect{bx0, by0, bx1 - bx0, by1 - by0};
@@ -612,14 +623,11 @@ bool GLES2Renderer::rectBox(const PixelRect& c, PixelBox& box) const {
   if (shown.empty()) return true;
   // Design units to window pixels as the vertex shader and the viewport map them.
   const float kx = glProj_[0] * 0.5f * float(glViewportW_), ky = glProj_[1] * 0.5f * float(glViewportH_);
-  const double x0 = std::floor(double(shown.x0) * kx) - 1, x1 = std::ceil(double(shown.x1) * kx) + 1;
-  const double y0 = std::floor(double(shown.y0) * ky) - 1, y1 = std::ceil(double(shown.y1) * ky) + 1;
-  const int bx0 = int(std::clamp(x0, 0.0, double(glViewportW_))), bx1 = int(std::clamp(x1, 0.0, double(glViewportW_)));
-  const int by0 = int(std::clamp(y0, 0.0, double(glViewportH_))), by1 = int(std::clamp(y1, 0.0, double(glViewportH_)));
-  if (bx0 >= bx1 || by0 >= by1) return true;
+  const PixelBox px = windowPixels(shown, kx, ky, glViewportW_, glViewportH_);
+  if (px.width <= 0 || px.height <= 0) return true;
   // The whole viewport: the test would cut nothing.
-  if (bx0 == 0 && by0 == 0 && bx1 == glViewportW_ && by1 == glViewportH_) return false;
-  box = PixelBox{bx0, by0, bx1 - bx0, by1 - by0};
+  if (px == PixelBox{0, 0, glViewportW_, glViewportH_}) return false;
+  box = px;
   return true;
 }
 
